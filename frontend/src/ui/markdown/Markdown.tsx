@@ -1,0 +1,32 @@
+import { clsx } from "clsx";
+import { lazy, memo, Suspense, type ReactNode } from "react";
+
+const Renderer = lazy(() => import("./Renderer"));
+
+/** Pieces of the running text that the caller draws itself, such as citation marks that can be clicked. */
+export interface InlineMarks {
+  /** Must have the global flag. */
+  pattern: RegExp;
+  render: (text: string) => ReactNode;
+}
+
+export interface MarkdownProps {
+  text: string;
+  /** Keep its identity stable: a new object parses the text again. */
+  marks?: InlineMarks;
+  className?: string;
+}
+
+/**
+ * Markdown with tables and maths, from any source: HTML in it is shown as text and no image is fetched. The parser
+ * loads with the first text and the typesetter with the first formula.
+ */
+export const Markdown = memo(function Markdown({ text, marks, className }: MarkdownProps) {
+  return (
+    <div className={clsx("prose min-w-0", className)}>
+      <Suspense fallback={<p className="whitespace-pre-wrap">{text}</p>}>
+        <Renderer text={text} marks={marks} />
+      </Suspense>
+    </div>
+  );
+});

@@ -1,0 +1,80 @@
+import type { Element } from "hast";
+import { lazy, Suspense, useMemo } from "react";
+import ReactMarkdown, { type Components } from "react-markdown";
+import remarkGfm from "remark-gfm";
+import remarkMath from "remark-math";
+import { CopyButton } from "../clipboard";
+import type { MarkdownProps } from "./Markdown";
+import { isMaths, normaliseMaths, textOf, wrapMatches } from "./syntax";
+
+const Formula = lazy(() => import("./Formula"));
+
+function Maths({ node, display }: { node: Element; display: boolean }) {
+  const tex = textOf(node);
+  return (
+    <Suspense fallback={<span className="text-muted">{tex}</span>}>
+      <Formula tex={tex} display={display} />
+    </Suspense>
+  );
+}
+
+function CodeBlock({ code }: { code: string }) {
+  return (
+    <div className="prose-block group/code relative rounded-lg border bg-canvas">
+      <pre className="overflow-x-auto px-3 py-2 font-mono text-xs leading-5">
+        <code>{code}</code>
+      </pre>
+      <CopyButton
+        text={code}
+        label="复制代码"
+        className="absolute top-1.5 right-1.5 bg-canvas opacity-0 group-hover/code:opacity-100 focus-visible:opacity-100"
+      />
+    </div>
+  );
+}
+
+const COMPONENTS: Components = {
+  pre({ node }) {
+    const code = node?.children[0];
+    if (code?.type === "element" && isMaths(code)) return <Maths node={code} display />;
+    return <CodeBlock code={textOf(code).trimEnd()} />;
+  },
+  code: ({ node, children }) =>
+    node && isMaths(node) ? <Maths node={node} display={false} /> : <code>{children}</code>,
+  p({ node, children }) {
+    // A formula that has a paragraph to itself is displayed, even when its dollar signs share its line.
+    const [only, second] = node?.children ?? [];
+    return only?.type === "element" && !second && isMaths(only) ? <Maths node={only} display /> : <p>{children}</p>;
+  },
+  table: ({ children }) => (
+    <div className="prose-block overflow-x-auto rounded-lg border">
+      <table>{children}</table>
+    </div>
+  ),
+  // Any other address would take the window away from the application.
+  a: ({ href, children }) =>
+    /^https?:\/\//i.test(href ?? "") ? (
+      <a href={href} title={href}>
+        {children}
+      </a>
+    ) : (
+      <span title={href}>{children}</span>
+    ),
+  img: ({ alt }) => <span className="text-muted">[图片{alt && `：${alt}`}]</span>,
+};
+
+export default function Renderer({ text, marks }: MarkdownProps) {
+  const components = useMemo<Components>(
+    () => (marks ? { ...COMPONENTS, cite: ({ node }) => marks.render(textOf(node)) } : COMPONENTS),
+    [marks],
+  );
+  return (
+    <ReactMarkdown
+      remarkPlugins={[[remarkGfm, { singleTilde: false }], remarkMath]}
+      rehypePlugins={marks ? [[wrapMatches, marks.pattern]] : []}
+      components={components}
+    >
+      {normaliseMaths(text)}
+    </ReactMarkdown>
+  );
+}

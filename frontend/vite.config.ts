@@ -1,0 +1,56 @@
+import tailwindcss from "@tailwindcss/vite";
+import react from "@vitejs/plugin-react";
+import { readdirSync, readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import type { Plugin } from "vite";
+import { defineConfig } from "vitest/config";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const pdfjsRoot = dirname(createRequire(import.meta.url).resolve("pdfjs-dist/package.json"));
+
+/** The data pdf.js fetches by name at run time, as served address to file. Without it Chinese PDFs stay blank. */
+function pdfjsDataFiles(): Map<string, string> {
+  const files = new Map<string, string>();
+  for (const folder of ["cmaps", "standard_fonts", "wasm", "iccs"]) {
+    for (const name of readdirSync(join(pdfjsRoot, folder))) {
+      files.set(`pdfjs/${folder}/${name}`, join(pdfjsRoot, folder, name));
+    }
+  }
+  return files;
+}
+
+function pdfjsData(): Plugin {
+  return {
+    name: "pdfjs-data",
+    configureServer(server) {
+      const files = pdfjsDataFiles();
+      server.middlewares.use((request, response, next) => {
+        const file = files.get(request.url?.slice(1) ?? "");
+        if (file) response.end(readFileSync(file));
+        else next();
+      });
+    },
+    generateBundle() {
+      for (const [fileName, file] of pdfjsDataFiles()) {
+        this.emitFile({ type: "asset", fileName, source: readFileSync(file) });
+      }
+    },
+  };
+}
+
+export default defineConfig({
+  plugins: [react(), tailwindcss(), pdfjsData()],
+  cacheDir: join(here, "../.cache/vite"),
+  resolve: { alias: { "@": join(here, "src") } },
+  server: { port: 3000, strictPort: true },
+  worker: { format: "es" },
+  build: {
+    target: "safari17",
+    // The files are read from the executable, not from a network, and the large chunks load on demand.
+    chunkSizeWarningLimit: 5000,
+    reportCompressedSize: false,
+  },
+  test: { include: ["src/**/*.test.ts"], environment: "node" },
+});
