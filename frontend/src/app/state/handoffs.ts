@@ -1,0 +1,80 @@
+// Hand-offs between stages. The sender calls a function; the receiving stage takes the request with `useHandoff`.
+// A request waits in its mailbox until then, because the receiver may not have been loaded yet.
+
+import { useEffect, useEffectEvent } from "react";
+import { createStore, type StoreApi } from "zustand";
+import { toast } from "@/ui";
+import { goToStage } from "./navigation";
+import { activeProject, setTaskPapers, taskPaperIds } from "./projects";
+
+type Mailbox<Request> = StoreApi<{ request: Request | null }>;
+
+const createMailbox = <Request>(): Mailbox<Request> => createStore(() => ({ request: null as Request | null }));
+
+export interface ReaderRequest {
+  /** The project in whose name the paper is opened; a request for any but the active one is dropped. */
+  projectId: string;
+  paperId: string;
+  /** Look for an open-access PDF when the paper has none. */
+  fetchFulltext?: boolean;
+  /** The passage to show. */
+  locate?: { page?: number; quote?: string };
+}
+
+export interface LatexProjectRequest {
+  path: string;
+  file: string;
+  compiler: string | null;
+}
+
+export const readerRequests = createMailbox<ReaderRequest>();
+export const libraryScopeRequests = createMailbox<"project" | "all">();
+/** The ids of the papers that were just added to the workshop's materials. */
+export const workshopMaterialRequests = createMailbox<string[]>();
+export const latexProjectRequests = createMailbox<LatexProjectRequest>();
+
+/** Calls `receive` once for each request, including one that was sent before the component existed. */
+export function useHandoff<Request>(mailbox: Mailbox<Request>, receive: (request: Request) => void) {
+  const deliver = useEffectEvent(receive);
+  useEffect(() => {
+    const collect = () => {
+      const { request } = mailbox.getState();
+      if (request === null) return;
+      mailbox.setState({ request: null });
+      deliver(request);
+    };
+    collect();
+    return mailbox.subscribe(collect);
+  }, [mailbox]);
+}
+
+export function openPaperInReader(request: ReaderRequest) {
+  if (request.projectId !== activeProject()?.projectId) return;
+  readerRequests.setState({ request });
+  goToStage("library");
+}
+
+/** Shows the library's table: the active project's papers, or all of them. */
+export function openLibrary(scope: "project" | "all") {
+  libraryScopeRequests.setState({ request: scope });
+  goToStage("library");
+}
+
+export function sendPapersToWorkshop(paperIds: string[]) {
+  const project = activeProject();
+  if (!project) return;
+  setTaskPapers(project.projectId, [...taskPaperIds(project.projectId), ...paperIds]);
+  workshopMaterialRequests.setState({ request: paperIds });
+  goToStage("autopaper");
+}
+
+/** A LaTeX manuscript cites from the whole library, so there is nothing to carry over. */
+export function sendPapersToWriter() {
+  toast.info("打开或新建 LaTeX 稿件后，可从左侧 AI 助手引用文献库");
+  goToStage("writer");
+}
+
+export function openLatexProject(request: LatexProjectRequest) {
+  latexProjectRequests.setState({ request });
+  goToStage("writer");
+}

@@ -1,0 +1,9 @@
+// Showing a failure to the user.
+
+import { toast } from "@/ui";
+import { errorText } from "./errors";
+
+/** A notice with the action before the cause: `reportError("保存失败", error)` reads "保存失败: …". */
+export function reportError(action: string, error: unknown) {
+  toast.error(`${action}: ${errorText(error)}`);
+}
