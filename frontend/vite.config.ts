@@ -8,12 +8,13 @@ import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const pdfjsRoot = dirname(createRequire(import.meta.url).resolve("pdfjs-dist/package.json"));
+const packageRoot = (name: string) => dirname(createRequire(import.meta.url).resolve(`${name}/package.json`));
+const pdfjsRoot = packageRoot("pdfjs-dist");
 
 /** The data pdf.js fetches by name at run time, as served address to file. Without it Chinese PDFs stay blank. */
 function pdfjsDataFiles(): Map<string, string> {
   const files = new Map<string, string>();
-  for (const folder of ["cmaps", "standard_fonts", "wasm", "iccs"]) {
+  for (const folder of ["cmaps", "standard_fonts", "wasm"]) {
     for (const name of readdirSync(join(pdfjsRoot, folder))) {
       files.set(`pdfjs/${folder}/${name}`, join(pdfjsRoot, folder, name));
     }
@@ -43,7 +44,14 @@ function pdfjsData(): Plugin {
 export default defineConfig({
   plugins: [react(), tailwindcss(), pdfjsData()],
   cacheDir: join(here, "../.cache/vite"),
-  resolve: { alias: { "@": join(here, "src") } },
+  resolve: {
+    alias: {
+      "@": join(here, "src"),
+      // The Vim keys must share the page's one Monaco: take their module build, and map the paths that it imports.
+      "monaco-vim": join(packageRoot("monaco-vim"), "dist/index.mjs"),
+      "monaco-editor/esm/vs": "monaco-editor",
+    },
+  },
   server: { port: 3000, strictPort: true },
   worker: { format: "es" },
   build: {

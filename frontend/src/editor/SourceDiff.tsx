@@ -1,0 +1,34 @@
+import { useLayoutEffect, useRef } from "react";
+import { createModel, monaco, useEditorTheme, withDefaults } from "./monaco";
+import type { DiffEditorProps } from "./types";
+
+export default function SourceDiff({ path, original, modified, inline, options }: DiffEditorProps) {
+  const host = useRef<HTMLDivElement>(null);
+  useEditorTheme();
+
+  useLayoutEffect(() => {
+    const editor = monaco.editor.createDiffEditor(host.current!, {
+      ...withDefaults(options),
+      readOnly: true,
+      renderSideBySide: !inline,
+      renderSideBySideInlineBreakpoint: 760,
+      renderOverviewRuler: false,
+      renderGutterMenu: false,
+      ignoreTrimWhitespace: false,
+      hideUnchangedRegions: { enabled: true },
+    });
+    const models = { original: createModel(path, original), modified: createModel(path, modified) };
+    editor.setModel(models);
+    return () => {
+      editor.dispose();
+      models.original.dispose();
+      models.modified.dispose();
+    };
+  }, [path, original, modified, inline, options]);
+
+  return (
+    <div className="relative min-h-0 min-w-0 flex-1">
+      <div ref={host} className="absolute inset-0" />
+    </div>
+  );
+}
