@@ -1,0 +1,59 @@
+// The frame around the stages: the rail, the header, the stage area and the dialogs that belong to no stage.
+
+import { useEffect } from "react";
+import { reportError } from "@/lib/report";
+import { setProjectPath } from "@/native/files";
+import { LoadingState, UiProvider } from "@/ui";
+import { ErrorBoundary } from "./frame/ErrorBoundary";
+import { Header } from "./frame/Header";
+import { Rail } from "./frame/Rail";
+import { StageArea } from "./frame/StageArea";
+import { useShortcuts } from "./frame/useShortcuts";
+import { Welcome } from "./frame/Welcome";
+import { Palette } from "./palette/Palette";
+import { NewProjectDialog } from "./projects/NewProjectDialog";
+import { SettingsDialog } from "./settings/SettingsDialog";
+import { STAGES } from "./stages";
+import { useNavigation } from "./state/navigation";
+import { useActiveProject } from "./state/projects";
+
+const DIALOGS = { palette: Palette, settings: SettingsDialog, newProject: NewProjectDialog };
+
+export function App() {
+  return (
+    <UiProvider>
+      <ErrorBoundary>
+        <Frame />
+      </ErrorBoundary>
+    </UiProvider>
+  );
+}
+
+function Frame() {
+  const project = useActiveProject();
+  const stageId = useNavigation((navigation) => navigation.stage);
+  const OpenDialog = useNavigation(({ dialog }) => dialog && DIALOGS[dialog]);
+  const standalone = STAGES.some((stage) => stage.id === stageId && stage.standalone);
+  const projectRoot = standalone ? undefined : project?.workspaceDir?.trim();
+
+  useShortcuts();
+  useEffect(() => {
+    if (projectRoot) setProjectPath(projectRoot).catch((error) => reportError("无法访问课题文件夹", error));
+  }, [projectRoot, stageId]);
+
+  return (
+    <div className="flex h-full">
+      <Rail />
+      <div className="flex min-w-0 flex-1 flex-col bg-surface">
+        {project && !standalone && (
+          <>
+            <Header project={project} />
+            <Welcome />
+          </>
+        )}
+        {project ? <StageArea project={project} /> : <LoadingState />}
+      </div>
+      {OpenDialog && <OpenDialog />}
+    </div>
+  );
+}
