@@ -10,6 +10,7 @@ import { Rail } from "./frame/Rail";
 import { StageArea } from "./frame/StageArea";
 import { useShortcuts } from "./frame/useShortcuts";
 import { Welcome } from "./frame/Welcome";
+import { NerithPlotRuntime } from "./NerithPlotRuntime";
 import { Palette } from "./palette/Palette";
 import { NewProjectDialog } from "./projects/NewProjectDialog";
 import { SettingsDialog } from "./settings/SettingsDialog";
@@ -22,6 +23,7 @@ const DIALOGS = { palette: Palette, settings: SettingsDialog, newProject: NewPro
 export function App() {
   return (
     <UiProvider>
+      <NerithPlotRuntime />
       <ErrorBoundary>
         <Frame />
       </ErrorBoundary>

@@ -43,10 +43,11 @@ export const flag =
 
 export const text: Reader<string> = (raw) => (typeof raw === "string" ? raw : "");
 
+/** The default is never rounded, so it may be finer than `decimals`. */
 export const numberIn =
   (fallback: number, min: number, max: number, decimals = 0): Reader<number> =>
   (raw) =>
-    isFiniteNumber(raw) ? Number(clamp(raw, min, max).toFixed(decimals)) : fallback;
+    isFiniteNumber(raw) && raw !== fallback ? Number(clamp(raw, min, max).toFixed(decimals)) : fallback;
 
 /** The first choice is the default. */
 export const oneOf =

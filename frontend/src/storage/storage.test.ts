@@ -1,0 +1,88 @@
+import "fake-indexeddb/auto";
+import { beforeEach, expect, test, vi } from "vitest";
+import { assistantChats, type StorableMessage } from "./assistantChats";
+import { storedLibraryDensity, storedTaskPapers, storedTheme } from "./preferences";
+import { deleteReaderChats, loadReaderChat, saveReaderChat } from "./readerChats";
+import type { Stored } from "./stored";
+import { storedEditorSettings, storedEditorSplitRatio, storedFileSidebarWidth, storedRecentProjects } from "./writer";
+
+const items = new Map<string, string>();
+
+beforeEach(() => {
+  items.clear();
+  vi.stubGlobal("localStorage", {
+    getItem: (key: string) => items.get(key) ?? null,
+    setItem: (key: string, value: string) => items.set(key, value),
+    removeItem: (key: string) => items.delete(key),
+  });
+});
+
+const recent = (name: string, lastOpened: string) => ({ path: `/${name}`, name, lastOpened });
+
+test.each<[string, string, Pick<Stored<unknown>, "read">, unknown]>([
+  ["theme", "sepia", storedTheme, "light"],
+  ["orvanta-library-density-v1", "roomy", storedLibraryDensity, "compact"],
+  ["orvanta-project-task-papers", "{oops", storedTaskPapers, {}],
+  ["orvanta-project-task-papers", '{"a":["x"],"b":[1],"c":"x"}', storedTaskPapers, { a: ["x"] }],
+  ["latexFileSidebarWidth", "50", storedFileSidebarWidth, 160],
+  ["latexFileSidebarWidth", "wide", storedFileSidebarWidth, 200],
+  ["latexEditorSplitRatio", "0.9", storedEditorSplitRatio, 0.78],
+  [
+    "recent-projects",
+    JSON.stringify([recent("old", "2025-01-01"), recent("bad", "never"), null, recent("new", "2026-01-01")]),
+    storedRecentProjects,
+    [recent("new", "2026-01-01"), recent("old", "2025-01-01")],
+  ],
+])("%s holding %s is mended", (key, text, stored, expected) => {
+  items.set(key, text);
+  expect(stored.read()).toEqual(expected);
+});
+
+test("each editor setting falls back on its own, and saving changes no default", () => {
+  const defaults = storedEditorSettings.read();
+  storedEditorSettings.write(defaults);
+  expect(storedEditorSettings.read()).toEqual(defaults);
+
+  const stored = { vimMode: true, fontSize: "big", gitAutoFetchIntervalSeconds: 5, minimap: true, theme: "vs" };
+  items.set("orvanta-editor-settings-v2", JSON.stringify(stored));
+  expect(storedEditorSettings.read()).toEqual({
+    ...defaults,
+    vimMode: true,
+    gitAutoFetchIntervalSeconds: 15,
+    minimap: { ...defaults.minimap, enabled: true },
+  });
+});
+
+test("storage that throws gives defaults", () => {
+  vi.stubGlobal("localStorage", undefined);
+  storedTheme.write("dark");
+  expect(storedTheme.read()).toBe("light");
+});
+
+test("an assistant thread keeps its last 40 messages, no images, and the newest file changes that fit", () => {
+  type Message = StorableMessage & { n: number };
+  const chats = assistantChats("/paper", "main.tex", (item): item is Message => item !== null);
+  const edit = { before: "a".repeat(50_000), after: "b".repeat(50_000) };
+  const messages = Array.from({ length: 45 }, (_, n) => ({ n, images: ["data:"], modifiedFiles: [edit] }));
+
+  chats.saveMessages("t1", messages);
+  const loaded = chats.loadMessages("t1");
+  expect([loaded.length, loaded[0]]).toEqual([40, { n: 5 }]);
+  expect(loaded.filter((message) => message.modifiedFiles).map(({ n }) => n)).toEqual([43, 44]);
+  expect(chats.loadMessages("default")).toEqual([]);
+
+  chats.activeThreadId.write("gone");
+  expect(chats.activeThreadId.read()).toBe("default");
+});
+
+test("reader chats move out of local storage, and a deletion beats the saves queued before it", async () => {
+  const load = (paperId: string) => loadReaderChat(paperId, (item) => typeof item === "string");
+  items.set("orvanta-reader-chats-v1", JSON.stringify({ p1: ["old", 7] }));
+  expect(await load("p1")).toEqual(["old"]);
+  expect(items.size).toBe(0);
+
+  void saveReaderChat("p2", ["kept"]);
+  void saveReaderChat("p1", ["late"]);
+  await deleteReaderChats(["p1"]);
+  expect([await load("p1"), await load("p2")]).toEqual([[], ["kept"]]);
+});
