@@ -10,7 +10,11 @@ import { askAndBindFolder, askForFolder, MANAGED_FOLDER } from "./actions";
 import { createProject } from "./operations";
 
 const LAYOUTS = [
-  { scaffold: false, title: "空白工作文件夹（推荐）", hint: "不预建任何文件，目录随研究进展自然生长。" },
+  {
+    scaffold: false,
+    title: "空白工作文件夹（推荐）",
+    hint: "不预建任何文件与目录，随研究进展按需添加文稿、数据与脚本。",
+  },
   {
     scaffold: true,
     title: "标准论文工程模板",

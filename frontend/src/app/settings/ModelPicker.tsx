@@ -27,7 +27,7 @@ export function ModelPicker({ catalog, choice, onChange }: ModelPickerProps) {
   const models = offeredModels(catalog);
   const labelOf = (id: string) => models.find((model) => model.id === id)?.label || id;
   return (
-    <section aria-label="模型" className="flex flex-col gap-3">
+    <section aria-label="模型" className="flex min-h-64 flex-col gap-2">
       <div role="radiogroup" aria-label="要设置的模型" className="grid grid-cols-2 gap-2">
         {SLOTS.map(({ tier, icon: Icon, title, uses }) => (
           <ChoiceCard key={tier} group="slot" checked={slot === tier} onChoose={() => setSlot(tier)} className="py-3">
@@ -78,7 +78,7 @@ function Catalog({ models, chosenId, onChoose, onReset }: CatalogProps) {
   // A refreshed catalogue may no longer have the brand.
   const brand = brands.find((name) => name === wantedBrand) ?? null;
   return (
-    <div className="rounded-lg border">
+    <div className="flex min-h-0 flex-col rounded-lg border">
       <div className="flex flex-wrap items-center gap-1 border-b p-1.5">
         {[null, ...brands].map((name) => (
           <Button
@@ -96,7 +96,7 @@ function Catalog({ models, chosenId, onChoose, onReset }: CatalogProps) {
         </Button>
       </div>
       {models.length === 0 && <EmptyState title="模型目录暂时为空" />}
-      <div role="radiogroup" aria-label="模型目录" className="grid max-h-56 grid-cols-2 gap-1.5 overflow-y-auto p-2">
+      <div role="radiogroup" aria-label="模型目录" className="grid max-h-72 grid-cols-2 gap-1.5 overflow-y-auto p-2">
         {models
           .filter((model) => brand === null || model.brand === brand)
           .map(({ id, label, brand, tag }) => (

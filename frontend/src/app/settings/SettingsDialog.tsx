@@ -60,6 +60,7 @@ export function SettingsDialog() {
     <Dialog
       title="Velmora 账号与模型设置"
       size="lg"
+      bodyClassName="flex flex-col gap-3 overflow-y-auto px-5 pb-3"
       onClose={closeDialog}
       footer={
         <>
@@ -76,17 +77,15 @@ export function SettingsDialog() {
         </>
       }
     >
-      <div className="flex flex-col gap-4">
-        {config && isSignedIn(config) ? (
-          <>
-            <AccountCard config={config} user={user} connected={!problem} onRefreshed={takeProfile} />
-            {problem && <Banner tone="warning">{problem}</Banner>}
-          </>
-        ) : (
-          <SignInForm onSignedIn={takeProfile} />
-        )}
-        <ModelPicker catalog={catalog} choice={choice} onChange={(change) => setEdits({ ...edits, ...change })} />
-      </div>
+      {config && isSignedIn(config) ? (
+        <>
+          <AccountCard config={config} user={user} connected={!problem} onRefreshed={takeProfile} />
+          {problem && <Banner tone="warning">{problem}</Banner>}
+        </>
+      ) : (
+        <SignInForm onSignedIn={takeProfile} />
+      )}
+      <ModelPicker catalog={catalog} choice={choice} onChange={(change) => setEdits({ ...edits, ...change })} />
     </Dialog>
   );
 }
