@@ -11,6 +11,7 @@ export type StageId = "explore" | "library" | "autopaper" | "writer";
 export interface StageProps {
   /** False while another stage is showing. */
   active: boolean;
+  /** Its `workspaceDir` may be null; `ensureProjectWorkspace` then gives the folder and makes it the project root. */
   project: ResearchProject;
 }
 

@@ -1,23 +1,11 @@
 // The paper library: records, imports, the page index, collections and PDF annotations. Times are Unix seconds.
 
 import { invoke } from "./bridge";
-import type { NerithPaper } from "./literature";
+import type { NerithPaper, PaperMetadata } from "./literature";
 
-export interface LibraryPaper {
-  id: string;
-  title: string;
-  authors: string[];
-  year: number | null;
-  venue: string;
-  doi: string | null;
-  arxiv_id: string | null;
-  abstract_text: string;
-  citation_count: number;
+export interface LibraryPaper extends PaperMetadata {
   pdf_path: string | null;
-  pdf_url: string | null;
   source_url: string | null;
-  bibtex: string;
-  gbt7714: string;
   tags: string[];
   notes: string;
   page_count: number;

@@ -9,7 +9,8 @@ export interface FulltextCandidate {
   size_bytes: number | null;
 }
 
-export interface NerithPaper {
+/** What a record found online and a paper of the library have in common. */
+export interface PaperMetadata {
   id: string;
   title: string;
   authors: string[];
@@ -20,12 +21,15 @@ export interface NerithPaper {
   abstract_text: string;
   citation_count: number;
   pdf_url: string | null;
+  bibtex: string;
+  gbt7714: string;
+}
+
+export interface NerithPaper extends PaperMetadata {
   pdf_candidates?: FulltextCandidate[];
   url: string | null;
   /** The keys of all contributing sources, joined by "+". */
   source: string;
-  bibtex: string;
-  gbt7714: string;
   relation?: string;
   entry_type?: string;
   volume?: string;
