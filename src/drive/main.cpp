@@ -1,0 +1,79 @@
+// orvanta-drive: the core without the window, for tests and benchmarks. One JSON value a line:
+//
+//   in   {"id": 1, "cmd": "read_file", "args": {"path": "main.tex"}}
+//   out  {"id": 1, "ok": "..."}  or  {"id": 1, "error": "..."}
+//   out  {"event": "file-changed", "payload": {...}}
+//
+// Requests run concurrently, and the end of the input is the exit event.
+#include <poll.h>
+#include <unistd.h>
+
+#include "base/descriptor.h"
+#include "base/line_splitter.h"
+#include "base/text.h"
+#include "lib/core.h"
+#include "platform/signals.h"
+
+namespace orvanta {
+namespace {
+
+class Driver {
+ public:
+  [[noreturn]] void run() {
+    const auto subscription = core_.app().events().listen([this](std::string_view name, std::string_view payload) {
+      write_line(fmt::format(R"({{"event":{},"payload":{}}})", Json(name).dump(), payload));
+    });
+    run_at_thread_edge([this] { read_requests(); });
+    core_.exit(0);
+  }
+
+ private:
+  void read_requests() {
+    const Descriptor input(STDIN_FILENO);
+    LineSplitter lines;
+    char block[64 * 1024];
+    pollfd ready[] = {{input.get(), POLLIN}, {exit_signal_descriptor(), POLLIN}};
+    while (!ready[1].revents) {
+      if (poll(ready, std::size(ready), -1) <= 0 || !ready[0].revents) continue;
+      const std::string_view piece = input.read_some(block);
+      if (piece.empty()) return handle(lines.take_rest());
+      lines.append(piece);
+      while (const auto line = lines.next_line()) handle(*line);
+    }
+  }
+
+  void handle(std::string_view line) {
+    if (is_blank(line)) return;
+    Json id;
+    try {
+      Json request = Json::parse(line, {.pack_bytes = true});
+      id = request["id"];
+      const auto command = request["cmd"].as_string();
+      if (!command) fail("missing field `cmd`");
+      core_.dispatch(*command, std::move(request.slot("args")),
+                     [this, id](Reply reply) { respond(id, std::move(reply)); });
+    } catch (const Error& error) {
+      respond(id, {Reply::Kind::error, fmt::format("invalid request: {}", error.what())});
+    }
+  }
+
+  void respond(const Json& id, Reply reply) {
+    if (reply.kind == Reply::Kind::error) return write_line(Json::record({{"id", id}, {"error", reply.body}}).dump());
+    if (reply.kind == Reply::Kind::bytes) reply.body = Json(Bytes{std::move(reply.body)}).dump();
+    write_line(fmt::format(R"({{"id":{},"ok":{}}})", id.dump(), reply.body));
+  }
+
+  /// A reader that has gone away is no reason to stop working.
+  void write_line(std::string line) {
+    line += '\n';
+    if_possible([&] { output_.lock()->write_all(line); });
+  }
+
+  Guarded<Descriptor> output_{Descriptor(STDOUT_FILENO)};
+  Core core_;
+};
+
+}  // namespace
+}  // namespace orvanta
+
+int main() { orvanta::Driver().run(); }

@@ -1,0 +1,53 @@
+#include "lib/core.h"
+
+#include "commands/fs/commands.h"
+#include "commands/fs/project_watcher.h"
+#include "platform/child.h"
+#include "platform/folders.h"
+#include "platform/signals.h"
+
+namespace orvanta {
+namespace {
+
+/// Long enough for a save that is under way to finish and be answered.
+constexpr Duration kExitGrace = 1s;
+
+void register_states(App& app) {
+  app.manage<fs::WatcherState>();
+  app.manage<fs::ProjectState>();
+}
+
+void register_commands(CommandTable& table) { fs::register_commands(table); }
+
+/// Nothing here is fatal: a feature that cannot start reports that itself when it is first used.
+void setup_app(App& app) {
+  if (const auto data_dir = if_possible(app_data_dir)) {
+    app.asset_scope().allow_directory(*data_dir / "library/pdfs");
+    app.asset_scope().allow_directory(*data_dir / "workspaces");
+  }
+}
+
+}  // namespace
+
+Core::Core() {
+  ignore_broken_pipes();
+  register_states(app_);
+  register_commands(commands_);
+  setup_app(app_);
+}
+
+void Core::shut_down() {
+  const std::function<void()> steps[] = {
+      [this] { fs::stop_project_watcher(app_.state<fs::WatcherState>()); },
+  };
+  for (const auto& step : steps) run_at_thread_edge(step);
+}
+
+void Core::exit(int status) {
+  shut_down();
+  kill_all_children();
+  app_.wait_until_idle(kExitGrace);
+  exit_leaving_no_children(status);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,25 @@
+// The paths that the user has opened to the page, by opening a project or choosing them in a dialog. A scope only
+// grows. It judges a path's text, exactly: callers resolve links first.
+#pragma once
+
+#include <set>
+
+#include "base/guarded.h"
+#include "base/path.h"
+
+namespace orvanta {
+
+class PathScope {
+ public:
+  void allow_file(const Path& file);
+  /// The folder and everything below it.
+  void allow_directory(const Path& folder);
+
+  bool allows(const Path& path) const;
+
+ private:
+  Guarded<std::set<Path>> files_;
+  Guarded<std::set<Path>> folders_;
+};
+
+}  // namespace orvanta
