@@ -1,0 +1,52 @@
+#include "base/crypto.h"
+#include "base/text.h"
+#include "platform/process.h"
+#include "support/driver.h"
+#include "support/report.h"
+
+namespace orvanta::bench {
+namespace {
+
+void file_tree() {
+  test::TestApp app;
+  const Path root = app.open_project();
+  for (int i = 0; i < 50'000; ++i) test::put_file(root / fmt::format("part{}/chapter{}/{}.tex", i / 1000, i / 50, i));
+  const auto list = [&] {
+    std::promise<Reply> reply;
+    app.core().dispatch("get_file_tree", Json::object({{"dir", "."}}), [&](Reply r) { reply.set_value(std::move(r)); });
+    if (reply.get_future().get().kind != Reply::Kind::json) fail("get_file_tree failed");
+  };
+  report({.name = "get_file_tree, 50,000 files",
+          .ours = median_millis(9, list),
+          .comparison = "find",
+          .theirs = median_millis(9, [&] { run_process({.program = "find", .args = {root}}); }),
+          .target = 3});
+}
+
+double peak_megabytes(int pid) {
+  const std::string status = read_bytes(fmt::format("/proc/{}/status", pid));
+  const auto words = split_whitespace(split_once(status, "VmHWM:").value().second);
+  return parse_number<double>(words.at(0)).value() / 1000;
+}
+
+void binary_write() {
+  const test::TempProfile profile;
+  test::Driver driver;
+  driver.call("set_project_path", {{"path", profile.home()}});
+  driver.call("write_binary_file", {{"path", "data.bin"}, {"bytes", Bytes{random_bytes(20'000'000)}}});
+  report({.name = "write_binary_file, 20 MB: peak memory",
+          .ours = peak_megabytes(driver.process().pid()),
+          .comparison = "the allowance",
+          .theirs = 300,
+          .target = 1,
+          .unit = "MB"});
+}
+
+}  // namespace
+
+void run_benchmarks() {
+  file_tree();
+  binary_write();
+}
+
+}  // namespace orvanta::bench
