@@ -10,4 +10,6 @@ std::string gateway_url() {
   return std::string(trim_end(url, "/"));
 }
 
+std::optional<std::string> contact_email() { return non_blank(environment_variable("NERITH_CONTACT_EMAIL")); }
+
 }  // namespace orvanta::deployment

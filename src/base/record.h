@@ -43,7 +43,7 @@ inline constexpr FieldRules snake_case{};
 inline constexpr FieldRules camel_case{.camel_case = true};
 /// A missing key leaves the member's own initial value.
 inline constexpr FieldRules or_default{.or_default = true};
-/// An absent optional or an empty text or list is not written, and so may be missing.
+/// An absent optional, a false flag or an empty text or list is not written, and so may be missing.
 inline constexpr FieldRules omit_empty{.or_default = true, .omit_empty = true};
 constexpr FieldRules key(std::string_view name) { return {.key = name}; }
 /// A second key under which the field is read.
@@ -87,7 +87,7 @@ class Field {
 
 template <class T>
 bool is_empty(const T& value) {
-  if constexpr (kIsOptional<T>) {
+  if constexpr (kIsOptional<T> || std::same_as<T, bool>) {
     return !value;
   } else if constexpr (requires { value.empty(); }) {
     return value.empty();

@@ -48,6 +48,8 @@ bool is_alphanumeric(char32_t c) {
   return c < 0x80 ? is_ascii_alnum(c) : u_isUAlphabetic(c) || (U_GET_GC_MASK(c) & U_GC_N_MASK);
 }
 
+bool is_lowercase(char32_t c) { return u_isULowercase(static_cast<UChar32>(c)); }
+bool is_uppercase(char32_t c) { return u_isUUppercase(static_cast<UChar32>(c)); }
 bool is_han(char32_t c) {
   UErrorCode status = U_ZERO_ERROR;
   return c >= 0x2E80 && uscript_getScript(c, &status) == USCRIPT_HAN;

@@ -28,6 +28,8 @@ constexpr char ascii_upper(char c) { return is_ascii_lower(c) ? static_cast<char
 bool is_whitespace(char32_t c);
 bool is_alphabetic(char32_t c);
 bool is_alphanumeric(char32_t c);
+bool is_lowercase(char32_t c);
+bool is_uppercase(char32_t c);
 bool is_han(char32_t c);
 
 // Encodings
