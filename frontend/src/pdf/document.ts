@@ -9,6 +9,8 @@ import { WHOLE_PAGE, type PageRect } from "./geometry";
 /** An absolute path, or the file's bytes. */
 export type PdfSource = string | Uint8Array;
 
+export const EMPTY_FILE = "文件为空（0 字节）";
+
 const OPEN_FAILURES: Record<string, string> = {
   PasswordException: "PDF 已加密，需要密码才能打开。请先解除密码保护。",
   InvalidPDFException: "PDF 文件已损坏或不是有效的 PDF。",
@@ -33,7 +35,7 @@ export async function openPdf(source: PdfSource): Promise<PDFDocumentProxy> {
     import("./engine"),
     typeof source === "string" ? readPdfFile(source) : source.slice(),
   ]);
-  if (bytes.length === 0) throw new Error("文件为空（0 字节），请重新编译。");
+  if (bytes.length === 0) throw new Error(EMPTY_FILE);
   const task = engine.loadDocument(bytes);
   try {
     return await task.promise;

@@ -22,6 +22,10 @@ const comparable = (text: string) =>
     .toLowerCase()
     .replace(/[^\p{L}\p{N}]/gu, "");
 
+export function containsQuote(text: string, quote: string): boolean {
+  return comparable(quote) !== "" && comparable(text).includes(comparable(quote));
+}
+
 const PROBE_CHARS = 24;
 
 /** The whole quotation or else, since a snippet may be cut or run over the page's end, its first run that is there. */

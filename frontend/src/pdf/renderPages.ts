@@ -1,5 +1,6 @@
 // The "pdf_render_pages" service: pages of a workspace PDF become PNG files that the agent can look at.
 
+import { clamp, isFiniteNumber, unique } from "@/lib/values";
 import { readWorkspaceDataUrl, writeWorkspaceBinary } from "@/native/workspace";
 import { drawPage, withPdf } from "./document";
 
@@ -14,14 +15,14 @@ function relativePath(name: string, given: unknown): string {
 }
 
 export function parseRenderArgs(args: Record<string, unknown>) {
-  const dpi = typeof args.dpi === "number" && Number.isFinite(args.dpi) ? Math.round(args.dpi) : 140;
+  const dpi = isFiniteNumber(args.dpi) ? Math.round(args.dpi) : 140;
   const asked: number[] = Array.isArray(args.pages) ? args.pages.filter((n) => Number.isInteger(n) && n >= 1) : [];
   const pages = asked.length > 0 ? asked.slice(0, MAX_PAGES) : DEFAULT_PAGES;
   return {
     pdfPath: relativePath("pdf_path", args.pdf_path),
     outputDir: relativePath("output_dir", args.output_dir || ".nerith/preview").replace(/\/+$/, ""),
-    dpi: Math.min(240, Math.max(72, dpi)),
-    pages: [...new Set(pages)].sort((a, b) => a - b),
+    dpi: clamp(dpi, 72, 240),
+    pages: unique(pages).sort((a, b) => a - b),
   };
 }
 

@@ -13,6 +13,8 @@ export interface ExtractedPage {
 
 export interface ExtractedText {
   pageCount: number;
+  /** The largest print on the first page, which in a paper is the title. */
+  heading: string;
   /** A page that cannot be read is left out. */
   pages: ExtractedPage[];
 }
@@ -32,6 +34,15 @@ async function readPage(page: PDFPageProxy): Promise<ExtractedPage> {
   const { items } = await page.getTextContent();
   const text = joinLines(items.map((item) => ("str" in item ? item.str + (item.hasEOL ? "\n" : "") : "")).join(""));
   return { page: page.pageNumber, text, scanned: text.replace(/\s/g, "").length < SCANNED_BELOW_CHARS };
+}
+
+async function headingOf(page: PDFPageProxy): Promise<string> {
+  const { items } = await page.getTextContent();
+  // Turned text is left out: a preprint server stamps the margin in large letters.
+  const upright = items.filter((item) => "str" in item).filter((item) => item.transform[1] === 0);
+  const largest = Math.max(...upright.filter((item) => item.str.trim().length > 3).map((item) => item.height));
+  const words = upright.filter((item) => Math.abs(item.height - largest) < 0.5).map((item) => item.str.trim());
+  return joinLines(words.join("\n")).replace(/\s+/g, " ");
 }
 
 async function pictureOf(page: PDFPageProxy): Promise<string> {
@@ -55,6 +66,10 @@ export function extractPageTexts(source: PdfSource, options: ExtractOptions = {}
       pages.push(read);
       page.cleanup();
     }
-    return { pageCount: pdf.numPages, pages };
+    const heading = await pdf
+      .getPage(1)
+      .then(headingOf)
+      .catch(() => "");
+    return { pageCount: pdf.numPages, heading, pages };
   });
 }

@@ -1,12 +1,13 @@
 import { clsx } from "clsx";
 import { LoaderCircle } from "lucide-react";
+import { clamp } from "@/lib/values";
 import { Tooltip } from "./Tooltip";
 
 export function Spinner({ className }: { className?: string }) {
   return <LoaderCircle aria-hidden className={clsx("animate-spin", className)} />;
 }
 
-const toPercent = (fraction: number) => Math.round(Math.min(1, Math.max(0, fraction)) * 100);
+const toPercent = (fraction: number) => Math.round(clamp(fraction, 0, 1) * 100);
 
 /** `value` runs from 0 to 1; without one the bar only shows that work goes on. */
 export function ProgressBar({ value, label, className }: { value?: number; label: string; className?: string }) {

@@ -2,6 +2,7 @@
 
 import { clsx } from "clsx";
 import { useRef, type KeyboardEvent, type PointerEvent, type ReactNode } from "react";
+import { clamp } from "@/lib/values";
 
 interface Range {
   min: number;
@@ -23,7 +24,7 @@ const KEY_PIXELS: Record<string, number> = { ArrowLeft: -16, ArrowUp: -16, Arrow
 function Divider({ value, onChange, perPixel, min, max, label, stacked }: DividerProps) {
   const drag = useRef<{ origin: number; value: number }>(null);
   const position = (event: PointerEvent) => (stacked ? event.clientY : event.clientX);
-  const move = (from: number, pixels: number) => onChange(Math.min(max, Math.max(min, from + pixels * perPixel())));
+  const move = (from: number, pixels: number) => onChange(clamp(from + pixels * perPixel(), min, max));
 
   function onPointerDown(event: PointerEvent) {
     event.preventDefault();

@@ -15,6 +15,7 @@ export { isComposing } from "./keyboard";
 export { Logo } from "./Logo";
 export { Markdown, type InlineMarks } from "./markdown/Markdown";
 export { ContextMenu, Menu, type MenuEntry, type MenuItem } from "./Menu";
+export { onDemand } from "./onDemand";
 export { NavItem, SectionLabel, Toolbar, ToolbarDivider } from "./Panel";
 export { Popover } from "./Popover";
 export { Gauge, ProgressBar, Spinner } from "./Progress";

@@ -1,5 +1,5 @@
 import type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
-import { useEffect, useRef, useState, type CSSProperties, type MouseEvent, type ReactNode } from "react";
+import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import { ErrorState } from "@/ui";
 import { drawPage } from "../document";
 import { TextLayer } from "../engine";
@@ -13,6 +13,7 @@ import type { PdfPoint, PdfRegion, PdfTarget } from "./types";
 const REDRAW_DELAY_MS = 120;
 const REGION_PIXELS = 1400;
 const LINE_POINTS = 14;
+const TEXT_SCALE = 4;
 
 interface PageProps {
   pdf: PDFDocumentProxy;
@@ -74,7 +75,7 @@ function usePicture(page: PDFPageProxy | null, scale: number) {
   return { host, drawnPage: current?.page ?? null, failed: current?.failed ?? false };
 }
 
-/** The text is laid out once, in points; the style sheet scales it with the page. */
+/** The text is laid out once and then scaled as a whole: at another font size, hinting would shift it off its words. */
 function useTextLayer(page: PDFPageProxy | null) {
   const host = useRef<HTMLDivElement>(null);
   const [readyPage, setReadyPage] = useState<PDFPageProxy | null>(null);
@@ -82,7 +83,7 @@ function useTextLayer(page: PDFPageProxy | null) {
     const container = host.current;
     if (!page || !container) return;
     let wanted = true;
-    const viewport = page.getViewport({ scale: 2 });
+    const viewport = page.getViewport({ scale: TEXT_SCALE / devicePixelRatio });
     const layer = new TextLayer({ textContentSource: page.streamTextContent(), container, viewport });
     // A page whose text cannot be read is still shown, with nothing to select.
     const settle = () => wanted && setReadyPage(page);
@@ -94,6 +95,11 @@ function useTextLayer(page: PDFPageProxy | null) {
     };
   }, [page]);
   return { host, ready: page !== null && readyPage === page };
+}
+
+function textFrame(size: PageSize, box: PageBox) {
+  const [width, height] = [size.width * TEXT_SCALE, size.height * TEXT_SCALE];
+  return { width, height, scale: `${box.width / width} ${box.height / height}`, "--total-scale-factor": TEXT_SCALE };
 }
 
 function locate(target: PdfTarget, element: HTMLElement, size: PageSize): PageRect[] {
@@ -143,12 +149,16 @@ export function Page(props: PageProps) {
       aria-busy={!picture.drawnPage}
       data-page={number}
       className="absolute inset-x-0 mx-auto bg-white ring-1 ring-black/8"
-      style={{ ...box, "--total-scale-factor": box.width / size.width } as CSSProperties}
+      style={box}
       onDoubleClick={reportPoint}
       onClick={(event) => (event.ctrlKey || event.metaKey) && reportPoint(event)}
     >
       <div ref={picture.host} className="size-full select-none *:size-full" />
-      <div ref={text.host} className="pdf-text isolate" />
+      <div className="absolute inset-0 overflow-clip">
+        <div className="relative origin-top-left" style={textFrame(size, box)}>
+          <div ref={text.host} className="pdf-text" />
+        </div>
+      </div>
       <div className="pointer-events-none absolute inset-0 select-none">
         {children}
         {flash.rects.map((rect, index) => (

@@ -1,4 +1,5 @@
 import { useState, type PointerEvent } from "react";
+import { clamp } from "@/lib/values";
 import { boundingRect, rectStyle, type PageRect } from "../geometry";
 
 /** Anything smaller is a click that slipped. */
@@ -6,9 +7,8 @@ const MIN_SIDE = 0.008;
 
 function cornerAt({ clientX, clientY, currentTarget }: PointerEvent): PageRect {
   const frame = currentTarget.getBoundingClientRect();
-  const inside = (fraction: number) => Math.min(1, Math.max(0, fraction));
-  const x = inside((clientX - frame.left) / frame.width);
-  const y = inside((clientY - frame.top) / frame.height);
+  const x = clamp((clientX - frame.left) / frame.width, 0, 1);
+  const y = clamp((clientY - frame.top) / frame.height, 0, 1);
   return { x, y, width: 0, height: 0 };
 }
 

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useImperativeHandle, useMemo, useState } from "react";
+import { clamp } from "@/lib/values";
 import { Banner, ErrorState, LoadingState, Toolbar, ToolbarDivider, useLatest } from "@/ui";
 import type { PageRect } from "../geometry";
 import { PageControl, ZoomControl } from "./Controls";
@@ -31,7 +32,7 @@ function useReveal(pageCount: number, scrollTo: (page: number, y?: number) => vo
 
   useEffect(() => {
     if (!asked || pageCount === 0) return;
-    const page = Math.min(pageCount, Math.max(1, asked.page));
+    const page = clamp(asked.page, 1, pageCount);
     scrollTo(page, asked.rects?.[0]?.y);
     setSought({ ...asked, page });
     reveal(null);

@@ -1,5 +1,6 @@
 // Where the pages lie in the scrolling column. Pixels, except where a name says otherwise.
 
+import { clamp } from "@/lib/values";
 import type { PageSize } from "../geometry";
 
 export const PAGE_GAP = 12;
@@ -25,7 +26,7 @@ export interface Anchor {
 }
 
 export function clampZoom(zoom: number): number {
-  return Math.min(ZOOM_STEPS.at(-1)!, Math.max(ZOOM_STEPS[0]!, zoom));
+  return clamp(zoom, ZOOM_STEPS[0]!, ZOOM_STEPS.at(-1)!);
 }
 
 /** Pixels per point. */

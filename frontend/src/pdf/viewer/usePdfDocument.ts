@@ -1,6 +1,6 @@
 import type { PDFDocumentProxy } from "pdfjs-dist";
 import { useCallback, useEffect, useState } from "react";
-import { openPdf, type PdfSource } from "../document";
+import { EMPTY_FILE, openPdf, type PdfSource } from "../document";
 import type { PageSize } from "../geometry";
 
 export interface OpenDocument {
@@ -34,7 +34,7 @@ export function usePdfDocument(source: PdfSource, revision: unknown) {
         if (!wanted) return void pdf.destroy();
         setOpened({ pdf, sizes: Array.from({ length: pdf.numPages }, () => first) });
       },
-      (failure: Error) => wanted && setError(failure.message),
+      ({ message }: Error) => wanted && setError(message === EMPTY_FILE ? `${message}，请重新编译。` : message),
     );
     return () => {
       wanted = false;

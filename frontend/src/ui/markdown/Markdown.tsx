@@ -1,7 +1,11 @@
 import { clsx } from "clsx";
-import { lazy, memo, Suspense, type ReactNode } from "react";
+import { memo, type ReactNode } from "react";
+import { onDemand } from "../onDemand";
 
-const Renderer = lazy(() => import("./Renderer"));
+const Renderer = onDemand<MarkdownProps>(
+  () => import("./Renderer"),
+  ({ text }) => <p className="whitespace-pre-wrap">{text}</p>,
+);
 
 /** Pieces of the running text that the caller draws itself, such as citation marks that can be clicked. */
 export interface InlineMarks {
@@ -24,9 +28,7 @@ export interface MarkdownProps {
 export const Markdown = memo(function Markdown({ text, marks, className }: MarkdownProps) {
   return (
     <div className={clsx("prose min-w-0", className)}>
-      <Suspense fallback={<p className="whitespace-pre-wrap">{text}</p>}>
-        <Renderer text={text} marks={marks} />
-      </Suspense>
+      <Renderer text={text} marks={marks} />
     </div>
   );
 });

@@ -1,22 +1,16 @@
-import type { Element } from "hast";
-import { lazy, Suspense, useMemo } from "react";
+import { useMemo } from "react";
 import ReactMarkdown, { type Components } from "react-markdown";
 import remarkGfm from "remark-gfm";
 import remarkMath from "remark-math";
 import { CopyButton } from "../clipboard";
+import { onDemand } from "../onDemand";
 import type { MarkdownProps } from "./Markdown";
 import { isMaths, normaliseMaths, textOf, wrapMatches } from "./syntax";
 
-const Formula = lazy(() => import("./Formula"));
-
-function Maths({ node, display }: { node: Element; display: boolean }) {
-  const tex = textOf(node);
-  return (
-    <Suspense fallback={<span className="text-muted">{tex}</span>}>
-      <Formula tex={tex} display={display} />
-    </Suspense>
-  );
-}
+const Formula = onDemand(
+  () => import("./Formula"),
+  ({ tex }) => <span className="text-muted">{tex}</span>,
+);
 
 function CodeBlock({ code }: { code: string }) {
   return (
@@ -36,15 +30,19 @@ function CodeBlock({ code }: { code: string }) {
 const COMPONENTS: Components = {
   pre({ node }) {
     const code = node?.children[0];
-    if (code?.type === "element" && isMaths(code)) return <Maths node={code} display />;
+    if (code?.type === "element" && isMaths(code)) return <Formula tex={textOf(code)} display />;
     return <CodeBlock code={textOf(code).trimEnd()} />;
   },
   code: ({ node, children }) =>
-    node && isMaths(node) ? <Maths node={node} display={false} /> : <code>{children}</code>,
+    node && isMaths(node) ? <Formula tex={textOf(node)} display={false} /> : <code>{children}</code>,
   p({ node, children }) {
     // A formula that has a paragraph to itself is displayed, even when its dollar signs share its line.
     const [only, second] = node?.children ?? [];
-    return only?.type === "element" && !second && isMaths(only) ? <Maths node={only} display /> : <p>{children}</p>;
+    return only?.type === "element" && !second && isMaths(only) ? (
+      <Formula tex={textOf(only)} display />
+    ) : (
+      <p>{children}</p>
+    );
   },
   table: ({ children }) => (
     <div className="prose-block overflow-x-auto rounded-lg border">
