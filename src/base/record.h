@@ -13,6 +13,7 @@
 #include <boost/preprocessor/control/iif.hpp>
 #include <boost/preprocessor/punctuation/is_begin_parens.hpp>
 #include <boost/preprocessor/seq/for_each.hpp>
+#include <boost/preprocessor/stringize.hpp>
 #include <boost/preprocessor/variadic/size.hpp>
 #include <boost/preprocessor/variadic/to_seq.hpp>
 #include <limits>
@@ -270,7 +271,7 @@ T parse_stored(std::string_view text) {
   ORVANTA_DETAIL_CALL(ORVANTA_DETAIL_FIELD_WITH, BOOST_PP_IIF(BOOST_PP_IS_BEGIN_PARENS(entry), entry, (entry, snake_case)))
 #define ORVANTA_DETAIL_NAME_WITH(value, name) {Enum::value, name},
 #define ORVANTA_DETAIL_NAME(r, data, entry) \
-  ORVANTA_DETAIL_CALL(ORVANTA_DETAIL_NAME_WITH, BOOST_PP_IIF(BOOST_PP_IS_BEGIN_PARENS(entry), entry, (entry, #entry)))
+  ORVANTA_DETAIL_CALL(ORVANTA_DETAIL_NAME_WITH, BOOST_PP_IIF(BOOST_PP_IS_BEGIN_PARENS(entry), entry, (entry, BOOST_PP_STRINGIZE(entry))))
 
 #define ORVANTA_RECORD(Type, rules, ...)                                                                  \
   [[maybe_unused]] constexpr const char* record_name(std::type_identity<Type>) { return "struct " #Type; } \

@@ -45,7 +45,6 @@ void Core::shut_down() {
 
 void Core::exit(int status) {
   shut_down();
-  kill_all_children();
   app_.wait_until_idle(kExitGrace);
   exit_leaving_no_children(status);
 }

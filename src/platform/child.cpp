@@ -211,11 +211,6 @@ std::optional<Path> find_program(std::string_view name) {
   return std::nullopt;
 }
 
-void kill_all_children() {
-  const auto children = recorded_children().lock();
-  for (Child* child : *children) child->kill_tree();
-}
-
 void exit_leaving_no_children(int status) {
   const auto children = recorded_children().lock();
   for (Child* child : *children) child->kill_tree();

@@ -90,9 +90,7 @@ std::vector<Path> search_path();
 /// The first executable of that name on PATH. Links are kept: TeX's programs act by the name they are called under.
 std::optional<Path> find_program(std::string_view name);
 
-/// Kills every recorded child's tree.
-void kill_all_children();
-/// Ends the process in a way that no other thread can start one more child meanwhile.
+/// Kills every recorded child's tree and ends the process; no other thread can start one more child meanwhile.
 [[noreturn]] void exit_leaving_no_children(int status);
 
 }  // namespace orvanta
