@@ -1,0 +1,90 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+#include "base/record.h"
+#include "support/checks.h"
+
+namespace orvanta::test {
+namespace {
+
+enum class Level { warning, not_run };
+ORVANTA_ENUM(Level, warning, (not_run, "not-run"))
+
+struct Finding {
+  std::string short_code;
+  std::optional<uint8_t> line;
+  Level level = Level::warning;
+  std::vector<std::string> keys;
+  bool operator==(const Finding&) const = default;
+};
+ORVANTA_RECORD(Finding, camel_case, (short_code, alias("code")), line, (level, key("type") | or_default),
+               (keys, omit_empty))
+
+TEST(Json, SortsFreeObjectsAndKeepsTheOrderOfRecords) {
+  Json value = Json::object({{"z", Finding{"A", 3}}, {"a", std::optional<int>()}});
+  value.slot("m").push_back(1);
+  EXPECT_EQ(value.dump(), R"({"a":null,"m":[1],"z":{"shortCode":"A","line":3,"type":"warning"}})");
+  EXPECT_EQ(R"({"b":[],"a":{"c":1}})"_json.dump_pretty(), "{\n  \"a\": {\n    \"c\": 1\n  },\n  \"b\": []\n}");
+}
+
+TEST(Json, WritesNumbersAndTextsFaithfully) {
+  const std::pair<Json, const char*> cases[] = {
+      {3.0, "3.0"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {0.7f, "0.7"},
+      {1e300, "1e+300"},
+      {NAN, "null"},
+      {UINT64_MAX, "18446744073709551615"},
+      {"\"\\\n\x01论\xFF", "\"\\\"\\\\\\n\\u0001论\uFFFD\""},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(value.dump(), text);
+  EXPECT_NE("3"_json, "3.0"_json);
+}
+
+TEST(Json, RefusesBrokenTextWithoutQuotingIt) {
+  const std::string deep(100'000, '[');
+  for (const std::string& text : {deep, std::string("1\0x", 3), std::string("[1,]"), std::string("\"\xFF\"")}) {
+    EXPECT_FALSE(Json::try_parse(text));
+  }
+  EXPECT_THAT(error_of([] { Json::parse(R"({"key": "secret)"); }), Not(testing::HasSubstr("secret")));
+}
+
+TEST(Json, RepeatedKeysAreDamageOnlyInStoredFiles) {
+  const char* text = R"({"code":"A","code":"B"})";
+  EXPECT_EQ(Json::parse(text).get<Finding>().short_code, "B");
+  EXPECT_EQ(error_of([&] { parse_stored<Finding>(text); }), "duplicate field `code`");
+}
+
+TEST(Json, PackingLongByteArraysChangesNoMeaning) {
+  std::vector<int> numbers(5000, 255);
+  const Json packed = Json::parse(Json(numbers).dump(), {.pack_bytes = true});
+  EXPECT_EQ(packed.get<Bytes>().data, std::string(5000, '\xFF'));
+  EXPECT_EQ(packed.get<std::vector<int>>(), numbers);
+
+  numbers[4999] = 256;
+  const Json mixed = Json::parse(Json(numbers).dump(), {.pack_bytes = true});
+  EXPECT_EQ(mixed.get<std::vector<int>>(), numbers);
+  EXPECT_THROW(mixed.get<Bytes>(), Error);
+}
+
+TEST(Record, ReadsObjectsAndPositionalArrays) {
+  const Finding expected{"A", std::nullopt, Level::not_run};
+  EXPECT_EQ(R"({"shortCode":"A","line":null,"type":"not-run","other":1})"_json.get<Finding>(), expected);
+  EXPECT_EQ(R"(["A",null,"not-run"])"_json.get<Finding>(), expected);
+}
+
+TEST(Record, SaysWhatIsWrong) {
+  const std::pair<Json, const char*> cases[] = {
+      {"{}"_json, "missing field `shortCode`"},
+      {"7"_json, "invalid type: integer `7`, expected struct Finding"},
+      {R"({"code":null})"_json, "invalid type: null, expected a string"},
+      {R"({"code":"A","line":256})"_json, "invalid value: integer `256`, expected u8"},
+      {R"({"code":"A","line":1.0})"_json, "invalid type: floating point `1.0`, expected u8"},
+      {R"({"code":"A","type":"fatal"})"_json, "unknown variant `fatal`"},
+  };
+  for (const auto& [json, message] : cases) EXPECT_EQ(error_of([&json] { json.get<Finding>(); }), message);
+}
+
+}  // namespace
+}  // namespace orvanta::test
