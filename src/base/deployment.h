@@ -19,6 +19,11 @@ inline constexpr std::string_view kUserAgent = "Orvanta/0.1.3";
 std::string gateway_url();
 inline constexpr std::string_view kSessionTokenPrefix = "zlm_";
 
+// The agent
+
+inline constexpr std::string_view kAstaMcpUrl = "https://asta-tools.allen.ai/mcp/v1";
+inline constexpr std::string_view kAgentConfigSchemaUrl = "https://opencode.ai/config.json";
+
 // Literature services
 
 /// NERITH_CONTACT_EMAIL: the address announced to the services, so that they can reach whoever runs this copy.

@@ -208,6 +208,15 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
   return pieces;
 }
 
+std::vector<std::string_view> split_at_any(std::string_view text, std::string_view set) {
+  std::vector<std::string_view> pieces;
+  for (size_t at; (at = text.find_first_of(set)) != text.npos; text.remove_prefix(at + 1)) {
+    pieces.push_back(text.substr(0, at));
+  }
+  pieces.push_back(text);
+  return pieces;
+}
+
 std::optional<std::pair<std::string_view, std::string_view>> split_once(std::string_view text,
                                                                         std::string_view separator) {
   const size_t at = separator.empty() ? text.npos : text.find(separator);

@@ -81,6 +81,10 @@ bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
 
 inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != text.npos; }
 inline bool contains(std::string_view text, char c) { return text.find(c) != text.npos; }
+template <class Range>
+bool contains_any(std::string_view text, const Range& parts) {
+  return std::ranges::any_of(parts, [text](std::string_view part) { return contains(text, part); });
+}
 template <class Range, class Value>
 bool is_one_of(const Value& value, const Range& choices) {
   return std::find(std::begin(choices), std::end(choices), value) != std::end(choices);
@@ -90,6 +94,8 @@ std::optional<std::string_view> strip_suffix(std::string_view text, std::string_
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 /// Keeps empty pieces, so there is always one more piece than separators.
 std::vector<std::string_view> split(std::string_view text, std::string_view separator);
+/// The same at each of the given ASCII characters.
+std::vector<std::string_view> split_at_any(std::string_view text, std::string_view set);
 std::optional<std::pair<std::string_view, std::string_view>> split_once(std::string_view text,
                                                                         std::string_view separator);
 std::vector<std::string_view> split_whitespace(std::string_view text);

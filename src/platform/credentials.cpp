@@ -7,9 +7,12 @@
 
 #include "base/deployment.h"
 #include "base/error.h"
+#include "base/text.h"
 
 namespace orvanta {
 namespace {
+
+constexpr std::string_view kMask = "****";
 
 const char* const kService = deployment::kIdentifier.data();
 
@@ -75,5 +78,16 @@ void delete_secret(const std::string& account) {
                              nullptr);
   call.check_unless_service_is_absent();
 }
+
+std::string mask_secret(std::string_view secret, size_t leading_chars) {
+  secret = trim(secret);
+  if (secret.empty()) return "";
+  if (char_count(secret) <= 8) return std::string(kMask);
+  return fmt::format("{}{}{}", first_chars(secret, leading_chars), kMask, last_chars(secret, 4));
+}
+
+bool is_masked(std::string_view text) { return contains(text, kMask); }
+
+bool is_masked_or_blank(std::string_view text) { return is_masked(text) || is_blank(text); }
 
 }  // namespace orvanta

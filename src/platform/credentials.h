@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orvanta {
 
@@ -12,5 +13,11 @@ std::optional<std::string> read_secret(const std::string& account);
 void store_secret(const std::string& account, const std::string& secret);
 /// A missing entry is no error.
 void delete_secret(const std::string& account);
+
+/// What may be shown of a secret: "abcd****wxyz", only "****" of a short one, and nothing of a blank one.
+std::string mask_secret(std::string_view secret, size_t leading_chars = 4);
+bool is_masked(std::string_view text);
+/// What a form sends back for a secret that the user left alone.
+bool is_masked_or_blank(std::string_view text);
 
 }  // namespace orvanta
