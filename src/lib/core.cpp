@@ -2,6 +2,8 @@
 
 #include "commands/fs/commands.h"
 #include "commands/fs/project_watcher.h"
+#include "commands/llm/commands.h"
+#include "commands/llm/state.h"
 #include "platform/child.h"
 #include "platform/folders.h"
 #include "platform/signals.h"
@@ -13,11 +15,15 @@ namespace {
 constexpr Duration kExitGrace = 1s;
 
 void register_states(App& app) {
+  app.manage<llm::LlmStreamState>();
   app.manage<fs::WatcherState>();
   app.manage<fs::ProjectState>();
 }
 
-void register_commands(CommandTable& table) { fs::register_commands(table); }
+void register_commands(CommandTable& table) {
+  fs::register_commands(table);
+  llm::register_commands(table);
+}
 
 /// Nothing here is fatal: a feature that cannot start reports that itself when it is first used.
 void setup_app(App& app) {
@@ -39,6 +45,7 @@ Core::Core() {
 void Core::shut_down() {
   const std::function<void()> steps[] = {
       [this] { fs::stop_project_watcher(app_.state<fs::WatcherState>()); },
+      [this] { app_.state<llm::LlmStreamState>().shut_down(); },
   };
   for (const auto& step : steps) run_at_thread_edge(step);
 }
