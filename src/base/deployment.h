@@ -47,4 +47,36 @@ inline constexpr std::string_view kZenodoHost = "zenodo.org";
 inline constexpr std::string_view kDoiHost = "doi.org";
 inline constexpr std::string_view kOldDoiHost = "dx.doi.org";
 
+// TeX distributions
+
+inline constexpr std::string_view kTexReleaseHosts[] = {"yihui.org",
+                                                        "miktex.org",
+                                                        "tug.org",
+                                                        "www.tug.org",
+                                                        "ctan.org",
+                                                        "www.ctan.org",
+                                                        "brew.sh",
+                                                        "github.com",
+                                                        "objects.githubusercontent.com",
+                                                        "release-assets.githubusercontent.com",
+                                                        "github-releases.githubusercontent.com"};
+inline constexpr std::string_view kTectonicPage = "https://github.com/tectonic-typesetting/tectonic/releases";
+inline constexpr std::string_view kTinyTexPage = "https://yihui.org/tinytex/";
+inline constexpr std::string_view kMiktexPage = "https://miktex.org/download";
+inline constexpr std::string_view kTexLivePage = "https://www.tug.org/texlive/acquire-netinstall.html";
+inline constexpr std::string_view kTectonicArchiveUrl =
+    "https://github.com/tectonic-typesetting/tectonic/releases/download/tectonic%400.15.0/"
+    "tectonic-0.15.0-x86_64-unknown-linux-musl.tar.gz";
+inline constexpr std::string_view kTectonicArchiveSha256 =
+    "dfb82876f2986862996e564fa507a9e576e0c1e3bee63c2c1bd677c2543e6407";
+inline constexpr std::string_view kTinyTexInstallerUrl = "https://yihui.org/tinytex/install-bin-unix.sh";
+/// The digest of the script as the deployment reviewed it. While it is empty, TinyTeX is installed by hand.
+inline constexpr std::string_view kTinyTexInstallerSha256 = "";
+
+// Writing templates. Their own addresses are in resources/templates/catalogue.json.
+
+inline constexpr std::string_view kTemplateHosts[] = {
+    "github.com",    "codeload.github.com",         "raw.githubusercontent.com", "release-assets.githubusercontent.com",
+    "media.icml.cc", "mirrors.tuna.tsinghua.edu.cn"};
+
 }  // namespace orvanta::deployment

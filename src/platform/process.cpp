@@ -47,14 +47,14 @@ class OutputCollector {
     lines_.append(unfinished);
   }
 
-  void report(std::string_view line) { options_.on_line(stream_, to_valid_utf8(report_full_pieces(line))); }
+  void report(std::string_view line) { options_.on_line(stream_, options_.decode_line(report_full_pieces(line))); }
 
   /// Returns the end of the line, which is within the limit.
   std::string_view report_full_pieces(std::string_view line) {
     while (line.size() > options_.max_line_bytes) {
       const size_t whole_chars = first_bytes(line, options_.max_line_bytes).size();
       const size_t length = whole_chars > 0 ? whole_chars : options_.max_line_bytes;
-      options_.on_line(stream_, to_valid_utf8(line.substr(0, length)));
+      options_.on_line(stream_, options_.decode_line(line.substr(0, length)));
       line.remove_prefix(length);
     }
     return line;

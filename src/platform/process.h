@@ -6,6 +6,7 @@
 #include <functional>
 #include <stop_token>
 
+#include "base/text.h"
 #include "platform/child.h"
 
 namespace orvanta {
@@ -19,6 +20,8 @@ struct RunOptions {
   std::stop_token stop;
   /// Called on the calling thread with each line as it arrives, as valid UTF-8 without its line break.
   std::function<void(OutputStream, std::string_view)> on_line;
+  /// Makes that UTF-8 of a line's bytes.
+  std::string (*decode_line)(std::string_view) = to_valid_utf8;
   /// A longer line reaches `on_line` in pieces.
   size_t max_line_bytes = 64 * 1024;
   /// Of each stream only the last so many bytes are kept.
