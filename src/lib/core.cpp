@@ -2,6 +2,8 @@
 
 #include "commands/fs/commands.h"
 #include "commands/fs/project_watcher.h"
+#include "commands/latex/commands.h"
+#include "commands/latex/state.h"
 #include "commands/llm/commands.h"
 #include "commands/llm/state.h"
 #include "platform/child.h"
@@ -15,6 +17,7 @@ namespace {
 constexpr Duration kExitGrace = 1s;
 
 void register_states(App& app) {
+  app.manage<latex::LaTeXCompilationState>();
   app.manage<llm::LlmStreamState>();
   app.manage<fs::WatcherState>();
   app.manage<fs::ProjectState>();
@@ -23,6 +26,7 @@ void register_states(App& app) {
 void register_commands(CommandTable& table) {
   fs::register_commands(table);
   llm::register_commands(table);
+  latex::register_commands(table);
 }
 
 /// Nothing here is fatal: a feature that cannot start reports that itself when it is first used.
@@ -44,6 +48,7 @@ Core::Core() {
 
 void Core::shut_down() {
   const std::function<void()> steps[] = {
+      [this] { latex::kill_running_compile_tree(app_.state<latex::LaTeXCompilationState>()); },
       [this] { fs::stop_project_watcher(app_.state<fs::WatcherState>()); },
       [this] { app_.state<llm::LlmStreamState>().shut_down(); },
   };
