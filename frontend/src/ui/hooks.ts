@@ -38,7 +38,8 @@ export function useStickToBottom() {
   }, []);
 
   const scrollRef = useCallback(
-    (element: HTMLElement) => {
+    (element: HTMLElement | null) => {
+      if (!element) return;
       scroller.current = element;
       let lastTop = element.scrollTop;
       const onScroll = () => {

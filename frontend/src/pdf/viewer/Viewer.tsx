@@ -49,7 +49,7 @@ function useReveal(pageCount: number, scrollTo: (page: number, y?: number) => vo
 }
 
 export default function Viewer(props: PdfViewerProps) {
-  const { source, revision, target, ref, overlay, selectionMenu } = props;
+  const { source, revision, target, ref, autoFocus, overlay, selectionMenu } = props;
   const { opened, error, reportSize, retry } = usePdfDocument(source, revision);
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
   const view = useClientSize(scroller);
@@ -65,6 +65,7 @@ export default function Viewer(props: PdfViewerProps) {
 
   useImperativeHandle(ref, () => ({ reveal }), [reveal]);
   useEffect(() => void (target && reveal(target)), [target, reveal]);
+  useEffect(() => void (autoFocus && scroller?.focus()), [autoFocus, scroller]);
 
   const listeners = useLatest(props);
   const pdf = opened?.pdf;

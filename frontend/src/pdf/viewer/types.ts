@@ -50,6 +50,8 @@ export interface PdfViewerProps {
   /** Where to start. A new object is revealed in its turn. */
   target?: PdfTarget | null;
   ref?: Ref<PdfViewerHandle>;
+  /** Takes the focus when it appears, so that the keys scroll it. */
+  autoFocus?: boolean;
   onLoad?: (pageCount: number) => void;
   onPageChange?: (page: number) => void;
   /** A double click or a Ctrl+click on a page. */

@@ -1,0 +1,11 @@
+// Stopping work that cannot itself be cancelled.
+
+/** Settles as `work` does, unless the signal fires first: then it fails at once and the result is dropped. */
+export function untilAborted<T>(work: Promise<T>, signal?: AbortSignal): Promise<T> {
+  return new Promise((resolve, reject) => {
+    const abort = () => reject(signal?.reason);
+    if (signal?.aborted) abort();
+    signal?.addEventListener("abort", abort, { once: true });
+    work.then(resolve, reject).finally(() => signal?.removeEventListener("abort", abort));
+  });
+}
