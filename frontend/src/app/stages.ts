@@ -62,6 +62,7 @@ const ENTRIES: Stage[] = [
       keywords: "library 文献库 pdf 书库 阅读器",
     },
     loadingText: "正在加载文献库...",
+    load: () => import("@/stages/library/LibraryStage"),
   },
   {
     id: "autopaper",

@@ -1,0 +1,18 @@
+import { useModelsConfigured } from "@/app/state/models";
+import { openSettings } from "@/app/state/navigation";
+import { Banner, Button } from "@/ui";
+
+/** Stands above whatever needs a model, while there is none. */
+export function ModelNotice({ className }: { className?: string }) {
+  if (useModelsConfigured()) return null;
+  const signIn = (
+    <Button size="sm" onClick={openSettings}>
+      前往设置
+    </Button>
+  );
+  return (
+    <Banner tone="warning" actions={signIn} className={className}>
+      尚未配置云端模型
+    </Banner>
+  );
+}
