@@ -12,6 +12,15 @@ inline constexpr std::string_view kIdentifier = "com.orvanta.desktop";
 inline constexpr std::string_view kVersion = "0.1.3";
 inline constexpr std::string_view kUserAgent = "Orvanta/0.1.3";
 
+// The window
+
+inline constexpr std::string_view kUrlScheme = "orvanta-desk";
+inline constexpr std::string_view kDevelopmentServer = "http://localhost:3000";
+/// The only outside places that the page may load scripts and images from.
+inline constexpr std::string_view kScriptPackagesOrigin = "https://cdn.jsdelivr.net";
+inline constexpr std::string_view kOutsideImageSources =
+    "https://*.githubusercontent.com https://arxiv.org https://*.arxiv.org";
+
 // Language models
 
 /// NERITH_GATEWAY_URL, else the CMake setting ORVANTA_GATEWAY_URL; without a trailing "/".

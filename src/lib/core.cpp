@@ -1,5 +1,6 @@
 #include "lib/core.h"
 
+#include "commands/fs/atomic_write.h"
 #include "commands/fs/commands.h"
 #include "commands/fs/project_watcher.h"
 #include "commands/latex/commands.h"
@@ -9,12 +10,22 @@
 #include "platform/child.h"
 #include "platform/folders.h"
 #include "platform/signals.h"
+#include "shell/plugins/plugins.h"
 
 namespace orvanta {
 namespace {
 
 /// Long enough for a save that is under way to finish and be answered.
 constexpr Duration kExitGrace = 1s;
+
+void register_plugins(App& app) {
+  app.manage<plugins::PageListeners>();
+  app.manage<plugins::Desktop>();
+  app.manage(std::make_shared<plugins::Workspace>(
+      plugins::Workspace{.write_file = fs::write_file_atomic, .project_folder = [&app](const Path& path) {
+                           return fs::resolve_project_directory(app.state<fs::ProjectState>(), path);
+                         }}));
+}
 
 void register_states(App& app) {
   app.manage<latex::LaTeXCompilationState>();
@@ -41,6 +52,7 @@ void setup_app(App& app) {
 
 Core::Core() {
   ignore_broken_pipes();
+  register_plugins(app_);
   register_states(app_);
   register_commands(commands_);
   setup_app(app_);

@@ -1,5 +1,5 @@
 // The paths that the user has opened to the page, by opening a project or choosing them in a dialog. A scope only
-// grows. It judges a path's text, exactly: callers resolve links first.
+// grows. `allows` judges a path's text, exactly; `resolve` follows its links first.
 #pragma once
 
 #include <set>
@@ -16,6 +16,8 @@ class PathScope {
   void allow_directory(const Path& folder);
 
   bool allows(const Path& path) const;
+  /// Where `path` leads once every link in it is followed, if the scope allows that place. Its tail may be missing.
+  std::optional<Path> resolve(const Path& path) const;
 
  private:
   Guarded<std::set<Path>> files_;

@@ -1,0 +1,89 @@
+#include "shell/page_channel.h"
+
+#include "base/crypto.h"
+#include "base/deployment.h"
+#include "base/text.h"
+#include "shell/gate.h"
+#include "shell/plugins/plugins.h"
+#include "shell/web/front_end.h"
+#include "shell/web/scoped_file.h"
+
+namespace orvanta {
+namespace {
+
+std::string take_line(std::string& text) {
+  std::string line = text.substr(0, text.find('\n'));
+  text.erase(0, line.size() + 1);
+  return line;
+}
+
+}  // namespace
+
+PageChannel::PageChannel(App& app, const CommandTable& commands, AppContext context,
+                         std::function<void()> on_events_waiting)
+    : app_(app),
+      commands_(commands),
+      context_(std::move(context)),
+      key_(hex_encode(random_bytes(16))),
+      on_events_waiting_(std::move(on_events_waiting)),
+      subscription_(app.events().listen([this](auto name, auto payload) { queue_event(name, payload); })) {
+  plugins::register_commands(plugin_commands_);
+}
+
+Json PageChannel::bridge_settings() const {
+  return Json::object({{"key", key_},
+                       {"origin", context_.origin},
+                       {"assetOrigin", kAssetOrigin},
+                       {"gatewayUrl", deployment::gateway_url()}});
+}
+
+void PageChannel::call(std::string_view page_url, std::string message, std::function<void(std::string)> respond) {
+  const bool is_own_page = equals_in_constant_time(take_line(message), key_) && has_origin(page_url, context_.origin);
+  const std::string command = take_line(message);
+  try {
+    check_front_end_call(command, kMainWindow.label, is_own_page ? CallOrigin::local : CallOrigin::remote);
+  } catch (const Error& refusal) {
+    return respond(encode({Reply::Kind::error, refusal.what()}));
+  }
+  const CommandTable& table = is_plugin_command(command) ? plugin_commands_ : commands_;
+  table.dispatch(app_, command, JsonText{std::move(message)},
+                 [this, respond = std::move(respond)](Reply reply) { respond(encode(std::move(reply))); });
+}
+
+std::string PageChannel::encode(Reply reply) {
+  if (reply.kind != Reply::Kind::bytes) return (reply.kind == Reply::Kind::json ? 'j' : 'e') + std::move(reply.body);
+  const std::string address = fmt::format("{}/{}", kCommandOrigin, uuid_v4());
+  raw_replies_.lock()->emplace(address, std::move(reply.body));
+  return 'b' + address;
+}
+
+void PageChannel::queue_event(std::string_view name, std::string_view payload) {
+  if (!app_.state<plugins::PageListeners>().listens_to(name)) return;
+  const auto waiting = waiting_events_.lock();
+  const bool is_first = waiting->empty();
+  *waiting += fmt::format("{}[{},{}]", is_first ? "" : ",", Json(name).dump(), payload);
+  if (is_first) on_events_waiting_();
+}
+
+std::string PageChannel::take_events() { return '[' + waiting_events_.exchange({}) + ']'; }
+
+WebResponse PageChannel::serve(const WebRequest& request) {
+  if (has_origin(request.url, kBundleOrigin)) return serve_front_end(context_, request.url);
+  WebResponse response = has_origin(request.url, kAssetOrigin) ? serve_scoped_file(app_.asset_scope(), request)
+                                                               : serve_raw_reply(request.url);
+  response.headers["Access-Control-Allow-Origin"] = context_.origin;
+  return response;
+}
+
+WebResponse PageChannel::serve_raw_reply(std::string_view url) {
+  auto reply = raw_replies_.lock()->extract(std::string(url));
+  if (!reply) return {.status = 404};
+  return {.content_type = "application/octet-stream", .body = std::move(reply.mapped())};
+}
+
+void PageChannel::forget_page() {
+  app_.state<plugins::PageListeners>().clear();
+  raw_replies_.exchange({});
+}
+
+}  // namespace orvanta

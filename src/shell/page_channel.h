@@ -1,0 +1,53 @@
+// Everything that passes between the page and the core, without the toolkit: calls through the gate, their replies,
+// events, and the requests under the window's own scheme. The page's end is window/bridge.js.
+//
+//   call    key "\n" command "\n" arguments as JSON
+//   reply   "j" JSON  |  "e" error text  |  "b" an address that serves the raw bytes, once
+//
+// Every frame can post a message, but only the application's top frame is told the key.
+#pragma once
+
+#include "shell/command_table.h"
+#include "shell/context.h"
+#include "shell/web/response.h"
+
+namespace orvanta {
+
+class PageChannel {
+ public:
+  /// `on_events_waiting` is called, on the emitting thread, when `take_events` has something again.
+  PageChannel(App& app, const CommandTable& commands, AppContext context, std::function<void()> on_events_waiting);
+
+  const AppContext& context() const { return context_; }
+  /// What the page's end needs to know, the key among it.
+  Json bridge_settings() const;
+
+  /// `respond` is called exactly once, on any thread, and after `on_events_waiting` for the command's own events.
+  void call(std::string_view page_url, std::string message, std::function<void(std::string)> respond);
+
+  /// The events that the page listens to, oldest first, as a JSON array of [name, payload].
+  std::string take_events();
+
+  /// May read a file, so it belongs on a worker thread.
+  WebResponse serve(const WebRequest& request);
+
+  /// Drops the listeners and unfetched replies of a page that has been replaced.
+  void forget_page();
+
+ private:
+  std::string encode(Reply reply);
+  void queue_event(std::string_view name, std::string_view payload);
+  WebResponse serve_raw_reply(std::string_view url);
+
+  App& app_;
+  const CommandTable& commands_;
+  CommandTable plugin_commands_;
+  AppContext context_;
+  std::string key_;
+  std::function<void()> on_events_waiting_;
+  Guarded<std::string> waiting_events_;
+  Guarded<std::map<std::string, std::string, std::less<>>> raw_replies_;
+  EventHub::Subscription subscription_;
+};
+
+}  // namespace orvanta
