@@ -42,11 +42,16 @@ export function isMaths(element: Element): boolean {
 
 /** A tree step that wraps every match of `pattern` outside links, code blocks and maths in a `cite` element. */
 export function wrapMatches(pattern: RegExp) {
+  // Models often put a mark in backticks, which is not meant as code.
+  const isQuotedMatch = (node: ElementContent) =>
+    node.type === "element" && node.tagName === "code" && !isMaths(node) && !textOf(node).replace(pattern, "");
+
   function visit(element: Element) {
     if (element.tagName === "a" || element.tagName === "pre" || isMaths(element)) return;
     element.children = element.children.flatMap((child) => {
+      if (child.type === "text" || isQuotedMatch(child)) return splitText(textOf(child), pattern);
       if (child.type === "element") visit(child);
-      return child.type === "text" ? splitText(child.value, pattern) : [child];
+      return [child];
     });
   }
   return (root: Root) => root.children.forEach((child) => child.type === "element" && visit(child));

@@ -77,9 +77,7 @@ export const PaperRow = memo(function PaperRow({ paper, index, selected, isCurso
           <Icon aria-label={label} className={cx("size-3.5", colour)} />
         </span>
         <div className="min-w-0 flex-1">
-          <div title={paper.title} className={cx("truncate", roomy && "font-medium")}>
-            {paper.title}
-          </div>
+          <div className={cx("truncate", roomy && "font-medium")}>{paper.title}</div>
           {roomy && <SecondLine paper={paper} />}
         </div>
         {paper.notes.trim() && <NotebookPen aria-label="有精读笔记" className="size-3 text-faint" />}

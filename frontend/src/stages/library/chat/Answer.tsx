@@ -2,13 +2,16 @@ import { BadgeCheck } from "lucide-react";
 import { memo, useDeferredValue, useMemo } from "react";
 import type { LibraryPaper } from "@/native/library";
 import { containsQuote, type PdfTarget } from "@/pdf";
-import { Badge, Markdown, Tooltip, type InlineMarks } from "@/ui";
+import { Badge, Banner, Markdown, Tooltip, type InlineMarks } from "@/ui";
 import { PAGE_MARK, pagesInMark } from "../agents/citations";
+import { WARNING_SIGN } from "../agents/readerAgent";
 import { openReader } from "../view";
 import type { Message } from "./conversations";
 
 type Sources = Pick<Message, "anchors" | "evidencePages"> & { papers: LibraryPaper[] };
 
+/** The agents append their warnings as paragraphs of their own, after the answer. */
+const WARNING_START = new RegExp(`(?:^|\\n\\n)(?:> )?${WARNING_SIGN} (?=[^\\n]*(?:$|\\n\\n(?:> )?${WARNING_SIGN}))`);
 const CHIP = "mx-0.5 rounded px-1 py-px font-sans text-2xs";
 
 /** Among several papers a mark names its own by a few words of the title. */
@@ -48,7 +51,7 @@ function PageMark({ mark, papers, anchors, evidencePages }: Sources & { mark: st
 export const Answer = memo(function Answer({ message, papers }: { message: Message; papers: LibraryPaper[] }) {
   const { anchors, evidencePages, verifiedDois } = message;
   // A fast stream must not wait for each of its pieces to be typeset.
-  const text = useDeferredValue(message.content);
+  const [text = "", ...warnings] = useDeferredValue(message.content).split(WARNING_START);
   const marks = useMemo<InlineMarks>(
     () => ({ pattern: PAGE_MARK, render: (mark) => <PageMark {...{ mark, papers, anchors, evidencePages }} /> }),
     [papers, anchors, evidencePages],
@@ -56,6 +59,11 @@ export const Answer = memo(function Answer({ message, papers }: { message: Messa
   return (
     <>
       <Markdown text={text} marks={marks} />
+      {warnings.map((warning, index) => (
+        <Banner key={index} tone="warning" className="mt-2">
+          <Markdown text={warning} />
+        </Banner>
+      ))}
       {verifiedDois?.map((doi) => (
         <Badge key={doi} tone="success" icon={BadgeCheck} className="mt-2 mr-1">
           已核验 {doi}
