@@ -46,6 +46,8 @@ class FileChooser {
     gtk_file_chooser_set_select_multiple(chooser, request.multiple);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, true);
     for (const auto& filter : request.filters) add_filter(chooser, filter);
+    // In its list of recent files, where it would start, GTK does not accept a folder's typed path.
+    if (request.directory) gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
     if (request.default_path) start_at(chooser, *request.default_path, request.save);
     connect<&FileChooser::on_response>(dialog_, "response", this);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog_), true);
