@@ -9,3 +9,8 @@ export function untilAborted<T>(work: Promise<T>, signal?: AbortSignal): Promise
     work.then(resolve, reject).finally(() => signal?.removeEventListener("abort", abort));
   });
 }
+
+/** A pause that fails as soon as the signal fires. */
+export function sleep(ms: number, signal: AbortSignal): Promise<void> {
+  return untilAborted(new Promise((resolve) => setTimeout(resolve, ms)), signal);
+}

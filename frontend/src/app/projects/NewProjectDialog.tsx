@@ -1,12 +1,13 @@
 // Starting a research project: in a new folder, or in one the user already has.
 
-import { Folder, FolderOpen, RotateCcw } from "lucide-react";
+import { FolderOpen } from "lucide-react";
 import { useState } from "react";
 import { errorText } from "@/lib/errors";
-import { Banner, Button, Dialog, Field, IconButton, Input, toast } from "@/ui";
+import { Banner, Button, Dialog, Field, Input, toast } from "@/ui";
 import { ChoiceCard } from "../frame/ChoiceCard";
 import { closeDialog } from "../state/navigation";
-import { askAndBindFolder, askForFolder, MANAGED_FOLDER } from "./actions";
+import { askAndBindFolder } from "./actions";
+import { LocationField } from "./LocationField";
 import { createProject } from "./operations";
 
 const LAYOUTS = [
@@ -21,8 +22,6 @@ const LAYOUTS = [
     hint: "预建 data / figures / scripts / evidence / manuscript / BRIEF.md。",
   },
 ];
-
-const GROUP_LABEL = "mb-1 text-xs font-medium text-muted";
 
 export function NewProjectDialog() {
   const [name, setName] = useState("");
@@ -71,7 +70,7 @@ export function NewProjectDialog() {
         </Field>
         <LocationField parentDir={parentDir} onChange={setParentDir} />
         <fieldset>
-          <legend className={GROUP_LABEL}>初始目录结构</legend>
+          <legend className="mb-1 text-xs font-medium text-muted">初始目录结构</legend>
           <div className="grid grid-cols-2 gap-2">
             {LAYOUTS.map(({ scaffold, title, hint }) => (
               <ChoiceCard
@@ -89,24 +88,5 @@ export function NewProjectDialog() {
         {error && <Banner tone="danger">{error}</Banner>}
       </div>
     </Dialog>
-  );
-}
-
-function LocationField({ parentDir, onChange }: { parentDir: string | null; onChange: (dir: string | null) => void }) {
-  const choose = async () => onChange((await askForFolder("选择项目存放位置")) ?? parentDir);
-  return (
-    <fieldset className="min-w-0">
-      <legend className={GROUP_LABEL}>存放位置</legend>
-      <div className="flex h-8 items-center gap-2 rounded-md border bg-canvas pr-1 pl-2.5">
-        <Folder className="size-3.5 text-faint" />
-        <span className="flex-1 truncate" title={parentDir ?? undefined}>
-          {parentDir ?? MANAGED_FOLDER}
-        </span>
-        {parentDir && <IconButton icon={RotateCcw} size="sm" label="恢复默认托管目录" onClick={() => onChange(null)} />}
-        <Button size="sm" onClick={choose}>
-          更改位置
-        </Button>
-      </div>
-    </fieldset>
   );
 }
