@@ -91,6 +91,7 @@ const ENTRIES: Stage[] = [
     },
     loadingText: "正在加载 LaTeX 专业工作台...",
     standalone: true,
+    load: () => import("@/stages/writing/WritingStage"),
   },
 ];
 
