@@ -79,6 +79,15 @@ std::string gbt_locator(const NerithPaper& paper) {
   return locator;
 }
 
+bool has_balanced_braces(std::string_view text) {
+  int depth = 0;
+  for (char c : text) {
+    if (c == '{') ++depth;
+    if (c == '}' && --depth < 0) return false;
+  }
+  return depth == 0;
+}
+
 }  // namespace
 
 bool contains_cjk(std::string_view text) {
@@ -89,9 +98,13 @@ bool contains_cjk(std::string_view text) {
 }
 
 std::string escape_latex_text(std::string_view text) {
+  // BibTeX counts a brace even after a backslash, so one without a partner would swallow the next entry.
+  const bool spell_out_braces = !has_balanced_braces(text);
   std::string escaped;
   for (char c : text) {
-    if (c == '\\') {
+    if (spell_out_braces && (c == '{' || c == '}')) {
+      escaped += c == '{' ? "\\textbraceleft{}" : "\\textbraceright{}";
+    } else if (c == '\\') {
       escaped += "\\textbackslash{}";
     } else if (c == '^') {
       escaped += "\\textasciicircum{}";
