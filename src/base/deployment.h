@@ -21,6 +21,11 @@ inline constexpr std::string_view kScriptPackagesOrigin = "https://cdn.jsdelivr.
 inline constexpr std::string_view kOutsideImageSources =
     "https://*.githubusercontent.com https://arxiv.org https://*.arxiv.org";
 
+// Paper library
+
+/// The JSON-RPC endpoint that the Better BibTeX add-on serves inside a running Zotero.
+inline constexpr std::string_view kBetterBibtexUrl = "http://127.0.0.1:23119/better-bibtex/json-rpc";
+
 // Language models
 
 /// NERITH_GATEWAY_URL, else the CMake setting ORVANTA_GATEWAY_URL; without a trailing "/".

@@ -5,6 +5,8 @@
 #include "commands/fs/project_watcher.h"
 #include "commands/latex/commands.h"
 #include "commands/latex/state.h"
+#include "commands/library/commands.h"
+#include "commands/library/store/database.h"
 #include "commands/llm/commands.h"
 #include "commands/llm/state.h"
 #include "platform/child.h"
@@ -30,6 +32,7 @@ void register_plugins(App& app) {
 void register_states(App& app) {
   app.manage<latex::LaTeXCompilationState>();
   app.manage<llm::LlmStreamState>();
+  app.manage<library::LibraryState>();
   app.manage<fs::WatcherState>();
   app.manage<fs::ProjectState>();
 }
@@ -37,6 +40,7 @@ void register_states(App& app) {
 void register_commands(CommandTable& table) {
   fs::register_commands(table);
   llm::register_commands(table);
+  library::register_commands(table);
   latex::register_commands(table);
 }
 
@@ -46,6 +50,7 @@ void setup_app(App& app) {
     app.asset_scope().allow_directory(*data_dir / "library/pdfs");
     app.asset_scope().allow_directory(*data_dir / "workspaces");
   }
+  if_possible([&] { app.state<library::LibraryState>().open(); });
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+#include "commands/library/import/pdf_import.h"
+
+#include "base/files.h"
+#include "base/text.h"
+#include "commands/library/import/pdf_download.h"
+#include "commands/library/store/pdf_files.h"
+#include "commands/library/store/vectors.h"
+
+namespace orvanta::library {
+namespace {
+
+std::string title_from_file_name(const Path& file) {
+  return replace_all(replace_all(file.stem().native(), "_", " "), "-", " ");
+}
+
+LibraryPaperInput input_from_search_result(const nerith::NerithPaper& found) {
+  return {
+      .id = found.id,
+      .title = found.title,
+      .authors = found.authors,
+      .year = found.year,
+      .venue = found.venue,
+      .doi = found.doi,
+      .arxiv_id = found.arxiv_id,
+      .abstract_text = found.abstract_text,
+      .citation_count = found.citation_count,
+      .pdf_url = found.pdf_url,
+      .source_url = found.url,
+      .bibtex = found.bibtex,
+      .gbt7714 = found.gbt7714,
+      .tags = TextList{found.source},
+      .entry_type = found.entry_type,
+      .volume = found.volume,
+      .issue = found.issue,
+      .pages = found.pages,
+      .publisher = found.publisher,
+  };
+}
+
+/// Points the paper at `file` and drops what belonged to its old PDF. A download never replaces a stored PDF.
+LibraryPaper set_paper_pdf(LibraryState& library, const std::string& paper_id, const Path& file,
+                           const std::optional<std::string>& downloaded_from) {
+  const Writer writer = library.writer();
+  std::optional<std::string> old_file;
+  const LibraryPaper updated = writer.db->transaction([&](Connection& db) {
+    LibraryPaper paper = load_existing_paper(db, paper_id);
+    if (downloaded_from && paper.pdf_path) return paper;
+    old_file = paper.pdf_path;
+    delete_paper_chunks(db, paper_id);
+    attempt("绑定 PDF 路径失败: ", [&] {
+      db.execute(R"(UPDATE papers SET pdf_path = ?1, is_indexed = 0, page_count = 0, updated_at = ?2,
+                    pdf_url = COALESCE(pdf_url, ?3) WHERE id = ?4)",
+                 file.native(), now_unix_secs(), downloaded_from, paper_id);
+    });
+    return load_existing_paper(db, paper_id);
+  });
+  if (old_file) remove_stored_pdf(*old_file);
+  return updated;
+}
+
+}  // namespace
+
+LibraryPaper library_import_pdf(LibraryState& library, const Path& source_path,
+                                const std::optional<std::string>& title_hint) {
+  library.open();
+  if (!is_file(source_path)) fail("PDF 文件不存在: {}", source_path);
+  return save_library_paper(library, {.title = non_blank(title_hint).value_or(title_from_file_name(source_path)),
+                                      .venue = "本地 PDF",
+                                      .pdf_path = store_pdf_copy(source_path),
+                                      .tags = TextList{"本地PDF"}});
+}
+
+LibraryPaper library_attach_pdf(LibraryState& library, const std::string& paper_id, const Path& source_path) {
+  if (!path_exists(source_path)) fail("PDF 文件不存在: {}", source_path);
+  return set_paper_pdf(library, paper_id, store_pdf_copy(source_path), std::nullopt);
+}
+
+LibraryPaper library_download_and_add_pdf(LibraryState& library, const nerith::NerithPaper& paper) {
+  const Path folder = library_paths().pdfs;
+  attempt("Failed to create PDF dir: ", [&] { create_dirs(folder); });
+  LibraryPaperInput input = input_from_search_result(paper);
+  if (const auto url = non_blank(paper.pdf_url)) input.pdf_path = store_pdf_bytes(download_pdf_guarded(*url));
+  return save_library_paper(library, input);
+}
+
+LibraryPaper library_download_pdf_for_paper(LibraryState& library, const std::string& paper_id,
+                                            const std::string& pdf_url) {
+  const std::string pdf = download_pdf_guarded(pdf_url);
+  create_dirs(library_paths().pdfs);
+  const Path file = store_pdf_bytes(pdf);
+  ScopeExit discard([&] { remove_stored_pdf(file); });
+  LibraryPaper paper = set_paper_pdf(library, paper_id, file, pdf_url);
+  if (paper.pdf_path == file.native()) discard.dismiss();
+  return paper;
+}
+
+}  // namespace orvanta::library
