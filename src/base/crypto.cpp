@@ -46,13 +46,15 @@ std::string sha256(std::string_view bytes) {
 
 std::string sha256_hex(std::string_view bytes) { return hex_encode(sha256(bytes)); }
 
-std::string sha256_hex_of_file(const Path& path) {
+std::string sha256_of_file(const Path& path) {
   const Descriptor file = open_regular_file(path);
   Sha256 digest;
   char block[64 * 1024];
   for (auto piece = file.read_some(block); !piece.empty(); piece = file.read_some(block)) digest.update(piece);
-  return hex_encode(digest.finish());
+  return digest.finish();
 }
+
+std::string sha256_hex_of_file(const Path& path) { return hex_encode(sha256_of_file(path)); }
 
 bool equals_in_constant_time(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;

@@ -24,6 +24,7 @@ class Sha256 {
 
 std::string sha256(std::string_view bytes);
 std::string sha256_hex(std::string_view bytes);
+std::string sha256_of_file(const Path& path);
 std::string sha256_hex_of_file(const Path& path);
 
 /// For tokens: the time taken does not tell where two texts of one length differ.

@@ -24,6 +24,9 @@ inline bool path_starts_with(const Path& path, const Path& base) { return relati
 /// The extension without its dot, in ASCII lower case.
 std::string lower_extension(const Path& path);
 
+/// The path with its extension, if any, replaced by `extension`.
+inline Path with_extension(Path path, std::string_view extension) { return path.replace_extension(extension); }
+
 }  // namespace orvanta
 
 template <>

@@ -81,9 +81,13 @@ bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
 
 inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != text.npos; }
 inline bool contains(std::string_view text, char c) { return text.find(c) != text.npos; }
-template <class Range>
+template <class Range = std::initializer_list<std::string_view>>
 bool contains_any(std::string_view text, const Range& parts) {
   return std::ranges::any_of(parts, [text](std::string_view part) { return contains(text, part); });
+}
+template <class Range = std::initializer_list<std::string_view>>
+bool starts_with_any(std::string_view text, const Range& prefixes) {
+  return std::ranges::any_of(prefixes, [&](std::string_view prefix) { return text.starts_with(prefix); });
 }
 template <class Range, class Value>
 bool is_one_of(const Value& value, const Range& choices) {

@@ -119,7 +119,7 @@ std::optional<std::string> resolve_paper_template_selection(const Path& root,
   if (!file || !is_file(*file)) return std::nullopt;
   const auto selected_at = modified_at(kTemplateSelectionFile, root);
   if (!selected_at || !read_paper_template_selection(root)) return name;
-  const Path pdf = Path(*file).replace_extension("pdf");
+  const Path pdf = with_extension(*file, "pdf");
   if (modified_at(*file, root) > selected_at || modified_at(pdf, root) > selected_at) return name;
   return std::nullopt;
 }

@@ -71,7 +71,7 @@ struct LaTeXCompilationState {
   Guarded<std::map<std::string, Path>> engine_paths;
   /// Set for good once pdfLaTeX has failed on its font map.
   std::atomic<bool> pdflatex_fallback = false;
-  /// Ends installers and downloads when the application exits.
+  /// Ends installers, and downloads of engines and templates, when the application exits.
   std::stop_source closing;
 
   /// These two do not change once commands run.

@@ -34,7 +34,7 @@ constexpr std::pair<std::string_view, double PdfLocation::*> kCoordinates[] = {
 Path resolve_indexed_pdf(const fs::ProjectState& project, std::string_view argument, const Direction& direction) {
   const Path pdf = resolve_project_argument(project, argument);
   if (!is_file(pdf)) fail("PDF file does not exist");
-  const auto has_index = [&](const char* extension) { return is_file(Path(pdf).replace_extension(extension)); };
+  const auto has_index = [&](const char* extension) { return is_file(with_extension(pdf, extension)); };
   if (!has_index("synctex.gz") && !has_index("synctex")) fail("{}", direction.index_missing);
   return pdf;
 }

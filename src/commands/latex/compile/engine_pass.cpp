@@ -4,7 +4,6 @@
 
 #include "base/files.h"
 #include "commands/latex/compile/output_stream.h"
-#include "commands/latex/log/diagnostic.h"
 #include "commands/latex/toolchain.h"
 
 namespace orvanta::latex {
@@ -22,8 +21,8 @@ std::string read_tail(const Path& path, size_t limit) {
   return tail;
 }
 
-/// pdfTeX prints font-encoded bytes and wraps lines inside a character. Decoding line by line keeps one such line from
-/// garbling the file names on all the others.
+/// pdfTeX quotes typeset text in its font's encoding. Decoding line by line keeps one such line from garbling the file
+/// names on all the others.
 std::string decode_log(std::string_view bytes) {
   if (is_valid_utf8(bytes) || starts_with_any(bytes, {"\xFF\xFE", "\xFE\xFF"})) return decode_tool_output(bytes);
   std::string text;
@@ -46,7 +45,7 @@ bool is_font_map_error(std::string_view line) {
 }  // namespace
 
 OutputFile::OutputFile(const Path& main_file, const char* extension)
-    : path_(Path(main_file).replace_extension(extension)), before_(stamp()) {}
+    : path_(with_extension(main_file, extension)), before_(stamp()) {}
 
 bool OutputFile::is_fresh() const {
   const Stamp now = stamp();

@@ -1,7 +1,5 @@
 #include "commands/latex/compile/output_stream.h"
 
-#include "commands/latex/log/diagnostic.h"
-
 namespace orvanta::latex {
 namespace {
 

@@ -24,7 +24,7 @@ struct CompileContext {
   Path main_argument;
   Path main_file;
 
-  Path output(const char* extension) const { return Path(main_file).replace_extension(extension); }
+  Path output(const char* extension) const { return with_extension(main_file, extension); }
 };
 
 CompileContext make_context(const LatexCompileRequest& request) {
@@ -96,7 +96,9 @@ class EngineRuns {
 
  private:
   EnginePassOutcome run_pass() {
-    const CommandLine command = tool_command(resolve_engine_path(state_, engine_), args_, context_.working_folder);
+    CommandLine command = tool_command(resolve_engine_path(state_, engine_), args_, context_.working_folder);
+    // TeX otherwise wraps at 79 bytes, in the middle of the file names and messages that are read from its log.
+    command.env["max_print_line"] = "10000";
     return run_engine_pass(app_, command, context_.main_file, stop_);
   }
 
@@ -127,7 +129,7 @@ class EngineRuns {
 
   /// How it fares shows in the next pass, as undefined citations.
   void run_bibliography(const Path& tool) {
-    const std::string job = Path(context_.main_argument).replace_extension();
+    const std::string job = with_extension(context_.main_argument, "");
     if_possible([&] {
       run_process(tool_command(tool, {job}, context_.working_folder),
                   {.timeout = state_.limits.bibliography, .stop = stop_, .max_output_bytes = 0});

@@ -40,12 +40,4 @@ std::optional<uint32_t> leading_number(std::string_view text) {
   return parse_number<uint32_t>(text.substr(0, text.find_first_not_of("0123456789")));
 }
 
-bool contains_any(std::string_view text, std::initializer_list<std::string_view> parts) {
-  return std::ranges::any_of(parts, [&](std::string_view part) { return contains(text, part); });
-}
-
-bool starts_with_any(std::string_view text, std::initializer_list<std::string_view> prefixes) {
-  return std::ranges::any_of(prefixes, [&](std::string_view prefix) { return text.starts_with(prefix); });
-}
-
 }  // namespace orvanta::latex

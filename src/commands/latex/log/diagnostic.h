@@ -27,7 +27,4 @@ std::vector<std::string_view> trimmed_lines(std::string_view log);
 /// The number that the text starts with.
 std::optional<uint32_t> leading_number(std::string_view text);
 
-bool contains_any(std::string_view text, std::initializer_list<std::string_view> parts);
-bool starts_with_any(std::string_view text, std::initializer_list<std::string_view> prefixes);
-
 }  // namespace orvanta::latex

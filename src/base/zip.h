@@ -1,0 +1,55 @@
+// ZIP archives in memory. Nothing here judges an entry's name or size: what an archive says of itself may be false, so
+// whoever unpacks one checks the names and counts the bytes that arrive. Failures throw `Error`.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct zip;
+struct zip_source;
+
+namespace orvanta {
+
+struct ZipEntry {
+  /// UTF-8.
+  std::string name;
+  uint64_t declared_size;
+  bool is_link;
+
+  bool is_folder() const { return name.ends_with('/'); }
+};
+
+class ZipReader {
+ public:
+  /// `bytes` must outlive the reader.
+  explicit ZipReader(std::string_view bytes);
+
+  size_t size() const;
+  ZipEntry entry(size_t index) const;
+  /// Hands the entry's content to `take` piece by piece, and checks its CRC at the end. `take` stops it by throwing.
+  void read(size_t index, const std::function<void(std::string_view)>& take) const;
+
+ private:
+  std::unique_ptr<zip, void (*)(zip*)> archive_;
+};
+
+/// Entries are deflated and dated 1980-01-01, so equal content gives equal archives.
+class ZipWriter {
+ public:
+  ZipWriter();
+
+  void add(const std::string& name, std::string content);
+  /// Ends the writing. At least one entry must have been added.
+  std::string finish();
+
+ private:
+  std::deque<std::string> contents_;  // Read only by `finish`, and must not move until then.
+  std::unique_ptr<zip_source, void (*)(zip_source*)> output_;
+  std::unique_ptr<zip, void (*)(zip*)> archive_;
+};
+
+}  // namespace orvanta
