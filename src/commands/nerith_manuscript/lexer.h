@@ -1,0 +1,38 @@
+// Finds commands in LaTeX source without running TeX. It knows enough to avoid false hits: comments, escaped
+// characters, \verb and verbatim environments hide what is in them. Time is linear in the text, however damaged.
+#pragma once
+
+#include <span>
+
+#include "commands/nerith_manuscript/groups.h"
+
+namespace orvanta::nerith_manuscript {
+
+/// Its views point into the scanned text, and its offsets count bytes.
+struct TexCommand {
+  /// Without the backslash.
+  std::string_view name;
+  /// The first mandatory argument, trimmed. Optional ones are passed over.
+  std::optional<std::string_view> argument;
+  /// Where that argument was looked for.
+  size_t argument_start;
+  size_t start;
+  /// Past the argument; without one, past the name.
+  size_t end;
+  uint64_t line;
+
+  bool ends_file() const { return name == "endinput" || (name == "end" && argument == "document"); }
+};
+
+/// Every use of the wanted commands in text order, also inside the arguments of others, down to 16 levels.
+std::vector<TexCommand> scan_tex_commands(std::string_view text, std::span<const std::string_view> wanted);
+
+inline std::vector<TexCommand> scan_tex_commands(std::string_view text,
+                                                 std::initializer_list<std::string_view> wanted) {
+  return scan_tex_commands(text, std::span(wanted.begin(), wanted.end()));
+}
+
+/// A fragment such as a caption without its control words and braces, on one line.
+std::string latex_to_plain_text(std::string_view fragment);
+
+}  // namespace orvanta::nerith_manuscript
