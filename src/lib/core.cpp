@@ -9,6 +9,8 @@
 #include "commands/library/store/database.h"
 #include "commands/llm/commands.h"
 #include "commands/llm/state.h"
+#include "commands/paper_versions/commands.h"
+#include "commands/templates/commands.h"
 #include "platform/child.h"
 #include "platform/folders.h"
 #include "platform/signals.h"
@@ -42,6 +44,8 @@ void register_commands(CommandTable& table) {
   llm::register_commands(table);
   library::register_commands(table);
   latex::register_commands(table);
+  paper_versions::register_commands(table);
+  templates::register_commands(table);
 }
 
 /// Nothing here is fatal: a feature that cannot start reports that itself when it is first used.

@@ -1,0 +1,18 @@
+#include "commands/templates/commands.h"
+
+#include "commands/templates/fetch.h"
+#include "commands/templates/latex_templates.h"
+#include "shell/command_table.h"
+
+namespace orvanta::templates {
+
+void register_commands(CommandTable& table) {
+  table.add("writing_template_cache", writing_template_cache);
+  table.add("writing_template_import_latex", writing_template_import_latex,
+            {"projectPath", "id", "zipPath", "referenceOnly"});
+  table.add("writing_template_select_paper", writing_template_select_paper, {"projectPath", "mainFile", "compiler"});
+  table.add("writing_template_prepare_latex", writing_template_prepare_latex,
+            {"projectPath", "sourceFile", "templateId", "templateContent"});
+}
+
+}  // namespace orvanta::templates
