@@ -33,6 +33,11 @@ inline constexpr std::string_view kBetterBibtexUrl = "http://127.0.0.1:23119/bet
 std::string gateway_url();
 inline constexpr std::string_view kSessionTokenPrefix = "zlm_";
 
+// Version control
+
+inline constexpr char kGitHubHost[] = "github.com";
+inline constexpr std::string_view kGitHubRawHost = "raw.githubusercontent.com";
+
 // The agent
 
 inline constexpr std::string_view kAstaMcpUrl = "https://asta-tools.allen.ai/mcp/v1";

@@ -3,6 +3,7 @@
 #include "commands/fs/atomic_write.h"
 #include "commands/fs/commands.h"
 #include "commands/fs/project_watcher.h"
+#include "commands/git/commands.h"
 #include "commands/latex/commands.h"
 #include "commands/latex/state.h"
 #include "commands/library/commands.h"
@@ -11,6 +12,8 @@
 #include "commands/llm/state.h"
 #include "commands/paper_versions/commands.h"
 #include "commands/templates/commands.h"
+#include "commands/terminal/commands.h"
+#include "commands/terminal/sessions.h"
 #include "platform/child.h"
 #include "platform/folders.h"
 #include "platform/signals.h"
@@ -32,6 +35,7 @@ void register_plugins(App& app) {
 }
 
 void register_states(App& app) {
+  app.manage<terminal::PtyState>();
   app.manage<latex::LaTeXCompilationState>();
   app.manage<llm::LlmStreamState>();
   app.manage<library::LibraryState>();
@@ -46,6 +50,8 @@ void register_commands(CommandTable& table) {
   latex::register_commands(table);
   paper_versions::register_commands(table);
   templates::register_commands(table);
+  terminal::register_commands(table);
+  git::register_commands(table);
 }
 
 /// Nothing here is fatal: a feature that cannot start reports that itself when it is first used.
@@ -69,6 +75,7 @@ Core::Core() {
 
 void Core::shut_down() {
   const std::function<void()> steps[] = {
+      [this] { terminal::pty_kill_all_sessions(app_.state<terminal::PtyState>()); },
       [this] { latex::kill_running_compile_tree(app_.state<latex::LaTeXCompilationState>()); },
       [this] { fs::stop_project_watcher(app_.state<fs::WatcherState>()); },
       [this] { app_.state<llm::LlmStreamState>().shut_down(); },

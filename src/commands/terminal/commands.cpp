@@ -1,0 +1,15 @@
+#include "commands/terminal/commands.h"
+
+#include "commands/terminal/sessions.h"
+#include "shell/command_table.h"
+
+namespace orvanta::terminal {
+
+void register_commands(CommandTable& table) {
+  table.add("spawn_pty", spawn_pty, {"cwd", "cols", "rows", "shell"});
+  table.add("write_pty", write_pty, {"id", "data"});
+  table.add("resize_pty", resize_pty, {"id", "cols", "rows"});
+  table.add("kill_pty", kill_pty, {"id"});
+}
+
+}  // namespace orvanta::terminal
