@@ -11,6 +11,10 @@
 namespace orvanta {
 namespace {
 
+constexpr size_t kMaxBacklog = 2 * 1024 * 1024;
+/// Bounded, because the window's thread, which ends a pause, may itself be waiting for the emitter.
+constexpr Duration kLongestPause = 250ms;
+
 std::string take_line(std::string& text) {
   std::string line = text.substr(0, text.find('\n'));
   text.erase(0, line.size() + 1);
@@ -59,13 +63,26 @@ std::string PageChannel::encode(Reply reply) {
 
 void PageChannel::queue_event(std::string_view name, std::string_view payload) {
   if (!app_.state<plugins::PageListeners>().listens_to(name)) return;
-  const auto waiting = waiting_events_.lock();
-  const bool is_first = waiting->empty();
-  *waiting += fmt::format("{}[{},{}]", is_first ? "" : ",", Json(name).dump(), payload);
+  std::unique_lock lock(events_mutex_);
+  page_caught_up_.wait_for(lock, kLongestPause,
+                           [&] { return waiting_events_.size() + bytes_with_page_ < kMaxBacklog; });
+  const bool is_first = waiting_events_.empty();
+  waiting_events_ += fmt::format("{}[{},{}]", is_first ? "" : ",", Json(name).dump(), payload);
   if (is_first) on_events_waiting_();
 }
 
-std::string PageChannel::take_events() { return '[' + waiting_events_.exchange({}) + ']'; }
+std::string PageChannel::take_events() {
+  const std::lock_guard lock(events_mutex_);
+  std::string events = '[' + std::exchange(waiting_events_, {}) + ']';
+  bytes_with_page_ += events.size();
+  return events;
+}
+
+void PageChannel::events_handled(size_t bytes) {
+  const std::lock_guard lock(events_mutex_);
+  bytes_with_page_ -= bytes;
+  page_caught_up_.notify_all();
+}
 
 WebResponse PageChannel::serve(const WebRequest& request) {
   if (has_origin(request.url, kBundleOrigin)) return serve_front_end(context_, request.url);

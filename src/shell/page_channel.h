@@ -27,6 +27,8 @@ class PageChannel {
 
   /// The events that the page listens to, oldest first, as a JSON array of [name, payload].
   std::string take_events();
+  /// Says that the page is through with so many bytes of what was taken. While it lags far behind, emitters are slowed.
+  void events_handled(size_t bytes);
 
   /// May read a file, so it belongs on a worker thread.
   WebResponse serve(const WebRequest& request);
@@ -45,7 +47,10 @@ class PageChannel {
   AppContext context_;
   std::string key_;
   std::function<void()> on_events_waiting_;
-  Guarded<std::string> waiting_events_;
+  std::mutex events_mutex_;
+  std::condition_variable page_caught_up_;
+  std::string waiting_events_;
+  size_t bytes_with_page_ = 0;
   Guarded<std::map<std::string, std::string, std::less<>>> raw_replies_;
   EventHub::Subscription subscription_;
 };

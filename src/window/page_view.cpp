@@ -67,6 +67,21 @@ struct PendingCall {
   }
 };
 
+using OnScriptResult = std::function<void(JSCValue*)>;
+
+/// Runs the body of an async function that sees `text` under that name. The result is null when it fails.
+void call_in_page(WebKitWebView* view, const char* body, const std::string& text, OnScriptResult on_result) {
+  const GAsyncReadyCallback finish = [](GObject* source, GAsyncResult* result, gpointer callback) {
+    const auto value =
+        adopt(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
+    const std::unique_ptr<OnScriptResult> on_result(static_cast<OnScriptResult*>(callback));
+    (*on_result)(value.get());
+  };
+  webkit_web_view_call_async_javascript_function(view, body, -1, g_variant_new_parsed("{'text': <%s>}", text.c_str()),
+                                                 nullptr, nullptr, nullptr, finish,
+                                                 new OnScriptResult(std::move(on_result)));
+}
+
 std::string_view target_of_navigation(WebKitPolicyDecision* decision) {
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -146,12 +161,9 @@ gboolean PageView::on_call(JSCValue* message, WebKitScriptMessageReply* reply) {
 }
 
 void PageView::deliver_events() {
-  GVariantDict arguments;
-  g_variant_dict_init(&arguments, nullptr);
-  g_variant_dict_insert(&arguments, "events", "s", channel_.take_events().c_str());
-  webkit_web_view_call_async_javascript_function(view_.get(), "window.__ORVANTA_PAGE__?.deliver(events)", -1,
-                                                 g_variant_dict_end(&arguments), nullptr, nullptr, nullptr, nullptr,
-                                                 nullptr);
+  const std::string events = channel_.take_events();
+  call_in_page(view_.get(), "window.__ORVANTA_PAGE__?.deliver(text)", events,
+               [this, size = events.size()](JSCValue*) { channel_.events_handled(size); });
 }
 
 void PageView::on_request(WebKitURISchemeRequest* request) {
@@ -215,14 +227,10 @@ void PageView::ask_to_close(std::function<void()> on_consent) {
   if (!webkit_web_view_get_is_web_process_responsive(view_.get())) return on_consent();
   const bool already_asking = std::exchange(on_consent_, std::move(on_consent)) != nullptr;
   if (already_asking) return;
-  const GAsyncReadyCallback on_answer = [](GObject* view, GAsyncResult* result, gpointer self) {
-    const auto answer =
-        adopt(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
-    const auto proceed = std::exchange(static_cast<PageView*>(self)->on_consent_, nullptr);
-    if (proceed && (!answer || jsc_value_to_boolean(answer.get()))) proceed();
-  };
-  webkit_web_view_call_async_javascript_function(view_.get(), "return window.__ORVANTA_PAGE__.mayClose()", -1, nullptr,
-                                                 nullptr, nullptr, nullptr, on_answer, this);
+  call_in_page(view_.get(), "return window.__ORVANTA_PAGE__.mayClose()", "", [this](JSCValue* answer) {
+    const auto proceed = std::exchange(on_consent_, nullptr);
+    if (proceed && (!answer || jsc_value_to_boolean(answer))) proceed();
+  });
 }
 
 }  // namespace orvanta::window
