@@ -9,14 +9,18 @@ import { reloadPapers } from "./app/state/papers";
 import { loadProjects } from "./app/state/projects";
 import { followThemeChanges } from "./app/state/theme";
 
-void loadProjects();
-void loadModelConfig();
-void reloadPapers();
+const PROJECTS_WAIT_MS = 300;
+
 followThemeChanges();
 openExternalLinksInBrowser();
+void loadModelConfig();
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+// The projects usually arrive within a frame or two; drawing a loading screen first would only delay the real one.
+void Promise.race([loadProjects(), new Promise((resolve) => setTimeout(resolve, PROJECTS_WAIT_MS))]).then(() => {
+  void reloadPapers();
+  createRoot(document.getElementById("root")!).render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
+});

@@ -1,6 +1,6 @@
 // The frame around the stages: the rail, the header, the stage area and the dialogs that belong to no stage.
 
-import { useEffect } from "react";
+import { useEffect, useLayoutEffect } from "react";
 import { reportError } from "@/lib/report";
 import { setProjectPath } from "@/native/files";
 import { LoadingState, UiProvider } from "@/ui";
@@ -31,14 +31,23 @@ export function App() {
   );
 }
 
+/** The start-up benchmark reads this mark. A timer set in an animation frame runs once that frame is drawn. */
+function markFrameDrawn() {
+  requestAnimationFrame(() => setTimeout(() => performance.mark("frame-drawn")));
+}
+
 function Frame() {
   const project = useActiveProject();
   const stageId = useNavigation((navigation) => navigation.stage);
   const OpenDialog = useNavigation(({ dialog }) => dialog && DIALOGS[dialog]);
   const standalone = STAGES.some((stage) => stage.id === stageId && stage.standalone);
   const projectRoot = standalone ? undefined : project?.workspaceDir?.trim();
+  const usable = project !== undefined;
 
   useShortcuts();
+  useLayoutEffect(() => {
+    if (usable) markFrameDrawn();
+  }, [usable]);
   useEffect(() => {
     if (projectRoot) setProjectPath(projectRoot).catch((error) => reportError("无法访问课题文件夹", error));
   }, [projectRoot, stageId]);

@@ -97,4 +97,4 @@ const ENTRIES: Stage[] = [
 
 export const STAGES = ENTRIES.filter((stage) => stage.load);
 
-export const FIRST_STAGE: StageId = "explore";
+export const FIRST_STAGE = STAGES[0]!.id;

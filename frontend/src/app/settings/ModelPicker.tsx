@@ -27,7 +27,7 @@ export function ModelPicker({ catalog, choice, onChange }: ModelPickerProps) {
   const models = offeredModels(catalog);
   const labelOf = (id: string) => models.find((model) => model.id === id)?.label || id;
   return (
-    <section aria-label="模型" className="flex min-h-64 flex-col gap-2">
+    <section aria-label="模型" className="flex min-h-52 flex-col gap-2">
       <div role="radiogroup" aria-label="要设置的模型" className="grid grid-cols-2 gap-2">
         {SLOTS.map(({ tier, icon: Icon, title, uses }) => (
           <ChoiceCard key={tier} group="slot" checked={slot === tier} onChoose={() => setSlot(tier)} className="py-3">
