@@ -1,0 +1,195 @@
+// The frame around the stages: first start, research projects, the account and the palette.
+import { strToU8, zipSync } from "fflate";
+import assert from "node:assert/strict";
+import { readdirSync, readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { test } from "node:test";
+import { eventually, launch, text } from "./support/app.mjs";
+import { ACCOUNT, startGateway } from "./support/gateway.mjs";
+
+const DEFAULT_PROJECT = "默认研究项目";
+const DIALOG = "[role=dialog]";
+
+const inHeader = (words) => text(words, "header");
+const inDialog = (words) => text(words, DIALOG);
+const activeIs = (app, name) => app.waitFor(text(name, "[aria-label=切换研究项目]"));
+const isDark = (app) => app.evaluate(() => document.documentElement.classList.contains("dark"));
+
+async function storedNames(app) {
+  return (await app.invoke("library_list_research_projects")).map((project) => project.name).sort();
+}
+
+async function bindFolder(app, folder) {
+  await app.click(inHeader("打开文件夹"));
+  await app.answerFileDialog(folder);
+}
+
+async function runInPalette(app, query) {
+  await app.press("Ctrl+K");
+  await app.waitFor(`${DIALOG} input`);
+  await app.type(query);
+  await app.press("Enter");
+}
+
+/** A web view under automation opens no chooser for a file input, so the file is handed to the input directly. */
+function importPackage(app, documents) {
+  const files = Object.entries(documents).map(([name, value]) => [`${name}.json`, strToU8(JSON.stringify(value))]);
+  const choose = (bytes) => {
+    const chosen = new DataTransfer();
+    chosen.items.add(new File([Uint8Array.from(bytes)], "project.zip"));
+    const input = document.querySelector("header input[type=file]");
+    input.files = chosen.files;
+    input.dispatchEvent(new Event("change", { bubbles: true }));
+  };
+  return app.evaluate(choose, [...zipSync(Object.fromEntries(files))]);
+}
+
+test("the first start makes the default project, says what to do next, and loads no heavy library", async (t) => {
+  const app = await launch(t);
+  await activeIs(app, DEFAULT_PROJECT);
+  await app.waitFor(text("欢迎使用 Velmora Zelmar"));
+  assert.equal(await app.count(inHeader("删除当前研究项目")), 0);
+
+  await app.click(text("先导入文献"));
+  await app.waitFor("[data-stage=library] button");
+  const loaded = await app.evaluate(() => ({
+    pdf: "pdfjsLib" in window,
+    editor: "MonacoEnvironment" in window,
+    maths: [...document.fonts].some((font) => font.family.includes("KaTeX")),
+  }));
+  assert.deepEqual(loaded, { pdf: false, editor: false, maths: false });
+
+  await app.restart();
+  await activeIs(app, DEFAULT_PROJECT);
+  assert.deepEqual(await storedNames(app), [DEFAULT_PROJECT]);
+});
+
+test("a folder is bound once, untouched, and outlives its project", async (t) => {
+  const app = await launch(t);
+  const folder = dirname(app.putFile("thesis/notes.txt", "mine"));
+  await bindFolder(app, folder);
+  await app.waitFor(text("已绑定本地工作文件夹「thesis」（零目录侵入）"));
+  await eventually(async () => (await app.invoke("read_file", { path: "notes.txt" })) === "mine");
+
+  await app.click(inHeader("切换研究项目"));
+  await app.click(text(DEFAULT_PROJECT, "[role=listbox]"));
+  await activeIs(app, DEFAULT_PROJECT);
+  await bindFolder(app, folder);
+  await app.waitFor(text("已切换至工作文件夹「thesis」"));
+
+  await bindFolder(app, "/etc");
+  await app.waitFor(text("绑定文件夹失败: 拒绝使用系统敏感目录作为研究项目工作区"));
+  await activeIs(app, "thesis");
+  assert.deepEqual(await storedNames(app), ["thesis", DEFAULT_PROJECT]);
+
+  await app.click(inHeader("删除当前研究项目"));
+  await app.click(inDialog("移除"));
+  await app.waitFor(text("已删除研究项目「thesis」"));
+  await activeIs(app, DEFAULT_PROJECT);
+  assert.deepEqual(await storedNames(app), [DEFAULT_PROJECT]);
+  assert.deepEqual(readdirSync(folder), ["notes.txt"]);
+});
+
+test("a project package is imported with its blueprint, or not at all", async (t) => {
+  const app = await launch(t);
+  const manifest = { schemaVersion: 1 };
+  const project = { projectId: "proj-guest", name: "外来课题", createdAt: 1_700_000_000_000 };
+  await activeIs(app, DEFAULT_PROJECT);
+
+  const refusals = [
+    [{ manifest: { schemaVersion: 2 }, project }, "不支持的项目归档 schemaVersion=2"],
+    [{ manifest, project: { ...project, workspaceDir: "/etc" } }, "拒绝使用系统敏感目录"],
+    [{ manifest, project, blueprint: { id: "a/b" } }, "论文蓝图 ID包含非法路径字符"],
+  ];
+  for (const [documents, reason] of refusals) {
+    await importPackage(app, documents);
+    await app.waitFor(text(`导入失败（未覆盖当前项目）: ${reason}`));
+    assert.deepEqual(await storedNames(app), [DEFAULT_PROJECT]);
+  }
+
+  await importPackage(app, { manifest, project, blueprint: { id: "plan", stage: "draft" } });
+  await activeIs(app, "外来课题");
+  const { projectId, stage } = await app.invoke("library_get_paper_blueprint", { blueprintId: "plan" });
+  assert.deepEqual([projectId, stage], ["proj-guest", "draft"]);
+});
+
+test("the palette works by keyboard; theme and project survive a restart, and corrupt values fall back", async (t) => {
+  const app = await launch(t);
+  await activeIs(app, DEFAULT_PROJECT);
+  await importPackage(app, { manifest: { schemaVersion: 1 }, project: { projectId: "newer", name: "较新的课题" } });
+  await activeIs(app, "较新的课题");
+
+  await app.press("Ctrl+K");
+  await app.waitFor(`${DIALOG} input`);
+  await app.press("ArrowUp");
+  await app.waitFor(text("检索扩展与 MCP 配置", "[role=option][aria-selected=true]"));
+  await app.type("no such thing");
+  await app.waitFor(inDialog("没有找到与 “no such thing” 匹配"));
+  await app.press("Ctrl+K");
+  await app.waitForGone(DIALOG);
+
+  await runInPalette(app, "MCP asta");
+  await app.waitFor(inDialog("Velmora 账号与模型设置"));
+  const stageBefore = await app.texts("nav [aria-current]");
+  await app.press("Ctrl+2", "Ctrl+K", "Escape");
+  await app.waitForGone(DIALOG);
+  assert.deepEqual(await app.texts("nav [aria-current]"), stageBefore);
+  await app.press("Ctrl+2");
+  await app.waitFor("[data-stage=library]");
+
+  await runInPalette(app, "theme");
+  await runInPalette(app, "project 默认");
+  await activeIs(app, DEFAULT_PROJECT);
+  await app.restart();
+  await activeIs(app, DEFAULT_PROJECT);
+  assert.equal(await isDark(app), true);
+
+  await app.evaluate(() => {
+    for (const key of ["theme", "orvanta-active-project-id", "orvanta-project-task-papers"]) localStorage[key] = "{[";
+  });
+  await app.reload();
+  await activeIs(app, (await app.invoke("library_list_research_projects"))[0].name);
+  assert.equal(await isDark(app), false);
+});
+
+test("signing in, choosing models and signing out; the account's pages open in the browser", async (t) => {
+  const gateway = await startGateway();
+  t.after(() => gateway.stop());
+  const app = await launch(t, {
+    env: gateway.env,
+    prepare(app) {
+      const browser = app.putFile("bin/xdg-open", '#!/bin/sh\necho "$1" >"$HOME/opened"\n', 0o755);
+      app.env = { ...app.env, PATH: `${dirname(browser)}:${process.env.PATH}` };
+    },
+  });
+  await app.click(text("登录并选择模型"));
+  await app.click(inDialog("登录 Velmora 账号"));
+  await app.waitFor(inDialog("请输入 Velmora 账号和密码"));
+  await app.fill(inDialog("账号 / 邮箱"), ACCOUNT.username);
+  await app.fill(inDialog("登录密码"), "wrong");
+  await app.press("Enter");
+  await app.waitFor(inDialog("登录失败，请检查账号或密码是否正确。"));
+  await app.fill("input[name=password]", ACCOUNT.password);
+  await app.press("Enter");
+  await app.waitFor(inDialog("已连接官方云端"));
+  await app.waitFor(inDialog("$2.50"));
+
+  await app.click(inDialog("充值额度"));
+  const topUpPage = new URL("/topup", gateway.url).href;
+  await eventually(() => readFileSync(join(app.home, "opened"), "utf8").trim() === topUpPage);
+
+  await app.click(inDialog("日常快速模型"));
+  await app.click(text("scholar-pro", "[aria-label=模型目录]"));
+  await app.click(inDialog("保存模型设置"));
+  await app.waitForGone(DIALOG);
+  assert.equal(await app.count(text("欢迎使用 Velmora Zelmar")), 0);
+
+  await app.restart();
+  const { fast_model, pro_model, has_api_key } = await app.invoke("llm_get_config");
+  assert.deepEqual([fast_model, pro_model, has_api_key], ["scholar-pro", "deepseek-v4.1-flash-1214", true]);
+  await app.click(text("模型", "nav"));
+  await app.waitFor(inDialog("$2.50"));
+  await app.click(inDialog("退出"));
+  await app.waitFor(inDialog("登录 Velmora 官方账号"));
+  assert.equal((await app.invoke("llm_get_config")).has_api_key, false);
+});
