@@ -56,7 +56,7 @@ export function WritingTemplateLibrary({ onChoose, chosen, className }: WritingT
       {templates.length === 0 && (
         <EmptyState icon={SearchX} title="没有匹配的模板" description="可以从出版方下载模板包，再用「导入 ZIP」。" />
       )}
-      <ul aria-label="模板" className="grid grid-cols-[repeat(auto-fill,minmax(14rem,1fr))] gap-2 overflow-y-auto">
+      <ul aria-label="模板" className="grid grid-cols-[repeat(auto-fill,minmax(15.5rem,1fr))] gap-2 overflow-y-auto">
         {templates.map((template) => (
           <li key={template.id} title={template.description}>
             {isUsable(template) ? (
