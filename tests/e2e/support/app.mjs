@@ -241,8 +241,11 @@ class App {
     await this.desktop.run("import", "-silent", "-screen", "-window", this.window, resolve(path));
   }
 
-  /** Waits for a native open, folder or save dialog and chooses the absolute `path` in it; null cancels. */
-  async answerFileDialog(path) {
+  /**
+   * Waits for a native open, folder or save dialog and chooses the absolute `path` in it; null cancels. With
+   * `everyFile`, it chooses all that the dialog lists in the folder `path`.
+   */
+  async answerFileDialog(path, { everyFile = false } = {}) {
     const others = async () => (await this.#windows()).filter((id) => id !== this.window);
     const dialog = await eventually(async () => (await others())[0], { what: "a native dialog" });
     await this.#xdotool("windowfocus", "--sync", dialog);
@@ -250,6 +253,7 @@ class App {
       await this.#xdotool("key", "ctrl+l", "ctrl+a");
       await this.#xdotool("type", "--delay", /^[ -~]*$/.test(path) ? 8 : 60, path);
     }
+    if (everyFile) await this.#xdotool("sleep", 1, "key", "Return", "sleep", 1, "key", "ctrl+a");
     // The dialog looks the name up in the background and ignores the key until then; it may also ask about replacing.
     const isAnswered = async () => {
       const open = await others();
