@@ -39,13 +39,13 @@ async function timeTable() {
     const start = performance.now();
     act();
     await Promise.resolve();
-    grid().getBoundingClientRect();
+    document.body.getBoundingClientRect();
     return performance.now() - start;
   }
 
   const filtering = [];
   document.querySelector("[role=searchbox]").focus();
-  for (const query of ["retrieval chen1", "图神经 2003", "journal 4 study"]) {
+  for (const query of ["retrieval chen1", "图神经 2000", "journal 4 study"]) {
     for (const key of query) filtering.push(await timed(() => document.execCommand("insertText", false, key)));
     document.execCommand("selectAll");
     filtering.push(await timed(() => document.execCommand("delete")));

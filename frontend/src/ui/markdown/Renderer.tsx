@@ -1,10 +1,10 @@
-import { useMemo } from "react";
-import ReactMarkdown, { type Components } from "react-markdown";
+import { createContext, use, type ReactNode } from "react";
+import ReactMarkdown, { type Components, type ExtraProps } from "react-markdown";
 import remarkGfm from "remark-gfm";
 import remarkMath from "remark-math";
 import { CopyButton } from "../clipboard";
 import { onDemand } from "../onDemand";
-import type { MarkdownProps } from "./Markdown";
+import type { InlineMarks, MarkdownProps } from "./Markdown";
 import { isMaths, normaliseMaths, textOf, wrapMatches } from "./syntax";
 
 const Formula = onDemand(
@@ -27,7 +27,15 @@ function CodeBlock({ code }: { code: string }) {
   );
 }
 
+const Marks = createContext<InlineMarks | undefined>(undefined);
+
+/** One component for every set of marks: a new one would rebuild the marks, even under a pressed pointer. */
+function Mark({ node }: ExtraProps): ReactNode {
+  return use(Marks)?.render(textOf(node));
+}
+
 const COMPONENTS: Components = {
+  cite: Mark,
   pre({ node }) {
     const code = node?.children[0];
     if (code?.type === "element" && isMaths(code)) return <Formula tex={textOf(code)} display />;
@@ -62,17 +70,15 @@ const COMPONENTS: Components = {
 };
 
 export default function Renderer({ text, marks }: MarkdownProps) {
-  const components = useMemo<Components>(
-    () => (marks ? { ...COMPONENTS, cite: ({ node }) => marks.render(textOf(node)) } : COMPONENTS),
-    [marks],
-  );
   return (
-    <ReactMarkdown
-      remarkPlugins={[[remarkGfm, { singleTilde: false }], remarkMath]}
-      rehypePlugins={marks ? [[wrapMatches, marks.pattern]] : []}
-      components={components}
-    >
-      {normaliseMaths(text)}
-    </ReactMarkdown>
+    <Marks value={marks}>
+      <ReactMarkdown
+        remarkPlugins={[[remarkGfm, { singleTilde: false }], remarkMath]}
+        rehypePlugins={marks ? [[wrapMatches, marks.pattern]] : []}
+        components={COMPONENTS}
+      >
+        {normaliseMaths(text)}
+      </ReactMarkdown>
+    </Marks>
   );
 }
