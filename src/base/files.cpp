@@ -42,12 +42,6 @@ bool has_kind(const Path& path, Links links, FileKind kind) {
   return info && info->kind == kind;
 }
 
-Path system_temp_dir() {
-  std::error_code error;
-  const Path configured = std::filesystem::temp_directory_path(error);
-  return canonical_path(error ? "/tmp" : configured);
-}
-
 }  // namespace
 
 FileInfo file_info(const Path& path, Links links) {
@@ -165,6 +159,12 @@ std::vector<DirEntry> list_dir(const Path& path) {
   }
   std::ranges::sort(entries, {}, &DirEntry::name);
   return entries;
+}
+
+Path system_temp_dir() {
+  std::error_code error;
+  const Path configured = std::filesystem::temp_directory_path(error);
+  return canonical_path(error ? "/tmp" : configured);
 }
 
 TempDir::TempDir(std::string_view prefix) : TempDir(system_temp_dir(), prefix) {}

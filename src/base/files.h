@@ -66,6 +66,8 @@ struct DirEntry {
 /// Sorted by name, byte by byte.
 std::vector<DirEntry> list_dir(const Path& path);
 
+Path system_temp_dir();
+
 /// A fresh folder that only this user can enter, removed with its content at the end of the scope.
 class TempDir {
  public:

@@ -93,6 +93,16 @@ template <class Range, class Value>
 bool is_one_of(const Value& value, const Range& choices) {
   return std::find(std::begin(choices), std::end(choices), value) != std::end(choices);
 }
+/// The value of `key` in a small table of pairs.
+template <class Value, size_t Size>
+std::optional<Value> look_up(const std::pair<std::string_view, Value> (&table)[Size], std::string_view key) {
+  const auto row = std::ranges::find(table, key, &std::pair<std::string_view, Value>::first);
+  return row == std::end(table) ? std::nullopt : std::optional(row->second);
+}
+template <class T>
+void keep_first(std::vector<T>& items, size_t count) {
+  if (items.size() > count) items.erase(items.begin() + static_cast<std::ptrdiff_t>(count), items.end());
+}
 std::optional<std::string_view> strip_prefix(std::string_view text, std::string_view prefix);
 std::optional<std::string_view> strip_suffix(std::string_view text, std::string_view suffix);
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
