@@ -10,6 +10,10 @@
 #include "commands/library/store/database.h"
 #include "commands/llm/commands.h"
 #include "commands/llm/state.h"
+#include "commands/mcp/commands.h"
+#include "commands/mcp/state.h"
+#include "commands/nerith/commands.h"
+#include "commands/nerith/state.h"
 #include "commands/paper_versions/commands.h"
 #include "commands/templates/commands.h"
 #include "commands/terminal/commands.h"
@@ -38,6 +42,8 @@ void register_states(App& app) {
   app.manage<terminal::PtyState>();
   app.manage<latex::LaTeXCompilationState>();
   app.manage<llm::LlmStreamState>();
+  app.manage<nerith::LiteratureState>();
+  app.manage<mcp::PaperMcpState>();
   app.manage<library::LibraryState>();
   app.manage<fs::WatcherState>();
   app.manage<fs::ProjectState>();
@@ -52,6 +58,8 @@ void register_commands(CommandTable& table) {
   templates::register_commands(table);
   terminal::register_commands(table);
   git::register_commands(table);
+  nerith::register_commands(table);
+  mcp::register_commands(table);
 }
 
 /// Nothing here is fatal: a feature that cannot start reports that itself when it is first used.
@@ -77,6 +85,8 @@ void Core::shut_down() {
   const std::function<void()> steps[] = {
       [this] { terminal::pty_kill_all_sessions(app_.state<terminal::PtyState>()); },
       [this] { latex::kill_running_compile_tree(app_.state<latex::LaTeXCompilationState>()); },
+      [this] { app_.state<nerith::LiteratureState>().closing.request_stop(); },
+      [this] { app_.state<mcp::PaperMcpState>().shut_down(); },
       [this] { fs::stop_project_watcher(app_.state<fs::WatcherState>()); },
       [this] { app_.state<llm::LlmStreamState>().shut_down(); },
   };

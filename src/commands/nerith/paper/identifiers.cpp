@@ -36,13 +36,16 @@ std::string_view without_version(std::string_view id) {
 
 }  // namespace
 
+std::string_view without_leading(std::string_view text, std::string_view prefix) {
+  while (text.starts_with(prefix)) text.remove_prefix(prefix.size());
+  return text;
+}
+
 std::optional<std::string> normalize_doi(std::string_view text) {
   static const std::string prefixes[] = {fmt::format("https://{}/", kDoiHost), fmt::format("http://{}/", kDoiHost),
                                          fmt::format("https://{}/", deployment::kOldDoiHost), "doi:", "DOI:"};
   text = trim(text);
-  for (const std::string& prefix : prefixes) {
-    while (text.starts_with(prefix)) text.remove_prefix(prefix.size());
-  }
+  for (const std::string& prefix : prefixes) text = without_leading(text, prefix);
   text = trim(text);
   if (!text.starts_with("10.") || !contains(text, '/')) return std::nullopt;
   return to_lower(text);
