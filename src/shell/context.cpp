@@ -23,7 +23,7 @@ constexpr std::string_view kPolicy =
 
 std::string content_security_policy() {
   const auto assets = fmt::format("asset: http://asset.localhost https://asset.localhost {}", kAssetOrigin);
-  const auto commands = fmt::format("ipc: http://ipc.localhost {}", kCommandOrigin);
+  const auto commands = fmt::format("ipc: http://ipc.localhost {}://ipc.localhost", kPageScheme);
   return fmt::format(fmt::runtime(kPolicy), fmt::arg("assets", assets), fmt::arg("commands", commands),
                      fmt::arg("packages", deployment::kScriptPackagesOrigin),
                      fmt::arg("images", deployment::kOutsideImageSources));

@@ -7,11 +7,10 @@
 
 namespace orvanta {
 
-/// The scheme under which the window serves the page, the user's files and raw replies, each from a host of its own.
+/// The scheme under which the window serves the page and the user's files, each from a host of its own.
 inline constexpr std::string_view kPageScheme = "orvanta";
 inline constexpr std::string_view kBundleOrigin = "orvanta://localhost";
 inline constexpr std::string_view kAssetOrigin = "orvanta://asset.localhost";
-inline constexpr std::string_view kCommandOrigin = "orvanta://ipc.localhost";
 
 struct MainWindowSettings {
   std::string_view label = "main";

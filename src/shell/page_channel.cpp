@@ -11,6 +11,9 @@
 namespace orvanta {
 namespace {
 
+constexpr std::string_view kFetchPiece = "channel|fetch";
+constexpr size_t kRawPieceBytes = 512 * 1024;
+
 constexpr size_t kMaxBacklog = 2 * 1024 * 1024;
 /// Bounded, because the window's thread, which ends a pause, may itself be waiting for the emitter.
 constexpr Duration kLongestPause = 250ms;
@@ -49,6 +52,7 @@ void PageChannel::call(std::string_view page_url, std::string message, std::func
   } catch (const Error& refusal) {
     return respond(encode({Reply::Kind::error, refusal.what()}));
   }
+  if (command == kFetchPiece) return respond(next_raw_piece(message));
   const CommandTable& table = is_plugin_command(command) ? plugin_commands_ : commands_;
   table.dispatch(app_, command, JsonText{std::move(message)},
                  [this, respond = std::move(respond)](Reply reply) { respond(encode(std::move(reply))); });
@@ -56,9 +60,22 @@ void PageChannel::call(std::string_view page_url, std::string message, std::func
 
 std::string PageChannel::encode(Reply reply) {
   if (reply.kind != Reply::Kind::bytes) return (reply.kind == Reply::Kind::json ? 'j' : 'e') + std::move(reply.body);
-  const std::string address = fmt::format("{}/{}", kCommandOrigin, uuid_v4());
-  raw_replies_.lock()->emplace(address, std::move(reply.body));
-  return 'b' + address;
+  const std::string ticket = uuid_v4();
+  const size_t size = reply.body.size();
+  if (size > 0) raw_replies_.lock()->emplace(ticket, RawReply{std::move(reply.body)});
+  return fmt::format("b{} {}", size, ticket);
+}
+
+/// Empty when nothing waits under the ticket.
+std::string PageChannel::next_raw_piece(std::string_view ticket) {
+  const auto replies = raw_replies_.lock();
+  const auto found = replies->find(ticket);
+  if (found == replies->end()) return "";
+  auto& [bytes, served] = found->second;
+  std::string piece = base64_encode(std::string_view(bytes).substr(served, kRawPieceBytes));
+  served += kRawPieceBytes;
+  if (served >= bytes.size()) replies->erase(found);
+  return piece;
 }
 
 void PageChannel::queue_event(std::string_view name, std::string_view payload) {
@@ -86,16 +103,10 @@ void PageChannel::events_handled(size_t bytes) {
 
 WebResponse PageChannel::serve(const WebRequest& request) {
   if (has_origin(request.url, kBundleOrigin)) return serve_front_end(context_, request.url);
-  WebResponse response = has_origin(request.url, kAssetOrigin) ? serve_scoped_file(app_.asset_scope(), request)
-                                                               : serve_raw_reply(request.url);
+  if (!has_origin(request.url, kAssetOrigin)) return {.status = 404};
+  WebResponse response = serve_scoped_file(app_.asset_scope(), request);
   response.headers["Access-Control-Allow-Origin"] = context_.origin;
   return response;
-}
-
-WebResponse PageChannel::serve_raw_reply(std::string_view url) {
-  auto reply = raw_replies_.lock()->extract(std::string(url));
-  if (!reply) return {.status = 404};
-  return {.content_type = "application/octet-stream", .body = std::move(reply.mapped())};
 }
 
 void PageChannel::forget_page() {

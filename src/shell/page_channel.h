@@ -2,7 +2,11 @@
 // events, and the requests under the window's own scheme. The page's end is window/bridge.js.
 //
 //   call    key "\n" command "\n" arguments as JSON
-//   reply   "j" JSON  |  "e" error text  |  "b" an address that serves the raw bytes, once
+//   reply   "j" JSON  |  "e" error text  |  "b" size " " ticket
+//
+// Raw bytes are collected piece by piece, as base64, by calling "channel|fetch" with the ticket in place of arguments.
+// A fetch under the window's scheme would carry them as they are, but WebKit passes a body on in 8 KiB messages, which
+// is several times slower and holds up keys, clicks and other replies meanwhile.
 //
 // Every frame can post a message, but only the application's top frame is told the key.
 #pragma once
@@ -37,9 +41,14 @@ class PageChannel {
   void forget_page();
 
  private:
+  struct RawReply {
+    std::string bytes;
+    size_t served = 0;
+  };
+
   std::string encode(Reply reply);
   void queue_event(std::string_view name, std::string_view payload);
-  WebResponse serve_raw_reply(std::string_view url);
+  std::string next_raw_piece(std::string_view ticket);
 
   App& app_;
   const CommandTable& commands_;
@@ -51,7 +60,7 @@ class PageChannel {
   std::condition_variable page_caught_up_;
   std::string waiting_events_;
   size_t bytes_with_page_ = 0;
-  Guarded<std::map<std::string, std::string, std::less<>>> raw_replies_;
+  Guarded<std::map<std::string, RawReply, std::less<>>> raw_replies_;
   EventHub::Subscription subscription_;
 };
 

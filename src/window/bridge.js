@@ -21,11 +21,26 @@ function installBridge({ key, origin, assetOrigin, gatewayUrl }) {
     return byteArrays.length ? text.replaceAll(`"${mark}"`, () => `[${byteArrays.shift().join()}]`) : text;
   }
 
+  const send = (command, text) => core.postMessage(`${key}\n${command}\n${text}`);
+
+  const decodeBase64 = Uint8Array.fromBase64 ?? ((text) => Uint8Array.from(atob(text), (byte) => byte.charCodeAt(0)));
+
+  async function fetchBytes(size, ticket) {
+    const bytes = new Uint8Array(Number(size));
+    for (let filled = 0; filled < bytes.length;) {
+      const piece = decodeBase64(await send("channel|fetch", ticket));
+      if (piece.length === 0) throw "the reply was cut short";
+      bytes.set(piece, filled);
+      filled += piece.length;
+    }
+    return bytes.buffer;
+  }
+
   async function invoke(command, args) {
-    const reply = await core.postMessage(`${key}\n${command}\n${serialize(args ?? {})}`);
+    const reply = await send(command, serialize(args ?? {}));
     const body = reply.slice(1);
     if (reply[0] === "j") return JSON.parse(body);
-    if (reply[0] === "b") return (await fetch(body)).arrayBuffer();
+    if (reply[0] === "b") return fetchBytes(...body.split(" "));
     throw body;
   }
 

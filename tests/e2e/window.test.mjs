@@ -43,12 +43,13 @@ test("the bridge carries JSON, bytes, errors and events", async (t) => {
   assert.equal(await app.evaluate(() => __ORVANTA__.gatewayUrl), "http://127.0.0.1:9/v1");
   assert.equal(await app.invoke("read_file", { path: "main.tex" }), "正文");
 
-  const bytes = await app.evaluate(async () => {
-    await __ORVANTA__.invoke("write_binary_file", { path: "a.bin", bytes: Uint8Array.of(0, 255, 10) });
+  const comesBackWhole = async (length) => {
+    const bytes = Uint8Array.from({ length }, (_, index) => index % 257);
+    await __ORVANTA__.invoke("write_binary_file", { path: "a.bin", bytes });
     const reply = await __ORVANTA__.invoke("read_binary_file", { path: "a.bin" });
-    return reply instanceof ArrayBuffer && [...new Uint8Array(reply)];
-  });
-  assert.deepEqual(bytes, [0, 255, 10]);
+    return reply instanceof ArrayBuffer && new Uint8Array(reply).join() === bytes.join();
+  };
+  for (const length of [0, 3, 1_000_000]) assert.ok(await app.evaluate(comesBackWhole, length), `${length} bytes`);
 
   assert.equal(await app.evaluate(() => __ORVANTA__.invoke("x").catch((error) => error)), "Command x not found");
   await assert.rejects(app.invoke("plugin:fs|remove"), { message: "Command plugin:fs|remove not allowed by ACL" });

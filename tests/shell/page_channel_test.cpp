@@ -91,8 +91,12 @@ TEST_F(Page, GateAdmitsOnlyTheOwnPageWithItsKey) {
 
 TEST_F(Page, RawRepliesAreServedOnceAndEventsOnlyToListeners) {
   const std::string reply = call("plugin:fs|read_file", {{"path", put_file(root / "a.bin", "\xFF\x01")}});
-  EXPECT_EQ(channel.serve({reply.substr(1)}).body, "\xFF\x01");
-  EXPECT_EQ(channel.serve({reply.substr(1)}).status, 404);
+  std::vector<std::string> pieces;
+  for (const std::string& sent_key : {std::string("guess"), key, key}) {
+    channel.call(kBundleOrigin, fmt::format("{}\nchannel|fetch\n{}", sent_key, strip_prefix(reply, "b2 ").value()),
+                 [&](std::string piece) { pieces.push_back(piece); });
+  }
+  EXPECT_THAT(pieces, testing::ElementsAre(HasSubstr("not allowed"), "/wE=", ""));
 
   call("plugin:event|listen", {{"event", "wanted"}});
   for (auto event : {"wanted", "other", "wanted"}) app.app().emit(event, 1);
