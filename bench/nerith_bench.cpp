@@ -60,16 +60,18 @@ void search() {
           .target = 1});
 }
 
-/// Sixteen times the input takes 16 times as long when the work is linear, and 256 times when it is quadratic.
+/// One large page takes as long as sixteen small ones when the work is linear, and 16 times that when it is quadratic.
 void html_to_text(std::string_view piece) {
-  const auto time = [&](size_t bytes) {
-    const std::string page = repeated(piece, bytes);
-    return median_millis(7, [&] { nerith::html_fulltext_to_text(page, 120'000); });
+  const auto time = [&](size_t pages) {
+    const std::string page = repeated(piece, 4'000'000 / pages);
+    return median_millis(7, [&] {
+      for (size_t i = 0; i < pages; ++i) nerith::html_fulltext_to_text(page, 120'000);
+    });
   };
   report({.name = fmt::format("HTML to text, 4 MB of {}", piece),
-          .ours = time(4'000'000),
-          .comparison = "16 times 250 kB",
-          .theirs = 16 * time(250'000),
+          .ours = time(1),
+          .comparison = "16 pages of 250 kB",
+          .theirs = time(16),
           .target = 2});
 }
 
@@ -77,6 +79,9 @@ void html_to_text(std::string_view piece) {
 
 void run_benchmarks() {
   search();
+  // Until it has seen a larger block, the allocator maps fresh memory for every large page and reuses it for small
+  // ones.
+  nerith::html_fulltext_to_text(std::string(16'000'000, 'x'), 0);
   for (std::string_view piece : {"<", "<!--", "<script", "<!-- >", "<script>", "<div id=a></p>"}) html_to_text(piece);
 }
 

@@ -1,4 +1,5 @@
 // HTML to text in two passes: the tags become line breaks and marks, then the lines are tidied and counted.
+#include <deque>
 #include <map>
 
 #include "base/text.h"
@@ -61,8 +62,8 @@ class AnchorStack {
     bool has_id;
   };
 
-  std::vector<Element> elements_;
-  std::vector<std::string> ids_;
+  std::deque<Element> elements_;
+  std::deque<std::string> ids_;
   std::map<std::string_view, size_t> open_counts_;
 };
 
@@ -78,12 +79,11 @@ struct TaglessText {
 
 class TagScanner {
  public:
-  explicit TagScanner(std::string_view page) : page_(page), lower_page_(ascii_lower(page)) {}
+  /// No tag can begin after the last ">", and up to there the search for a tag's end always succeeds.
+  explicit TagScanner(std::string_view page)
+      : page_(page), lower_markup_(ascii_lower(page.substr(0, page.rfind('>') + 1))) {}
 
   TaglessText scan() {
-    // No tag can begin after the last ">", and up to there the search for a tag's end always succeeds.
-    const size_t markup_end = page_.rfind('>') + 1;
-    lower_ = std::string_view(lower_page_).substr(0, markup_end);
     for (size_t open; (open = lower_.find('<', position_)) != npos;) {
       result_.text += page_.substr(position_, open - position_);
       position_ = open;
@@ -155,8 +155,8 @@ class TagScanner {
   }
 
   std::string_view page_;
-  std::string lower_page_;
-  std::string_view lower_;
+  std::string lower_markup_;
+  std::string_view lower_ = lower_markup_;
   size_t position_ = 0;
   std::vector<std::string_view> missing_;
   AnchorStack open_;
