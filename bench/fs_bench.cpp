@@ -1,5 +1,4 @@
 #include "base/crypto.h"
-#include "base/text.h"
 #include "platform/process.h"
 #include "support/driver.h"
 #include "support/report.h"
@@ -23,19 +22,13 @@ void file_tree() {
           .target = 3});
 }
 
-double peak_megabytes(int pid) {
-  const std::string status = read_bytes(fmt::format("/proc/{}/status", pid));
-  const auto words = split_whitespace(split_once(status, "VmHWM:").value().second);
-  return parse_number<double>(words.at(0)).value() / 1000;
-}
-
 void binary_write() {
   const test::TempProfile profile;
   test::Driver driver;
   driver.call("set_project_path", {{"path", profile.home()}});
   driver.call("write_binary_file", {{"path", "data.bin"}, {"bytes", Bytes{random_bytes(20'000'000)}}});
   report({.name = "write_binary_file, 20 MB: peak memory",
-          .ours = peak_megabytes(driver.process().pid()),
+          .ours = driver.peak_megabytes(),
           .comparison = "the allowance",
           .theirs = 300,
           .target = 1,

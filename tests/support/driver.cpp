@@ -1,5 +1,6 @@
 #include "support/driver.h"
 
+#include "base/text.h"
 #include "platform/folders.h"
 
 namespace orvanta::test {
@@ -36,6 +37,12 @@ Json Driver::call(std::string_view command, Args args) {
   Json reply = next_reply();
   if (reply.contains("error")) throw Error(reply["error"].text());
   return std::move(reply.slot("ok"));
+}
+
+double Driver::peak_megabytes() const {
+  const std::string status = read_bytes(fmt::format("/proc/{}/status", child_.pid()));
+  const auto words = split_whitespace(split_once(status, "VmHWM:").value().second);
+  return parse_number<double>(words.at(0)).value() / 1000;
 }
 
 ExitStatus Driver::finish() {

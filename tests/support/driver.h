@@ -23,6 +23,9 @@ class Driver {
   /// Ends the input and waits for the exit.
   ExitStatus finish();
 
+  /// The most memory that the process has held so far.
+  double peak_megabytes() const;
+
   Child& process() { return child_; }
   /// The events passed on the way to replies.
   EventRecorder& events() { return events_; }
