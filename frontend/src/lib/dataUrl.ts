@@ -7,3 +7,7 @@ export function dataUrlOf(blob: Blob): Promise<string> {
     reader.readAsDataURL(blob);
   });
 }
+
+export const base64Of = (dataUrl: string) => dataUrl.slice(dataUrl.indexOf("base64,") + "base64,".length);
+
+export const bytesOf = (dataUrl: string) => Uint8Array.from(atob(base64Of(dataUrl)), (byte) => byte.charCodeAt(0));

@@ -7,3 +7,14 @@ import { errorText } from "./errors";
 export function reportError(action: string, error: unknown) {
   toast.error(`${action}: ${errorText(error)}`);
 }
+
+/** Runs `work`, reports its failure as that of `action`, and gives whether it succeeded. */
+export async function attempt(action: string, work: () => Promise<unknown>): Promise<boolean> {
+  try {
+    await work();
+    return true;
+  } catch (error) {
+    reportError(action, error);
+    return false;
+  }
+}

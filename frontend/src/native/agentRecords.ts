@@ -118,6 +118,8 @@ interface Settled {
 }
 
 interface EventProperties {
+  /** The first event of each connection to the server; whatever happened since the last one was missed. */
+  "server.connected": object;
   "session.created": { info: AgentSession };
   "session.updated": { info: AgentSession };
   "session.status": { sessionID: string; status: SessionStatus };

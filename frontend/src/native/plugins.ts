@@ -37,6 +37,9 @@ export function pickSavePath(title: string, defaultPath: string) {
 
 export const readPickedFile = (path: string) => invokeForBytes("plugin:fs|read_file", { path });
 
+export const listPickedFolder = (path: string) =>
+  invoke<{ name: string; isDirectory: boolean; isFile: boolean }[]>("plugin:fs|read_dir", { path });
+
 export const readPickedText = (path: string) => invoke<string>("plugin:fs|read_text_file", { path });
 
 export const writePickedFile = (path: string, data: Uint8Array) => invoke("plugin:fs|write_file", { path, data });

@@ -97,3 +97,12 @@ export const openWorkspaceFileExternally = (workspaceDir: string, relPath: strin
   invoke<string>("opencode_open_workspace_file_external", { workspaceDir, relPath });
 export const importSkill = (workspaceDir: string, skillName: string, markdownContent: string) =>
   invoke<string>("opencode_import_skill_md", { workspaceDir, skillName, markdownContent });
+
+const FILE_LISTS = ["manuscript", "note", "data", "script", "figure", "artifact"] as const;
+
+export const inventoryEntries = (inventory: WorkspaceInventory) =>
+  FILE_LISTS.flatMap((list) => inventory[`${list}_files`]);
+
+/** The relative paths of all the files that an inventory lists. */
+export const inventoryFiles = (inventory: WorkspaceInventory) =>
+  inventoryEntries(inventory).map((file) => file.rel_path);

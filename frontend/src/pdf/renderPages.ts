@@ -1,5 +1,6 @@
 // The "pdf_render_pages" service: pages of a workspace PDF become PNG files that the agent can look at.
 
+import { base64Of, bytesOf } from "@/lib/dataUrl";
 import { clamp, isFiniteNumber, unique } from "@/lib/values";
 import { readWorkspaceDataUrl, writeWorkspaceBinary } from "@/native/workspace";
 import { drawPage, withPdf } from "./document";
@@ -26,13 +27,10 @@ export function parseRenderArgs(args: Record<string, unknown>) {
   };
 }
 
-const base64Of = (dataUrl: string) => dataUrl.slice(dataUrl.indexOf("base64,") + "base64,".length);
-
 /** Gives the reply's payload. The caller puts "PDF 离屏渲染失败: " before the message of what is thrown. */
 export async function renderPdfPages(workspaceDir: string, args: Record<string, unknown>) {
   const { pdfPath, outputDir, dpi, pages } = parseRenderArgs(args);
-  const encoded = base64Of(await readWorkspaceDataUrl(workspaceDir, pdfPath));
-  const bytes = Uint8Array.from(atob(encoded), (character) => character.charCodeAt(0));
+  const bytes = bytesOf(await readWorkspaceDataUrl(workspaceDir, pdfPath));
 
   return withPdf(bytes, async (pdf) => {
     const rendered = [];

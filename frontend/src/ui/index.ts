@@ -2,6 +2,7 @@
 // Colours and sizes come from styles/tokens.css; icons are lucide components, passed as `icon={Plus}`.
 
 export { clsx as cx } from "clsx";
+export { Attachment } from "./Attachment";
 export { Badge, Kbd, StatusDot, type Tone } from "./Badge";
 export { Button, IconButton, type ButtonProps, type IconButtonProps } from "./Button";
 export { Checkbox, Slider, Switch } from "./Choices";
@@ -13,7 +14,7 @@ export { Field, Input, PasswordInput, SearchInput, Textarea } from "./Fields";
 export { useIsDark, useLatest, useStickToBottom } from "./hooks";
 export { isComposing } from "./keyboard";
 export { Logo } from "./Logo";
-export { Markdown, type InlineMarks } from "./markdown/Markdown";
+export { Markdown, type InlineMarks, type RenderAnchor } from "./markdown/Markdown";
 export { ContextMenu, Menu, type MenuEntry, type MenuItem } from "./Menu";
 export { onDemand } from "./onDemand";
 export { NavItem, SectionLabel, Toolbar, ToolbarDivider } from "./Panel";

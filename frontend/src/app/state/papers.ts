@@ -4,6 +4,7 @@ import { useMemo } from "react";
 import { create } from "zustand";
 import { errorText } from "@/lib/errors";
 import { listPapers, type LibraryPaper } from "@/native/library";
+import type { NerithPaper } from "@/native/literature";
 import { forgetProjectPapers } from "./projects";
 
 interface Papers {
@@ -50,4 +51,15 @@ export function usePapersById(paperIds: string[]): LibraryPaper[] {
     const wanted = new Set(paperIds);
     return papers.filter((paper) => wanted.has(paper.id));
   }, [papers, paperIds]);
+}
+
+/** The library's record of a paper found online, if it has one. */
+export function findInLibrary(papers: readonly LibraryPaper[], found: NerithPaper): LibraryPaper | undefined {
+  const doi = found.doi?.toLowerCase();
+  return papers.find(
+    (paper) =>
+      paper.id === found.id ||
+      (doi && paper.doi?.toLowerCase() === doi) ||
+      (found.arxiv_id && paper.arxiv_id === found.arxiv_id),
+  );
 }

@@ -14,10 +14,14 @@ export interface InlineMarks {
   render: (text: string) => ReactNode;
 }
 
+/** Draws a link whose address starts with "#". */
+export type RenderAnchor = (address: string, label: ReactNode) => ReactNode;
+
 export interface MarkdownProps {
   text: string;
   /** Keep its identity stable: a new object parses the text again. */
   marks?: InlineMarks;
+  renderAnchor?: RenderAnchor;
   className?: string;
 }
 
@@ -25,10 +29,10 @@ export interface MarkdownProps {
  * Markdown with tables and maths, from any source: HTML in it is shown as text and no image is fetched. The parser
  * loads with the first text and the typesetter with the first formula.
  */
-export const Markdown = memo(function Markdown({ text, marks, className }: MarkdownProps) {
+export const Markdown = memo(function Markdown({ className, ...content }: MarkdownProps) {
   return (
     <div className={clsx("prose min-w-0", className)}>
-      <Renderer text={text} marks={marks} />
+      <Renderer {...content} />
     </div>
   );
 });

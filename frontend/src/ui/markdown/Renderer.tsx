@@ -1,10 +1,10 @@
-import { createContext, use, type ReactNode } from "react";
+import { createContext, use, type ComponentProps, type ReactNode } from "react";
 import ReactMarkdown, { type Components, type ExtraProps } from "react-markdown";
 import remarkGfm from "remark-gfm";
 import remarkMath from "remark-math";
 import { CopyButton } from "../clipboard";
 import { onDemand } from "../onDemand";
-import type { InlineMarks, MarkdownProps } from "./Markdown";
+import type { MarkdownProps } from "./Markdown";
 import { isMaths, normaliseMaths, textOf, wrapMatches } from "./syntax";
 
 const Formula = onDemand(
@@ -27,14 +27,27 @@ function CodeBlock({ code }: { code: string }) {
   );
 }
 
-const Marks = createContext<InlineMarks | undefined>(undefined);
+const Drawn = createContext<Pick<MarkdownProps, "marks" | "renderAnchor">>({});
 
 /** One component for every set of marks: a new one would rebuild the marks, even under a pressed pointer. */
 function Mark({ node }: ExtraProps): ReactNode {
-  return use(Marks)?.render(textOf(node));
+  return use(Drawn).marks?.render(textOf(node));
+}
+
+/** Any but a web address would take the window away from the application. */
+function Link({ href = "", children }: ComponentProps<"a">): ReactNode {
+  const { renderAnchor } = use(Drawn);
+  if (renderAnchor && href.startsWith("#")) return renderAnchor(href, children);
+  if (!/^https?:\/\//i.test(href)) return <span title={href}>{children}</span>;
+  return (
+    <a href={href} title={href}>
+      {children}
+    </a>
+  );
 }
 
 const COMPONENTS: Components = {
+  a: Link,
   cite: Mark,
   pre({ node }) {
     const code = node?.children[0];
@@ -57,21 +70,12 @@ const COMPONENTS: Components = {
       <table>{children}</table>
     </div>
   ),
-  // Any other address would take the window away from the application.
-  a: ({ href, children }) =>
-    /^https?:\/\//i.test(href ?? "") ? (
-      <a href={href} title={href}>
-        {children}
-      </a>
-    ) : (
-      <span title={href}>{children}</span>
-    ),
   img: ({ alt }) => <span className="text-muted">[图片{alt && `：${alt}`}]</span>,
 };
 
-export default function Renderer({ text, marks }: MarkdownProps) {
+export default function Renderer({ text, marks, renderAnchor }: MarkdownProps) {
   return (
-    <Marks value={marks}>
+    <Drawn value={{ marks, renderAnchor }}>
       <ReactMarkdown
         remarkPlugins={[[remarkGfm, { singleTilde: false }], remarkMath]}
         rehypePlugins={marks ? [[wrapMatches, marks.pattern]] : []}
@@ -79,6 +83,6 @@ export default function Renderer({ text, marks }: MarkdownProps) {
       >
         {normaliseMaths(text)}
       </ReactMarkdown>
-    </Marks>
+    </Drawn>
   );
 }

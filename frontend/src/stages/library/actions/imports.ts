@@ -1,6 +1,6 @@
 // Every way into the library. What comes in is also filed where the user is looking: a collection, or the project.
 
-import { putPapers, usePapers } from "@/app/state/papers";
+import { findInLibrary, putPapers, usePapers } from "@/app/state/papers";
 import { activeProject, assignProjectPapers } from "@/app/state/projects";
 import { baseName } from "@/lib/paths";
 import { reportError } from "@/lib/report";
@@ -116,17 +116,6 @@ export function importZotero(path: string | null, useBbt: boolean) {
       ...(await receive(papers)),
     ];
   });
-}
-
-/** The library's record of a paper found online, if it has one. */
-export function findInLibrary(papers: readonly LibraryPaper[], found: NerithPaper): LibraryPaper | undefined {
-  const doi = found.doi?.toLowerCase();
-  return papers.find(
-    (paper) =>
-      paper.id === found.id ||
-      (doi && paper.doi?.toLowerCase() === doi) ||
-      (found.arxiv_id && paper.arxiv_id === found.arxiv_id),
-  );
 }
 
 /** Storing a known paper again would replace the user's tags and edits, so it is only filed. */

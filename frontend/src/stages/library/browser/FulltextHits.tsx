@@ -1,11 +1,12 @@
 import { FileSearch } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
+import { byline } from "@/lib/byline";
 import { useLoad } from "@/lib/useLoad";
 import { searchChunks, type ChunkHit, type LibraryPaper } from "@/native/library";
 import { Badge, Button, EmptyState, ErrorState, LoadingState } from "@/ui";
 import { indexPapers } from "../actions/fulltext";
 import { idsOf } from "../actions/papers";
-import { byline, FILTERS } from "../model/papers";
+import { FILTERS } from "../model/papers";
 import { isRealHit, snippetOf } from "../model/snippets";
 import { openReader } from "../view";
 

@@ -1,8 +1,9 @@
 import { FileClock, FileQuestion, FileText, NotebookPen, Target } from "lucide-react";
 import { memo } from "react";
+import { shortAuthors } from "@/lib/byline";
 import type { LibraryPaper } from "@/native/library";
 import { Badge, cx } from "@/ui";
-import { shortAuthors, type Sort } from "../model/papers";
+import type { Sort } from "../model/papers";
 
 interface Column {
   key: Sort["key"];

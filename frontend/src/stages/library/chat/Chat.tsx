@@ -2,6 +2,7 @@
 
 import { BookOpenText, Eraser, MessagesSquare, X } from "lucide-react";
 import { useEffect, useRef, useState, type ClipboardEvent } from "react";
+import { ModelNotice } from "@/app/settings/ModelNotice";
 import { useContextLimit, useModelsConfigured } from "@/app/state/models";
 import { dataUrlOf } from "@/lib/dataUrl";
 import type { LibraryPaper } from "@/native/library";
@@ -20,7 +21,6 @@ import {
 import { MAX_IMAGES, recentHistory, type QuotedPassage } from "../agents/readerAgent";
 import { Answer } from "./Answer";
 import { askAboutPapers, clearConversation, useConversation, type Message } from "./conversations";
-import { ModelNotice } from "./ModelNotice";
 
 const STARTERS = {
   one: ["概述这篇论文的问题、方法与主要结论", "实验是如何设计的，关键结果是什么？", "这项工作有哪些局限？"],

@@ -2,13 +2,13 @@
 
 import { Copy, Square, Table2 } from "lucide-react";
 import { useState } from "react";
+import { ModelNotice } from "@/app/settings/ModelNotice";
 import { useModelsConfigured } from "@/app/state/models";
 import type { LibraryPaper } from "@/native/library";
 import { Button, copyText, Dialog, EmptyState, Input, LoadingState } from "@/ui";
 import { Answer } from "../chat/Answer";
 import { Chat } from "../chat/Chat";
 import { buildMatrix, conversationKey, useConversation } from "../chat/conversations";
-import { ModelNotice } from "../chat/ModelNotice";
 import { hideDialog } from "../view";
 
 function describe(papers: LibraryPaper[]): string {

@@ -2,13 +2,13 @@
 
 import { Check, Globe, Plus, SearchX } from "lucide-react";
 import { useCallback, useMemo, useState, type ReactNode } from "react";
-import { usePapers } from "@/app/state/papers";
+import { findInLibrary, usePapers } from "@/app/state/papers";
+import { byline } from "@/lib/byline";
 import { useLoad, type Loaded } from "@/lib/useLoad";
 import type { LibraryPaper } from "@/native/library";
 import { searchPapers, snowball, type NerithPaper, type SearchResult } from "@/native/literature";
 import { Badge, Banner, Button, Checkbox, Dialog, EmptyState, ErrorState, Input, LoadingState } from "@/ui";
-import { addFoundPapers, findInLibrary } from "../actions/imports";
-import { byline } from "../model/papers";
+import { addFoundPapers } from "../actions/imports";
 import { hideDialog } from "../view";
 
 const BODY = "flex h-120 flex-col";

@@ -84,12 +84,3 @@ export function collectionTree(collections: readonly Collection[]): CollectionRo
       .flatMap((collection) => [{ collection, depth }, ...branch(collection.id, depth + 1)]);
   return branch(null, 0);
 }
-
-export function shortAuthors(authors: readonly string[]): string {
-  return authors.length > 2 ? `${authors[0]} 等` : authors.join("; ");
-}
-
-/** Authors, year and venue on one line. */
-export function byline({ authors, year, venue }: Pick<LibraryPaper, "authors" | "year" | "venue">): string {
-  return [shortAuthors(authors), year, venue].filter(Boolean).join(" · ");
-}

@@ -1,12 +1,12 @@
 // Where the user writes to the assistant, with the editor's selection and pictures attached.
 
-import { ImagePlus, TextQuote, X } from "lucide-react";
-import { useRef, useState, type ReactNode } from "react";
+import { ImagePlus, TextQuote } from "lucide-react";
+import { useRef, useState } from "react";
 import { useStore } from "zustand";
 import { dataUrlOf } from "@/lib/dataUrl";
 import { reportError } from "@/lib/report";
 import type { ModelTier } from "@/native/chat";
-import { Composer, IconButton, SegmentedControl, type TabOption } from "@/ui";
+import { Attachment, Composer, IconButton, SegmentedControl, type TabOption } from "@/ui";
 import { useWorkspace } from "../session/workspace";
 import type { Assistant } from "./assistant";
 
@@ -15,15 +15,6 @@ const TIERS: TabOption<ModelTier>[] = [
   { value: "pro", label: "深度" },
   { value: "fast", label: "快速" },
 ];
-
-function Attachment({ label, onRemove, children }: { label: string; onRemove: () => void; children: ReactNode }) {
-  return (
-    <span className="flex items-center gap-1 rounded-md bg-hover pl-1.5 text-xs text-muted">
-      {children}
-      <IconButton icon={X} size="sm" label={label} onClick={onRemove} />
-    </span>
-  );
-}
 
 export function QuestionBox({ assistant, disabled }: { assistant: Assistant; disabled: boolean }) {
   const { view } = useWorkspace();

@@ -1,5 +1,5 @@
-import { useModelsConfigured } from "@/app/state/models";
-import { openSettings } from "@/app/state/navigation";
+import { useModelsConfigured } from "../state/models";
+import { openSettings } from "../state/navigation";
 import { Banner, Button } from "@/ui";
 
 /** Stands above whatever needs a model, while there is none. */
