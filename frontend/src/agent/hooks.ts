@@ -1,0 +1,68 @@
+// How views read a conversation. Each hook selects so little that a streamed piece redraws only its own text.
+
+import { createContext, use, useEffect, useMemo } from "react";
+import { useStore } from "zustand";
+import { useShallow } from "zustand/shallow";
+import type { StageId } from "@/app/stages";
+import { useModels, useModelsConfigured } from "@/app/state/models";
+import { setStageBusy } from "@/app/state/navigation";
+import type { MessagePart } from "@/native/agentRecords";
+import type { Conversation } from "./conversation";
+import { toolCallsWithDelegated } from "./model/messages";
+import { EMPTY_TRANSCRIPT, type Transcript } from "./model/transcript";
+import { isRunning } from "./sessions";
+
+export const ConversationContext = createContext<Conversation | null>(null);
+
+export const useConversation = () => use(ConversationContext)!;
+
+type State = ReturnType<Conversation["store"]["getState"]>;
+
+export function useConversationState<Value>(select: (state: State) => Value): Value {
+  return useStore(useConversation().store, select);
+}
+
+/** Of the open session, unless another is named. */
+export function useTranscript<Value>(select: (transcript: Transcript) => Value, sessionId?: string): Value {
+  const openId = useConversationState((state) => state.sessionId);
+  const { store } = useConversation().mirror;
+  return useStore(store, ({ transcripts }) => select(transcripts[sessionId ?? openId ?? ""] ?? EMPTY_TRANSCRIPT));
+}
+
+export const useMessages = (sessionId?: string) => useTranscript((transcript) => transcript.messages, sessionId);
+export const useRunning = (sessionId?: string) => useTranscript(isRunning, sessionId);
+
+/** Whether a message could be sent now. */
+export function useCanSend(): boolean {
+  const open = useConversationState(({ connection, compacting }) => connection === "open" && !compacting);
+  const [running, configured] = [useRunning(), useModelsConfigured()];
+  return open && configured && !running;
+}
+
+/** The open session's tool calls, with those of its sub-agents. They are gathered anew only when a message changes. */
+export function useToolCalls(): MessagePart[] {
+  const sessionId = useConversationState((state) => state.sessionId) ?? "";
+  const messageLists = useStore(
+    useConversation().mirror.store,
+    useShallow((mirror) =>
+      Object.entries(mirror.transcripts).flatMap(([id, { messages }]) =>
+        id === sessionId || mirror.parents[id] ? [messages] : [],
+      ),
+    ),
+  );
+  return useMemo(() => toolCallsWithDelegated(messageLists.flat(), sessionId), [messageLists, sessionId]);
+}
+
+/** Opens the conversation whenever its stage is shown, and marks the stage on the rail while the agent works. */
+export function useStageConversation(conversation: Conversation, stage: StageId, active: boolean) {
+  const configured = useModelsConfigured();
+  const agentReloads = useModels((models) => models.agentReloads);
+  const busy = useStore(conversation.mirror.store, ({ transcripts }) => Object.values(transcripts).some(isRunning));
+  useEffect(() => {
+    if (active) void conversation.open(configured);
+  }, [conversation, active, configured, agentReloads]);
+  useEffect(() => {
+    setStageBusy(stage, busy);
+    return () => setStageBusy(stage, false);
+  }, [stage, busy]);
+}
