@@ -49,6 +49,7 @@ const ENTRIES: Stage[] = [
       keywords: "explore 探索 调研 文献搜索",
     },
     loadingText: "正在加载文献探索...",
+    load: () => import("@/stages/explore/ExploreStage"),
   },
   {
     id: "library",
@@ -77,6 +78,7 @@ const ENTRIES: Stage[] = [
     },
     loadingText: "正在加载 AI 论文工坊...",
     identity: (project) => `${project.projectId}\n${project.workspaceDir}`,
+    load: () => import("@/stages/autopaper/WorkshopStage"),
   },
   {
     id: "writer",

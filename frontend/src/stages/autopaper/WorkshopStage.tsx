@@ -1,0 +1,117 @@
+// The paper workshop: the conversation with the writing agents, beside the work that they do.
+
+import { ClipboardList, LayoutTemplate, PenLine, RotateCw, ScrollText, ShieldCheck, ShieldOff } from "lucide-react";
+import { useEffect, useState } from "react";
+import { ConversationContext, useStageConversation } from "@/agent/hooks";
+import { restartAgent, useAgentRuntime } from "@/agent/runtime";
+import { ConversationView, type Invitation } from "@/agent/views/ConversationView";
+import type { StageProps } from "@/app/stages";
+import { useHandoff, workshopMaterialRequests } from "@/app/state/handoffs";
+import { useNavigation } from "@/app/state/navigation";
+import type { ModelTier } from "@/native/chat";
+import { onCloseRequested } from "@/native/bridge";
+import { Attachment, confirm, SegmentedControl, Select, SplitPane, type MenuEntry } from "@/ui";
+import { useWorkshop, useWorkshopState, WorkshopContext, workshopOf } from "./model/workshop";
+import { TemplateButton } from "./TemplateButton";
+import { WorkPane } from "./WorkPane";
+
+const INVITATION: Invitation = {
+  heading: "把材料写成论文",
+  description: "智能体在课题文件夹里规划、撰写并编译；引用经过核验，稿件须通过门禁。",
+  suggestions: [
+    { icon: ClipboardList, title: "先定计划", draft: "阅读工作区里的材料，和我一起确定研究问题、贡献与论文结构" },
+    { icon: PenLine, title: "起草全文", draft: "根据现有的计划、数据和任务文献起草论文，编译并通过门禁" },
+    { icon: ScrollText, title: "撰写综述", draft: "以任务文献为基础写一篇文献综述，按方法路线组织" },
+    { icon: ShieldCheck, title: "投稿前自查", draft: "逐条核对主稿的主张、引用与数字，列出投稿前必须解决的问题" },
+  ],
+};
+const MODES = [
+  { value: "paper-build", label: "写作" },
+  { value: "paper-plan", label: "规划" },
+] as const;
+const TIERS: { value: ModelTier; label: string }[] = [
+  { value: "pro", label: "深度模型" },
+  { value: "fast", label: "快速模型" },
+];
+
+export default function WorkshopStage({ project, active }: StageProps) {
+  const workshop = workshopOf(project);
+  const [ratio, setRatio] = useState(0.4);
+  useStageConversation(workshop.conversation, "autopaper", active);
+  useHandoff(workshopMaterialRequests, () => workshop.show("materials"));
+  useEffect(() => onCloseRequested(() => workshop.file.save()), [workshop]);
+  // Other stages and other programs change the folder too.
+  useEffect(() => {
+    if (!active) return;
+    void workshop.refresh();
+    window.addEventListener("focus", workshop.refreshSoon);
+    return () => window.removeEventListener("focus", workshop.refreshSoon);
+  }, [workshop, active]);
+
+  return (
+    <WorkshopContext value={workshop}>
+      <ConversationContext value={workshop.conversation}>
+        <SplitPane
+          label="对话区宽度"
+          ratio={ratio}
+          onResize={setRatio}
+          min={0.3}
+          max={0.6}
+          first={<WritingConversation />}
+          second={<WorkPane />}
+        />
+      </ConversationContext>
+    </WorkshopContext>
+  );
+}
+
+/** The setting is read when the agent starts, so changing it ends whatever the agent is doing. */
+async function askAndRestart(fullPermissions: boolean | null) {
+  const busy = Object.values(useNavigation.getState().busy).some(Boolean);
+  const question = { title: "重启智能体？", message: "正在进行的任务会被中断。", confirmLabel: "重启", danger: true };
+  if (!busy || (await confirm(question))) await restartAgent(fullPermissions);
+}
+
+function WritingConversation() {
+  const { store } = useWorkshop();
+  const agentId = useWorkshopState((state) => state.agentId);
+  const modelTier = useWorkshopState((state) => state.modelTier);
+  const template = useWorkshopState((state) => state.template);
+  const { status, restarting } = useAgentRuntime();
+  const full = status?.allow_expert_bash ?? false;
+  const disabled = !status || restarting;
+
+  const menu: MenuEntry[] = [
+    { label: "工作区完全权限", icon: ShieldOff, checked: full, disabled, onSelect: () => askAndRestart(!full) },
+    { label: "重新加载智能体", icon: RotateCw, disabled, onSelect: () => askAndRestart(null) },
+  ];
+  const tools = (
+    <>
+      <TemplateButton />
+      <SegmentedControl
+        label="工作模式"
+        options={MODES}
+        value={agentId}
+        onChange={(id) => store.setState({ agentId: id })}
+      />
+      <Select
+        label="模型"
+        variant="ghost"
+        className="text-xs text-muted"
+        options={TIERS}
+        value={modelTier}
+        onChange={(tier) => store.setState({ modelTier: tier })}
+      />
+    </>
+  );
+  const extras = template && (
+    <Attachment label="不再使用此模板" onRemove={() => store.setState({ template: null })}>
+      <LayoutTemplate className="size-3.5" />
+      <span className="truncate">{template.title}</span>
+    </Attachment>
+  );
+  const placeholder = agentId === "paper-plan" ? "说说你的研究想法，先把计划谈清楚…" : "告诉智能体要写什么、改什么…";
+  return (
+    <ConversationView bar={{ title: "论文工坊", menu }} box={{ placeholder, tools, extras }} invitation={INVITATION} />
+  );
+}
