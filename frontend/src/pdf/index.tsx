@@ -15,3 +15,6 @@ export const PdfViewer = onDemand<PdfViewerProps>(
   () => import("./viewer/Viewer"),
   () => <LoadingState label="正在加载 PDF…" />,
 );
+
+/** For when a document is on its way. A failure is left for the viewer to show. */
+export const preloadPdfViewer = () => void import("./viewer/Viewer").catch(() => {});

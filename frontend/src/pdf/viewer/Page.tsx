@@ -1,6 +1,6 @@
 import type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
 import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
-import { ErrorState } from "@/ui";
+import { ErrorState, useLatest } from "@/ui";
 import { drawPage } from "../document";
 import { TextLayer } from "../engine";
 import { rectStyle, type PageRect, type PageSize } from "../geometry";
@@ -9,7 +9,7 @@ import { RegionPicker } from "./RegionPicker";
 import { rectsOfQuote, textInRect } from "./textLayer";
 import type { PdfPoint, PdfRegion, PdfTarget } from "./types";
 
-/** While the zoom keeps changing the old picture is stretched instead. */
+/** The old picture stands in while the zoom keeps changing, and after a reload while the page being read goes first. */
 const REDRAW_DELAY_MS = 120;
 const REGION_PIXELS = 1400;
 const LINE_POINTS = 14;
@@ -21,6 +21,8 @@ interface PageProps {
   size: PageSize;
   box: PageBox;
   scale: number;
+  /** The page that is being read. */
+  isCurrent: boolean;
   /** What is to be found on this page; `onLocated` answers with the place, which may be none. */
   target: PdfTarget | null;
   onLocated: (page: number, rects: PageRect[]) => void;
@@ -51,10 +53,11 @@ function usePage(pdf: PDFDocumentProxy, number: number, onSize: PageProps["onSiz
 }
 
 /** Each picture is drawn aside and then swapped in, so a zoom or a reload never shows a blank page. */
-function usePicture(page: PDFPageProxy | null, scale: number) {
+function usePicture(page: PDFPageProxy | null, scale: number, isCurrent: boolean) {
   const host = useRef<HTMLDivElement>(null);
   const [drawn, setDrawn] = useState<{ page: PDFPageProxy; failed: boolean } | null>(null);
   const lastPage = useRef<PDFPageProxy>(null);
+  const urgent = useLatest(isCurrent);
   useEffect(() => {
     if (!page) return;
     const abort = new AbortController();
@@ -65,14 +68,15 @@ function usePicture(page: PDFPageProxy | null, scale: number) {
       lastPage.current = page;
       setDrawn({ page, failed: !canvas });
     }
-    const timer = setTimeout(draw, lastPage.current === page ? REDRAW_DELAY_MS : 0, page);
+    const canWait = lastPage.current === page || (lastPage.current !== null && !urgent.current);
+    const timer = canWait ? setTimeout(draw, REDRAW_DELAY_MS, page) : void draw(page);
     return () => {
       clearTimeout(timer);
       abort.abort();
     };
-  }, [page, scale]);
+  }, [page, scale, urgent]);
   const current = drawn?.page === page ? drawn : null;
-  return { host, drawnPage: current?.page ?? null, failed: current?.failed ?? false };
+  return { host, shownPage: drawn?.page ?? null, upToDate: current !== null, failed: current?.failed ?? false };
 }
 
 /** The text is laid out once and then scaled as a whole: at another font size, hinting would shift it off its words. */
@@ -111,19 +115,20 @@ function locate(target: PdfTarget, element: HTMLElement, size: PageSize): PageRe
 }
 
 export function Page(props: PageProps) {
-  const { pdf, number, size, box, scale, target, onLocated, onSize, onPoint, onRegion, children } = props;
+  const { pdf, number, size, box, scale, isCurrent, target, onLocated, onSize, onPoint, onRegion, children } = props;
   const element = useRef<HTMLDivElement>(null);
   const { page, unreadable } = usePage(pdf, number, onSize);
-  const picture = usePicture(page, scale);
-  const text = useTextLayer(picture.drawnPage);
+  const picture = usePicture(page, scale, isCurrent);
+  const text = useTextLayer(picture.shownPage);
+  const searchable = text.ready && picture.upToDate;
   const [flash, setFlash] = useState({ count: 0, rects: [] as PageRect[] });
 
   useEffect(() => {
-    if (!target || !text.ready) return;
+    if (!target || !searchable) return;
     const rects = locate(target, element.current!, size);
     setFlash(({ count }) => ({ count: count + 1, rects }));
     onLocated(number, rects);
-  }, [target, text.ready, number, size, onLocated]);
+  }, [target, searchable, number, size, onLocated]);
 
   const pointAt = (x: number, y: number) => ({ page: number, x: x * size.width, y: y * size.height });
 
@@ -146,7 +151,7 @@ export function Page(props: PageProps) {
       ref={element}
       role="group"
       aria-label={`第 ${number} 页`}
-      aria-busy={!picture.drawnPage}
+      aria-busy={!picture.upToDate}
       data-page={number}
       className="absolute inset-x-0 mx-auto bg-white ring-1 ring-black/8"
       style={box}

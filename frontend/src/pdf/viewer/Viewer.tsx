@@ -80,6 +80,7 @@ export default function Viewer(props: PdfViewerProps) {
       <Page
         key={number}
         {...{ pdf, number, size, box, scale, onLocated }}
+        isCurrent={number === page}
         target={sought?.page === number ? sought : null}
         onSize={reportSize}
         onPoint={props.onPoint}

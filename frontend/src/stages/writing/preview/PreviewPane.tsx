@@ -1,8 +1,9 @@
 // The right half of the workspace: the manuscript's PDF. A double click on it leads to the source.
 
 import { Download, FileType, Play } from "lucide-react";
+import { useEffect } from "react";
 import { useStore } from "zustand";
-import { PdfViewer } from "@/pdf";
+import { PdfViewer, preloadPdfViewer } from "@/pdf";
 import { Badge, Button, EmptyState, IconButton, Kbd, LoadingState, ProgressBar } from "@/ui";
 import { compile, exportPdf, jumpToSource } from "../session/commands";
 import { useWorkspace } from "../session/workspace";
@@ -12,6 +13,7 @@ export function PreviewPane() {
   const { pdf, revision, running, report } = useStore(workspace.build.store);
   const target = useStore(workspace.view, (view) => view.pdfTarget);
   const failed = report?.success === false;
+  useEffect(() => void (running && preloadPdfViewer()), [running]);
   return (
     <section aria-label="PDF 预览" className="relative flex min-h-0 flex-1 flex-col bg-sunken [&>div>:first-child]:h-9">
       {pdf ? (
