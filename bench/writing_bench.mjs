@@ -1,17 +1,19 @@
 // How long the writing stage takes from the end of a compile to the new page on screen, against the compile itself.
 import { readFileSync } from "node:fs";
+import { setTimeout as sleep } from "node:timers/promises";
 import { openPaper, PREVIEW } from "../tests/e2e/support/writing.mjs";
 import { median, report } from "./support/report.mjs";
 
 const PAGES = 20;
 const ROUNDS = 7;
+const TYPING_PAUSE_MS = 2000;
 const PARAGRAPH = "We estimate $f_\\theta(x)$ from noisy samples and compare it with the \\emph{baseline}. ".repeat(12);
 
-/** Our article template, with full pages of prose before its end. */
+/** Our article template, after full pages of prose, so that the page on show is a full one. */
 function twentyPages() {
   const template = readFileSync(new URL("../frontend/src/latex/templates/article.tex", import.meta.url), "utf8");
-  const page = `\\newpage\\section{More}\n${`${PARAGRAPH}\n\n`.repeat(4)}`;
-  return template.replace("\\end{document}", (end) => page.repeat(PAGES - 1) + end);
+  const page = `\\section{More}\n${`${PARAGRAPH}\n\n`.repeat(4)}\\newpage`;
+  return template.replace("\\maketitle", (title) => page.repeat(PAGES - 1) + title);
 }
 
 /** Runs in the page: compiles, and waits for the frame after the first page's new picture has been put in. */
@@ -43,7 +45,7 @@ try {
   const rounds = [];
   for (let round = 0; round <= ROUNDS; round++) {
     rounds.push(await app.evaluate(timeCompile, PREVIEW));
-    await app.waitFor(`${PREVIEW} .pdf-text span`);
+    await sleep(TYPING_PAUSE_MS);
   }
   const [first, ...again] = rounds;
   if (first.pages !== PAGES) throw new Error(`the paper has ${first.pages} pages`);

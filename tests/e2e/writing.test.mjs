@@ -1,7 +1,7 @@
 // The writing stage in the real window, with real TeX and git and a scripted gateway.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, renameSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, renameSync, rmSync } from "node:fs";
 import { dirname } from "node:path";
 import { test } from "node:test";
 import { eventually, text } from "./support/app.mjs";
@@ -45,6 +45,24 @@ test("an error leads to its line, and the mended paper compiles", async (t) => {
   await app.type("Mended.");
   await app.waitFor(inPdf("Mended."));
   await app.waitForGone(".monaco-editor .squiggly-error");
+});
+
+test("a Chinese paper is typeset by XeLaTeX and shows its text", async (t) => {
+  const starter = readFileSync(new URL("../../frontend/src/latex/templates/chinese-article.tex", import.meta.url));
+  const { app, paper } = await openPaper(t, { "main.tex": starter });
+  await paper.typeAt(24, "量子纠缠");
+  assert.match(await paper.compile(), /编译成功 \(xelatex/);
+  await app.waitFor(inPdf("量子纠缠"));
+});
+
+test("a template is imported beside the manuscript and compiles in its own folder", async (t) => {
+  const { app } = await openPaper(t, { "main.tex": article("Mine.") });
+  await app.click(text("模板库与套版"));
+  await app.fill(`${DIALOG} [role=searchbox]`, "elsarticle");
+  await app.click(text("数字引文", DIALOG));
+  await app.click(text("导入到工程"));
+  await app.waitFor(text("elsarticle-template-num.tex 编译成功 (pdflatex"));
+  await app.waitFor(inPdf("Preprint submitted"));
 });
 
 test("source and PDF lead to each other, and the preview keeps its place", async (t) => {
@@ -249,6 +267,8 @@ test("changes are compared, staged and committed", async (t) => {
   assert.equal(git("status", "--porcelain"), "");
 });
 
+const call = (name, args = {}) => ({ name, arguments: args });
+
 async function openWithAssistant(t, files, ...replies) {
   const gateway = await startGateway();
   t.after(() => gateway.stop());
@@ -263,7 +283,6 @@ async function openWithAssistant(t, files, ...replies) {
 }
 
 test("the assistant edits and compiles, and undo restores the file even after a restart", async (t) => {
-  const call = (name, args = {}) => ({ name, arguments: args });
   const { app, paper, gateway, ask } = await openWithAssistant(
     t,
     { "main.tex": article("A rough sentence.") },
@@ -294,6 +313,28 @@ test("the assistant edits and compiles, and undo restores the file even after a 
   await app.click(text("撤销", '[aria-label="差异"]'));
   await app.waitFor(text("已撤销"));
   assert.equal(paper.read("main.tex"), article("A rough sentence. Mine."));
+});
+
+test("the assistant cites a paper of the library", async (t) => {
+  const { app, paper, gateway, ask } = await openWithAssistant(t, { "main.tex": article("Text.") });
+  await app.invoke("library_import_bibtex", {
+    bibText: "@article{ada1843, title={Notes on the Engine}, author={Ada King}, year={1843}}",
+  });
+  await gateway.respondWith(({ body: { messages } }) => {
+    const { role, content } = messages.at(-1);
+    if (role === "user") return { toolCalls: [call("search_library", { query: "engine" })] };
+    if (!content.startsWith("[")) return { text: "已加入文献。" };
+    return { toolCalls: [call("add_citation", { paper_id: JSON.parse(content)[0].paper_id, path: "refs.bib" })] };
+  });
+  await ask("引用那篇笔记");
+  await app.waitFor(text("已加入文献。"));
+  assert.match(paper.read("refs.bib"), /Notes on the Engine/);
+
+  await paper.typeAt(3, " \\cite");
+  await app.type("{");
+  await app.waitFor(text(/\{(.+),/.exec(paper.read("refs.bib"))[1], ".suggest-widget"));
+  await app.click(text("撤销"));
+  await eventually(() => !existsSync(paper.path("refs.bib")));
 });
 
 test("the assistant answers in words where tools are refused, and can be stopped", async (t) => {
