@@ -17,6 +17,12 @@ export default function SourceDiff({ path, original, modified, inline, options }
       ignoreTrimWhitespace: false,
       hideUnchangedRegions: { enabled: true },
     });
+    // Monaco stops wrapping the original while it shows one column, and forgets to start again with two.
+    const left = editor.getOriginalEditor();
+    left.onDidChangeConfiguration(() => {
+      if (left.getRawOptions().wordWrapOverride2 === "off") left.updateOptions({ wordWrapOverride2: "inherit" });
+    });
+    left.updateOptions({ wordWrapOverride2: "inherit" });
     const models = { original: createModel(path, original), modified: createModel(path, modified) };
     editor.setModel(models);
     return () => {

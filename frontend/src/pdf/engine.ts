@@ -2,6 +2,7 @@
 
 import { getDocument, PDFWorker } from "pdfjs-dist/legacy/build/pdf.mjs";
 import workerUrl from "pdfjs-dist/legacy/build/pdf.worker.min.mjs?url";
+import { supplyLuminosityMasks } from "./softMasks";
 
 export { TextLayer } from "pdfjs-dist/legacy/build/pdf.mjs";
 
@@ -15,6 +16,8 @@ ReadableStream.prototype[Symbol.asyncIterator] ??= async function* (this: Readab
   }
   return undefined;
 };
+
+supplyLuminosityMasks();
 
 // Given only an address, pdf.js takes the page's own scheme for a foreign origin, so it gets a running worker.
 const worker = PDFWorker.create({ port: new Worker(workerUrl, { type: "module" }) });

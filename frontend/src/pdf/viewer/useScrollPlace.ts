@@ -30,7 +30,7 @@ export function useScrollPlace(scroller: HTMLElement | null, layout: Layout | nu
     const layout = latestLayout.current;
     if (!scroller || !layout) return;
     const { scrollTop: top, clientHeight: height } = scroller;
-    const page = jumped.current?.top === top ? jumped.current.page : pageAt(layout, top + height / 3);
+    const page = jumped.current?.top === top ? jumped.current.page : pageAt(layout, top + Math.min(top, height / 3));
     const nearPages = pagesBetween(layout, top - height / 2, top + height * 1.5);
     setPlace((old) => (old.page === page && `${old.nearPages}` === `${nearPages}` ? old : { page, nearPages }));
   }, [scroller, latestLayout]);
