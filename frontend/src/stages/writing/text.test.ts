@@ -68,7 +68,7 @@ test("undoing an edit keeps later typing elsewhere, and gives up on typing insid
 });
 
 test("a citation reuses the paper's entry and never takes another's key", () => {
-  const bib = "@article{li2020,\n  title = {{Graph} Nets},\n  doi = {10.1/a}\n}\n";
+  const bib = "@article{li2020,\n  title = {{Graph}\n  Nets}, doi = {10.1/a}\n}\n";
   expect(withCitation(bib, { title: "graph nets", doi: null, bibtex: "@misc{x,}" })).toEqual({ bib, key: "li2020" });
   expect(
     withCitation(bib, { title: "Trees", doi: "10.1/b", bibtex: "@article{li2020,\n  title = {Trees}\n}" }),

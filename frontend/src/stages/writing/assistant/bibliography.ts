@@ -4,7 +4,8 @@ import type { PaperMetadata } from "@/native/literature";
 import { bibEntries } from "../editor/keys";
 
 const letters = (text: string) => text.toLowerCase().replace(/[^\p{L}\p{N}]/gu, "");
-const fieldOf = (entry: string, name: string) => new RegExp(`\\b${name}\\s*=(.*)`, "i").exec(entry)?.[1] ?? "";
+const fieldOf = (entry: string, name: string) =>
+  new RegExp(`\\b${name}\\s*=([^]*?)(,\\s*\\w+\\s*=|$)`, "i").exec(entry)?.[1] ?? "";
 
 function describes(entry: string, { doi, title }: Pick<PaperMetadata, "doi" | "title">): boolean {
   const matches = (name: string, value: string | null) => !!value && letters(fieldOf(entry, name)) === letters(value);

@@ -175,7 +175,12 @@ const TOOLS: Record<string, Tool> = {
     verb: "在线检索",
     async run(args, context) {
       const limit = clamp(integer(args.limit, 5), 3, MAX_PAPERS);
-      const { papers } = await searchPapers(text(args, "query"), { sources: ["openalex", "arxiv"], limit });
+      const { papers, source_stats } = await searchPapers(text(args, "query"), {
+        sources: ["openalex", "arxiv"],
+        limit,
+      });
+      const errors = source_stats.flatMap(({ error }) => error ?? []);
+      if (papers.length === 0 && errors.length > 0) throw new Error(errors.join("\n"));
       const standing = papers.filter((paper) => !paper.is_retracted);
       return offer(standing, context);
     },

@@ -3,7 +3,8 @@
 import type { GitLogEntry } from "@/native/git";
 import { Badge, SectionLabel } from "@/ui";
 
-const ROW = /^([*|/\\_. -]*)(?:([0-9a-f]{7,}) (?:\(((?:HEAD|tag: |[\w.-]+\/?)[^()]*)\) )?(.*))?$/;
+const ROW = /^([*|/\\_. -]*)(?:([0-9a-f]{7,}) ?(.*))?$/;
+const DECORATED = /^\(([^()]+)\) (.*)$/;
 const STEP = 6;
 const MARGIN = 5;
 const COMMIT_HEIGHT = 24;
@@ -16,6 +17,14 @@ const STROKES: Record<string, [top: number, bottom: number]> = {
   "/": [1, -1],
   "\\": [-1, 1],
 };
+
+/** Git puts a commit's branches in brackets before its subject; the log tells when the brackets are the subject's own. */
+function readRow(row: string, log: GitLogEntry[]) {
+  const [, drawing = "", hash, rest = ""] = ROW.exec(row) ?? [];
+  const isBare = log.some(({ shortHash, message }) => shortHash === hash && message === rest);
+  const [, refs, subject = rest] = (!isBare && DECORATED.exec(rest)) || [];
+  return { drawing, hash, refs, subject };
+}
 
 function Lanes({ drawing, height }: { drawing: string; height: number }) {
   const x = (column: number) => MARGIN + column * STEP;
@@ -48,7 +57,7 @@ export function History({ graph, log }: { graph: string[]; log: GitLogEntry[] })
       {graph.length === 0 && <p className="text-xs text-faint">还没有提交。</p>}
       <ol>
         {graph.map((row, index) => {
-          const [, drawing = "", hash, refs, subject] = ROW.exec(row) ?? [];
+          const { drawing, hash, refs, subject } = readRow(row, log);
           return (
             <li key={index} title={subject} className="flex items-center gap-1.5">
               <Lanes drawing={drawing.trimEnd()} height={hash ? COMMIT_HEIGHT : LINK_HEIGHT} />
