@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include "base/text.h"
 #include "commands/nerith_manuscript/gates.h"
 #include "platform/process.h"
@@ -34,6 +36,9 @@ With $h = a \cos(\omega t)$ the \emph{mean} level stays where it was, and the bu
   const double chktex = median_millis(3, [&] { run_process({"chktex", {"-q", "main.tex"}, folder.path()}); });
   report({"integrity gates, 4 MiB manuscript", prose, "chktex", chktex, 1});
 
+  // Left to adapt, the allocator recycles the buffers of small inputs and maps those of large ones afresh, so only the
+  // large ones would pay for page faults.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   constexpr std::string_view kUnclosed = "\\cite{\\label[\\input{";
   report({"integrity gates, 4 MiB of unclosed braces", time_gates(kUnclosed, kMaxSourceBytes), "4 times 1 MiB of them",
           4 * time_gates(kUnclosed, kMaxSourceBytes / 4), 1.5});

@@ -101,9 +101,9 @@ class Evaluation {
 
   void check_source(const SourceFile& source) {
     const std::string file = make_relative_slash_path(sources_.root, source.path);
-    for (const TexCommand& command : scan_tex_commands(source.text, checked_commands())) {
+    for_each_tex_command(source.text, checked_commands(), [&](const TexCommand& command) {
       if (command.argument) check_command(command.name, without_comments(*command.argument), {file, command.line});
-    }
+    });
     for (const FlawedLine& flaw : find_flawed_lines(source.text)) report_flaw(flaw, {file, flaw.number});
   }
 

@@ -37,20 +37,17 @@ size_t end_of_verb(std::string_view text, size_t position) {
 
 class Scanner {
  public:
-  Scanner(std::string_view text, std::span<const std::string_view> wanted)
-      : text_(text), wanted_(wanted), groups_(text) {}
+  Scanner(std::string_view text, std::span<const std::string_view> wanted,
+          const std::function<void(const TexCommand&)>& visit)
+      : text_(text), wanted_(wanted), visit_(visit), groups_(text) {}
 
-  std::vector<TexCommand> scan() && {
-    for (size_t position = 0; position < text_.size();) {
-      if (text_[position] == '\\') {
-        position = read_command(position);
-      } else if (text_[position] == '%') {
-        position = text_.find('\n', position);
-      } else {
-        ++position;
-      }
+  void scan() {
+    size_t comment = text_.find('%');
+    for (size_t backslash = text_.find('\\'); backslash != text_.npos;) {
+      const size_t position = comment < backslash ? text_.find('\n', comment) : read_command(backslash);
+      if (comment < position) comment = text_.find('%', position);
+      if (backslash < position) backslash = text_.find('\\', position);
     }
-    return std::move(found_);
   }
 
  private:
@@ -98,17 +95,19 @@ class Scanner {
     std::erase_if(enclosing_ends_, [&](size_t end) { return end <= command.start; });
     if (enclosing_ends_.size() == kMaxNesting) return;
     enclosing_ends_.push_back(command.end);
-    const size_t counted_to = found_.empty() ? 0 : found_.back().start;
-    const uint64_t line = found_.empty() ? 1 : found_.back().line;
-    command.line = line + std::ranges::count(text_.substr(counted_to, command.start - counted_to), '\n');
-    found_.push_back(command);
+    line_ += std::ranges::count(text_.substr(counted_to_, command.start - counted_to_), '\n');
+    counted_to_ = command.start;
+    command.line = line_;
+    visit_(command);
   }
 
   std::string_view text_;
   std::span<const std::string_view> wanted_;
+  const std::function<void(const TexCommand&)>& visit_;
   GroupReader groups_;
   std::vector<size_t> enclosing_ends_;
-  std::vector<TexCommand> found_;
+  size_t counted_to_ = 0;
+  uint64_t line_ = 1;
 };
 
 size_t skip_one_space(std::string_view text, size_t position) {
@@ -119,7 +118,14 @@ size_t skip_one_space(std::string_view text, size_t position) {
 }  // namespace
 
 std::vector<TexCommand> scan_tex_commands(std::string_view text, std::span<const std::string_view> wanted) {
-  return Scanner(text, wanted).scan();
+  std::vector<TexCommand> found;
+  for_each_tex_command(text, wanted, [&](const TexCommand& command) { found.push_back(command); });
+  return found;
+}
+
+void for_each_tex_command(std::string_view text, std::span<const std::string_view> wanted,
+                          const std::function<void(const TexCommand&)>& visit) {
+  Scanner(text, wanted, visit).scan();
 }
 
 std::string latex_to_plain_text(std::string_view fragment) {

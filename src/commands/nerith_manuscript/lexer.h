@@ -2,6 +2,7 @@
 // characters, \verb and verbatim environments hide what is in them. Time is linear in the text, however damaged.
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "commands/nerith_manuscript/groups.h"
@@ -31,6 +32,10 @@ inline std::vector<TexCommand> scan_tex_commands(std::string_view text,
                                                  std::initializer_list<std::string_view> wanted) {
   return scan_tex_commands(text, std::span(wanted.begin(), wanted.end()));
 }
+
+/// The same without building the list, for commands of which a text can hold hundreds of thousands.
+void for_each_tex_command(std::string_view text, std::span<const std::string_view> wanted,
+                          const std::function<void(const TexCommand&)>& visit);
 
 /// A fragment such as a caption without its control words and braces, on one line.
 std::string latex_to_plain_text(std::string_view fragment);

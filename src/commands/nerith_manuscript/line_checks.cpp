@@ -13,6 +13,7 @@ constexpr std::string_view kDoubledCommands[] = {
     R"(\\documentclass{)",   R"(\\documentclass[)", R"(\\bibliography{)"};
 
 std::string_view before_comment(std::string_view line) {
+  if (!contains(line, '%')) return line;
   for (size_t i = 0; i < line.size(); i += line[i] == '\\' ? 2 : 1) {
     if (line[i] == '%') return line.substr(0, i);
   }

@@ -30,7 +30,8 @@ std::optional<Path> locate_compiled_pdf(const Path& root, const std::optional<Pa
 }
 
 std::optional<std::string> read_text_file_bounded(const Path& path, size_t max_bytes) {
-  auto text = if_possible([&] { return to_valid_utf8(read_bytes(path, max_bytes + 1)); });
+  auto text = if_possible([&] { return read_bytes(path, max_bytes + 1); });
+  if (text && !is_valid_utf8(*text)) text = to_valid_utf8(*text);
   if (text && text->size() > max_bytes) text.reset();
   return text;
 }
