@@ -63,9 +63,15 @@ class Writer {
   void write_float(double number) {
     if (!std::isfinite(number)) return write(nullptr);
     const double size = std::abs(number);
-    if (size != 0 && (size < 1e-5 || size >= 1e16)) return write_number(number, std::chars_format::scientific);
+    if (size != 0 && (size < 1e-5 || size >= 1e16)) return write_scientific(number);
     write_number(number, std::chars_format::fixed);
     if (number == std::trunc(number)) out_ += ".0";
+  }
+
+  void write_scientific(double number) {
+    write_number(number, std::chars_format::scientific);
+    // The exponent comes padded to two digits.
+    if (const size_t sign = out_.size() - 3; out_.compare(sign, 2, "-0") == 0) out_.erase(sign + 1, 1);
   }
 
   void write_string(std::string_view text) {
