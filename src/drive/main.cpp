@@ -2,6 +2,8 @@
 //
 //   in   {"id": 1, "cmd": "read_file", "args": {"path": "main.tex"}}
 //   out  {"id": 1, "ok": "..."}  or  {"id": 1, "error": "..."}
+//   in   {"id": 2, "tool_server": true}      starts the agent's tool server if need be
+//   out  {"id": 2, "ok": {"url": "...", "token": "..."}}
 //   out  {"event": "file-changed", "payload": {...}}
 //
 // Requests run concurrently, and the end of the input is the exit event.
@@ -11,6 +13,7 @@
 #include "base/descriptor.h"
 #include "base/line_splitter.h"
 #include "base/text.h"
+#include "commands/nerith_mcp/server.h"
 #include "lib/core.h"
 #include "platform/signals.h"
 
@@ -48,6 +51,7 @@ class Driver {
     try {
       Json request = Json::parse(line, {.pack_bytes = true});
       id = request["id"];
+      if (request["tool_server"] == true) return respond(id, start_tool_server());
       const auto command = request["cmd"].as_string();
       if (!command) fail("missing field `cmd`");
       core_.dispatch(*command, std::move(request.slot("args")),
@@ -55,6 +59,11 @@ class Driver {
     } catch (const Error& error) {
       respond(id, {Reply::Kind::error, fmt::format("invalid request: {}", error.what())});
     }
+  }
+
+  Reply start_tool_server() {
+    const auto server = nerith_mcp::start_nerith_mcp_server(core_.app());
+    return {Reply::Kind::json, Json::record({{"url", server.url}, {"token", server.token}}).dump()};
   }
 
   void respond(const Json& id, Reply reply) {

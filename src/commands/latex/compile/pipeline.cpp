@@ -188,6 +188,7 @@ LatexCompileResult make_result(const EnginePassOutcome& outcome, const CompileCo
                             .diagnostics = with_project_paths(errors.diagnostics, context),
                             .warnings = with_project_paths(summary.warnings, context),
                             .page_count = summary.page_count};
+  result.warning_summary = summarize_latex_log_warnings(outcome.log.empty() ? outcome.output : outcome.log);
   if (result.success) {
     result.pdf_path = context.output("pdf");
   } else {

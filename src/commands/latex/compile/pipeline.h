@@ -3,7 +3,7 @@
 #pragma once
 
 #include "commands/fs/project.h"
-#include "commands/latex/log/diagnostic.h"
+#include "commands/latex/log/warnings.h"
 #include "commands/latex/state.h"
 
 namespace orvanta::latex {
@@ -32,6 +32,8 @@ struct LatexCompileResult {
   std::vector<LatexDiagnostic> diagnostics;
   std::vector<LatexDiagnostic> warnings;
   std::optional<uint32_t> page_count;
+  /// Of the whole log file alone, since the output repeats its warnings. Not part of the JSON form.
+  LatexLogSummary warning_summary;
 };
 ORVANTA_RECORD(LatexCompileResult, snake_case, success, exit_code, pdf_path, error, compiler_used, log, diagnostics,
                (warnings, omit_empty), (page_count, omit_empty))

@@ -1,0 +1,37 @@
+#include "base/text.h"
+#include "base/walk.h"
+#include "commands/nerith_mcp/tools/tools.h"
+
+namespace orvanta::nerith_mcp {
+namespace {
+
+constexpr size_t kMaxDepth = 4;
+constexpr std::string_view kBuildEndings[] = {".aux", ".log", ".out", ".fls", ".fdb_latexmk"};
+
+struct WorkspaceFile {
+  std::string path;
+  uint64_t size_bytes;
+};
+ORVANTA_RECORD(WorkspaceFile, snake_case, path, size_bytes)
+
+bool is_build_file(std::string_view name) {
+  return std::ranges::any_of(kBuildEndings, [name](std::string_view ending) { return name.ends_with(ending); });
+}
+
+}  // namespace
+
+std::string list_workspace_files(const ToolCall& call) {
+  std::vector<WorkspaceFile> files;
+  const auto collect = [&](const WalkEntry& entry) {
+    if (entry.kind == FileKind::file && !is_build_file(entry.name)) {
+      const auto info = try_file_info(entry.path);
+      files.push_back({entry.relative, info ? info->size : 0});
+    }
+    return entry.relative == ".git" ? WalkStep::skip_children : WalkStep::proceed;
+  };
+  walk(call.workspace, collect, {.max_depth = kMaxDepth});
+  std::ranges::sort(files, {}, &WorkspaceFile::path);
+  return Json::object({{"files", files}, {"workspace_dir", call.workspace}}).dump_pretty();
+}
+
+}  // namespace orvanta::nerith_mcp

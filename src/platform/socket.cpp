@@ -1,0 +1,56 @@
+#include "platform/socket.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include "base/error.h"
+
+namespace orvanta {
+namespace {
+
+Descriptor loopback_socket(uint16_t port, int (*bind_or_connect)(int, const sockaddr*, socklen_t)) {
+  auto socket = Descriptor::checked(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const int on = 1;
+  setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  const sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+  if (bind_or_connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) throw OsError();
+  return socket;
+}
+
+}  // namespace
+
+Descriptor listen_on_loopback() {
+  Descriptor listener = loopback_socket(0, bind);
+  if (listen(listener.get(), SOMAXCONN) < 0) throw OsError();
+  // A connection can be gone again between poll and accept.
+  listener.set_non_blocking();
+  return listener;
+}
+
+uint16_t local_port(const Descriptor& socket) {
+  sockaddr_in address{};
+  socklen_t size = sizeof address;
+  if (getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &size) < 0) throw OsError();
+  return ntohs(address.sin_port);
+}
+
+Descriptor connect_to_loopback(uint16_t port) { return loopback_socket(port, connect); }
+
+Descriptor accept_connection(const Descriptor& listener, const std::stop_token& stop) {
+  await_readable(listener, stop);
+  return Descriptor::checked(accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+}
+
+void await_readable(const Descriptor& source, const std::stop_token& stop) {
+  const Waker stopped;
+  const std::stop_callback on_stop(stop, [&] { stopped.wake(); });
+  pollfd ready[] = {{source.get(), POLLIN}, {stopped.get(), POLLIN}};
+  while (poll(ready, std::size(ready), -1) < 0) {
+    if (errno != EINTR) throw OsError();
+  }
+  if (stop.stop_requested()) throw Cancelled();
+}
+
+}  // namespace orvanta
