@@ -37,11 +37,12 @@ With $h = a \cos(\omega t)$ the \emph{mean} level stays where it was, and the bu
   report({"integrity gates, 4 MiB manuscript", prose, "chktex", chktex, 1});
 
   // Left to adapt, the allocator recycles the buffers of small inputs and maps those of large ones afresh, so only the
-  // large ones would pay for page faults.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // large ones would pay for page faults. This has it recycle both.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   constexpr std::string_view kUnclosed = "\\cite{\\label[\\input{";
-  report({"integrity gates, 4 MiB of unclosed braces", time_gates(kUnclosed, kMaxSourceBytes), "4 times 1 MiB of them",
-          4 * time_gates(kUnclosed, kMaxSourceBytes / 4), 1.5});
+  report({"integrity gates, 4 MiB of unclosed braces", time_gates(kUnclosed, kMaxSourceBytes),
+          "4 times 1 MiB, both in warm memory", 4 * time_gates(kUnclosed, kMaxSourceBytes / 4), 1.5});
 }
 
 }  // namespace orvanta::bench
