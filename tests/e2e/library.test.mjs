@@ -177,6 +177,14 @@ test("a highlight stays on its words at any zoom, and survives a restart with th
   await coversSentence(app, highlight);
   await app.click(text("批注", "[role=tablist]"));
   await shows(app, "[aria-label=批注列表] blockquote", [SENTENCE]);
+
+  await gateway.script({ text: "斑马鱼基准提升了十二个点。" });
+  await app.fill("[aria-label=批注笔记]", "待复现");
+  await app.click(text("翻译"));
+  await app.waitFor(text("斑马鱼基准"));
+  const [{ id: paperId }] = await app.invoke("library_list_papers");
+  const [{ note, rectsJson }] = await app.invoke("library_list_paper_annotations", { paperId });
+  assert.deepEqual([note, JSON.parse(rectsJson).translated], ["待复现", "斑马鱼基准提升了十二个点。"]);
 });
 
 test("a region goes to the model as a picture, and stopping keeps the partial answer", async (t) => {

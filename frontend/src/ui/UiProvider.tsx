@@ -26,12 +26,14 @@ const TOAST_ICONS = {
 
 const TOAST_CLASSES = {
   toast:
-    "pointer-events-auto flex w-full items-start gap-2.5 rounded-lg border bg-raised px-3.5 py-2.5 font-sans text-sm text-ink shadow-float",
+    "pointer-events-none flex w-full items-start gap-2.5 rounded-lg border bg-raised px-3.5 py-2 font-sans text-sm text-ink shadow-float",
+  // A notice lets clicks through to what it covers; an error stays while the pointer is on it.
+  error: "pointer-events-auto!",
   icon: "mt-0.5",
   content: "min-w-0 flex-1",
   title: "line-clamp-6 wrap-anywhere",
   description: "line-clamp-6 text-xs wrap-anywhere whitespace-pre-line text-muted",
-  actionButton: "shrink-0 font-medium text-accent hover:underline",
+  actionButton: "pointer-events-auto shrink-0 font-medium text-accent hover:underline",
 };
 
 /** Mounted once around the application: hosts tooltips, toasts and awaited questions. */
@@ -42,7 +44,7 @@ export function UiProvider({ children }: { children: ReactNode }) {
       <QuestionHost />
       <Toaster
         position="top-center"
-        offset={52}
+        offset={4}
         expand
         gap={8}
         containerAriaLabel="通知"

@@ -82,7 +82,7 @@ async function importExports(title: string, filter: FileFilter, read: (text: str
   const receive = receiver();
   await runJob(title, await pickFiles({ title, filters: [filter] }), baseName, async (path) => {
     const { papers, skipped, reason } = await read(decodeExport(await readPickedFile(path)));
-    const left: Outcome = { state: "skipped", name: baseName(path), note: `${skipped} 条${reason}`, count: skipped };
+    const left: Outcome = { state: "skipped", name: baseName(path), note: `${skipped} 个${reason}`, count: skipped };
     return [...(await receive(papers)), ...(skipped > 0 ? [left] : [])];
   });
 }

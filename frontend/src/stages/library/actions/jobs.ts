@@ -30,7 +30,8 @@ export interface JobContext {
   onStep: (step: string) => void;
 }
 
-const MAX_ENDED_JOBS = 2;
+/** How many accounts of earlier jobs stay when a new job starts. */
+const MAX_ENDED_JOBS = 1;
 
 export const useJobs = create<{ jobs: Job[] }>(() => ({ jobs: [] }));
 let nextId = 0;

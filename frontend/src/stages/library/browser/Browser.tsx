@@ -63,7 +63,7 @@ export const Browser = memo(function Browser({ project }: { project: ResearchPro
 
   return (
     <>
-      <SidePane side="left" label="侧栏宽度" size={sidebarWidth} onResize={setSidebarWidth} min={176} max={360}>
+      <SidePane side="left" label="侧栏宽度" size={sidebarWidth} onResize={setSidebarWidth} min={196} max={360}>
         <Sidebar project={project} inScope={inScope} />
       </SidePane>
       <div className="@container flex min-w-0 flex-[1_0_420px] flex-col bg-surface">

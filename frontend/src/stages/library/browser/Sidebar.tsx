@@ -49,7 +49,7 @@ export const Sidebar = memo(function Sidebar(props: { project: ResearchProject; 
   const collections = useCollections((state) => state.collections);
   const projectDrop = usePaperDrop((ids) => assignToProject(ids, true));
   return (
-    <nav aria-label="文献库导航" className="flex min-h-0 flex-1 flex-col gap-px p-2">
+    <nav aria-label="文献库导航" className="flex min-h-0 flex-1 flex-col gap-px overflow-x-hidden overflow-y-auto p-2">
       <NavItem
         icon={LibraryBig}
         active={scope.kind === "all"}
@@ -78,7 +78,7 @@ export const Sidebar = memo(function Sidebar(props: { project: ResearchProject; 
         {collectionTree(collections).map((row) => (
           <CollectionItem key={row.collection.id} {...row} />
         ))}
-        {collections.length === 0 && <p className="px-2 text-xs text-faint">按主题建立分组，再把文献拖进来。</p>}
+        {collections.length === 0 && <p className="px-2 text-xs text-faint">按主题建立分组来整理文献</p>}
       </div>
       <Filters papers={props.inScope} />
     </nav>

@@ -12,13 +12,15 @@ export function startPaperDrag({ dataTransfer }: DragEvent, paperIds: string[]) 
 /** The properties that make an element take dropped papers. */
 export function usePaperDrop(onPapers: (paperIds: string[]) => void) {
   const [over, setOver] = useState(false);
+  function accept(event: DragEvent) {
+    if (!event.dataTransfer.types.includes(PAPERS)) return;
+    event.preventDefault();
+    setOver(true);
+  }
   return {
     className: over ? "ring-1 ring-accent ring-inset" : undefined,
-    onDragOver(event: DragEvent) {
-      if (!event.dataTransfer.types.includes(PAPERS)) return;
-      event.preventDefault();
-      setOver(true);
-    },
+    onDragEnter: accept,
+    onDragOver: accept,
     onDragLeave: () => setOver(false),
     onDrop(event: DragEvent) {
       event.preventDefault();

@@ -47,7 +47,7 @@ function Card(props: AnnotationListProps & { annotation: Annotation }) {
   const { id, kind, pageNum, quote, color, translated } = annotation;
   const { Icon, name } = KINDS[kind];
   const card = useRef<HTMLLIElement>(null);
-  const note = useAutosave(annotation.note, (note) => annotations.save({ ...annotation, note }));
+  const note = useAutosave(annotation.note, (note) => annotations.update(annotation, { note }));
   const translating = translations.busyIds.includes(id);
 
   useEffect(() => {
@@ -57,10 +57,7 @@ function Card(props: AnnotationListProps & { annotation: Annotation }) {
   }, [chosen, id]);
 
   async function confirmAndRemove() {
-    if (!(await confirm({ title: `删除这条${name}？`, confirmLabel: "删除", danger: true }))) return;
-    // A note saved after the deletion would bring the annotation back.
-    await note.onBlur();
-    await annotations.remove(id);
+    if (await confirm({ title: `删除这条${name}？`, confirmLabel: "删除", danger: true })) await annotations.remove(id);
   }
 
   return (

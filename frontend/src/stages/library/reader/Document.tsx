@@ -44,7 +44,7 @@ function selectionActions(passages: [PdfPassage, ...PdfPassage[]], reading: Pane
   const text = passages.map((passage) => passage.text).join(" ");
   const draftOf = ({ page, text, rects }: PdfPassage) => ({ pageNum: page, quote: text, rects });
   const highlight = (passage: PdfPassage, color: string) =>
-    reading.annotations.trySave({ ...draftOf(passage), kind: "highlight", color });
+    reading.annotations.add({ ...draftOf(passage), kind: "highlight", color });
   const thenDismiss =
     <Args extends unknown[]>(act: (...args: Args) => unknown) =>
     (...args: Args) => {
@@ -75,7 +75,7 @@ export function Document({ path, paper, target, active, reading }: PaneProps & {
   const bookmark = annotations.list.find(({ kind, pageNum }) => kind === "bookmark" && pageNum === page);
 
   function toggleBookmark() {
-    if (!bookmark) return annotations.trySave({ kind: "bookmark", pageNum: page });
+    if (!bookmark) return annotations.add({ kind: "bookmark", pageNum: page });
     // One that carries a note is deleted from the list, which asks first.
     return bookmark.note ? reading.showAnnotation({ id: bookmark.id }) : annotations.remove(bookmark.id);
   }

@@ -1,6 +1,7 @@
 // A paper's highlights, notes and bookmarks, as the reader holds them.
 
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
+import { createQueue } from "@/lib/queue";
 import { reportError } from "@/lib/report";
 import { useLoad } from "@/lib/useLoad";
 import { isFiniteNumber, isRecord, parseJson } from "@/lib/values";
@@ -52,19 +53,29 @@ const inReadingOrder = (a: Annotation, b: Annotation) =>
 export function useAnnotations(paperId: string) {
   const stored = useLoad(useCallback(() => listAnnotations(paperId), [paperId]));
   /** What has been saved since the list was loaded, by id; null for what has been deleted. */
+  const written = useRef(new Map<string, Annotation | null>());
   const [changes, setChanges] = useState<ReadonlyMap<string, Annotation | null>>(new Map());
-  const record = (id: string, annotation: Annotation | null) => setChanges((old) => new Map(old).set(id, annotation));
+  const [inOrder] = useState(createQueue);
+  const record = (id: string, annotation: Annotation | null) =>
+    setChanges(new Map(written.current.set(id, annotation)));
 
   const list = useMemo(() => {
     const unchanged = (stored.value ?? []).filter(({ id }) => !changes.has(id)).map(fromStored);
     return [...unchanged, ...changes.values()].filter((annotation) => annotation !== null).sort(inReadingOrder);
   }, [stored.value, changes]);
 
-  /** Adds an annotation, or with an id replaces it. Fails when the core refuses. */
-  async function save(draft: AnnotationDraft): Promise<Annotation> {
+  async function write(draft: AnnotationDraft): Promise<Annotation> {
     const saved = fromStored(await upsertAnnotation(toStored(paperId, draft)));
     record(saved.id, saved);
     return saved;
+  }
+
+  /** The core replaces a whole annotation, so a change is laid over its newest state; a deleted one stays deleted. */
+  function update(annotation: Annotation, change: Partial<Annotation>) {
+    return inOrder(async () => {
+      const newest = written.current.get(annotation.id);
+      if (newest !== null) await write({ ...(newest ?? annotation), ...change });
+    });
   }
 
   return {
@@ -72,13 +83,12 @@ export function useAnnotations(paperId: string) {
     loading: stored.loading,
     error: stored.error,
     retry: stored.retry,
-    save,
-    /** As `save`, but a failure is shown and gives nothing. */
-    trySave: (draft: AnnotationDraft) => save(draft).catch((error: unknown) => reportError("保存批注失败", error)),
+    update,
+    /** A failure is shown and gives nothing. */
+    add: (draft: AnnotationDraft) => write(draft).catch((error: unknown) => reportError("保存批注失败", error)),
     remove: (id: string) =>
-      deleteAnnotation(id).then(
-        () => record(id, null),
-        (error: unknown) => reportError("删除批注失败", error),
+      inOrder(() => deleteAnnotation(id).then(() => record(id, null))).catch((error: unknown) =>
+        reportError("删除批注失败", error),
       ),
   };
 }

@@ -36,7 +36,7 @@ export function useReading(paper: LibraryPaper) {
   }
 
   async function addNote(draft: Omit<AnnotationDraft, "kind">) {
-    const saved = await annotations.trySave({ ...draft, kind: "note", color: DEFAULT_COLOUR });
+    const saved = await annotations.add({ ...draft, kind: "note", color: DEFAULT_COLOUR });
     if (saved) showAnnotation({ id: saved.id, write: true });
   }
 

@@ -1,7 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { reportError } from "@/lib/report";
 import { completeChat } from "@/native/chat";
-import { useLatest } from "@/ui";
 import { TRANSLATE } from "../agents/prompts";
 import type { Annotation, Annotations } from "./annotations";
 
@@ -20,21 +19,18 @@ async function translation(text: string, signal: AbortSignal): Promise<string> {
 /** Translates the words of annotations and stores the result with them. Closing the reader stops what is under way. */
 export function useTranslations(annotations: Annotations) {
   const [busyIds, setBusyIds] = useState<string[]>([]);
-  const latest = useLatest(annotations);
   const lifetime = useRef(new AbortController());
   useEffect(() => {
     const abort = (lifetime.current = new AbortController());
     return () => abort.abort();
   }, []);
 
-  async function translate({ id, quote }: Annotation) {
+  async function translate(annotation: Annotation) {
+    const { id, quote } = annotation;
     const { signal } = lifetime.current;
     setBusyIds((ids) => [...ids, id]);
     try {
-      const translated = await translation(quote, signal);
-      // The annotation may have been edited or deleted meanwhile.
-      const current = latest.current.list.find((annotation) => annotation.id === id);
-      if (current) await latest.current.save({ ...current, translated });
+      await annotations.update(annotation, { translated: await translation(quote, signal) });
     } catch (error) {
       if (!signal.aborted) reportError("翻译失败", error);
     }
