@@ -74,7 +74,8 @@ export async function drawPage(page: PDFPageProxy, options: DrawOptions): Promis
   const [width, height] = [size.width * crop.width, size.height * crop.height];
   const scale = Math.min(options.scale, Math.sqrt(MAX_CANVAS_PIXELS / (width * height)));
 
-  const canvas = document.createElement("canvas");
+  const { drawingDocument } = await import("./engine");
+  const canvas = drawingDocument.createElement("canvas");
   canvas.width = Math.max(1, Math.round(width * scale));
   canvas.height = Math.max(1, Math.round(height * scale));
   if (!canvas.getContext("2d", { alpha: false })) throw new Error("无法初始化离屏 Canvas 2D 上下文");

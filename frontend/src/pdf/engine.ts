@@ -17,10 +17,14 @@ ReadableStream.prototype[Symbol.asyncIterator] ??= async function* (this: Readab
   return undefined;
 };
 
-supplyLuminosityMasks();
-
 // Given only an address, pdf.js takes the page's own scheme for a foreign origin, so it gets a running worker.
 const worker = PDFWorker.create({ port: new Worker(workerUrl, { type: "module" }) });
+
+/** A PDF's fonts are added to a document of their own: in the page's, each would restyle and repaint the whole window. */
+export const drawingDocument = document.body.appendChild(
+  Object.assign(document.createElement("iframe"), { hidden: true }),
+).contentDocument!;
+supplyLuminosityMasks(drawingDocument);
 
 const dataFolder = (name: string) => new URL(`/pdfjs/${name}/`, location.href).href;
 
@@ -29,6 +33,7 @@ export function loadDocument(data: Uint8Array) {
   return getDocument({
     data,
     worker,
+    ownerDocument: drawingDocument,
     cMapUrl: dataFolder("cmaps"),
     standardFontDataUrl: dataFolder("standard_fonts"),
     wasmUrl: dataFolder("wasm"),

@@ -25,9 +25,10 @@ function filterNextDrawing(context: CanvasRenderingContext2D) {
   Object.assign(context, { drawImage: drawMask });
 }
 
-export function supplyLuminosityMasks() {
-  if (Reflect.has(CanvasRenderingContext2D.prototype, "filter")) return;
-  Object.defineProperty(CanvasRenderingContext2D.prototype, "filter", {
+export function supplyLuminosityMasks(drawingDocument: Document) {
+  const { prototype } = drawingDocument.defaultView!.CanvasRenderingContext2D;
+  if (Reflect.has(prototype, "filter")) return;
+  Object.defineProperty(prototype, "filter", {
     get: () => "none",
     set(this: CanvasRenderingContext2D, filter: string) {
       if (filter.includes("luminosity")) filterNextDrawing(this);

@@ -9,9 +9,6 @@ export interface OpenDocument {
   sizes: PageSize[];
 }
 
-/** Releasing a document's fonts restyles the whole window, which must not hold up its successor's first page. */
-const RELEASE_DELAY_MS = 1500;
-
 async function openWithFirstSize(source: PdfSource) {
   const pdf = await openPdf(source);
   try {
@@ -45,7 +42,7 @@ export function usePdfDocument(source: PdfSource, revision: unknown) {
   }, [source, revision, attempt]);
 
   const pdf = opened?.pdf;
-  useEffect(() => () => void setTimeout(() => pdf?.destroy(), RELEASE_DELAY_MS), [pdf]);
+  useEffect(() => () => void pdf?.destroy(), [pdf]);
 
   const reportSize = useCallback((page: number, size: PageSize) => {
     setOpened((current) => {

@@ -4,7 +4,7 @@ import { Download, FileType, Play } from "lucide-react";
 import { useEffect } from "react";
 import { useStore } from "zustand";
 import { PdfViewer, preloadPdfViewer } from "@/pdf";
-import { Badge, Button, EmptyState, IconButton, Kbd, LoadingState, ProgressBar } from "@/ui";
+import { Badge, Button, EmptyState, IconButton, Kbd, LoadingState } from "@/ui";
 import { compile, exportPdf, jumpToSource } from "../session/commands";
 import { useWorkspace } from "../session/workspace";
 
@@ -15,7 +15,7 @@ export function PreviewPane() {
   const failed = report?.success === false;
   useEffect(() => void (running && preloadPdfViewer()), [running]);
   return (
-    <section aria-label="PDF 预览" className="relative flex min-h-0 flex-1 flex-col bg-sunken [&>div>:first-child]:h-9">
+    <section aria-label="PDF 预览" className="flex min-h-0 flex-1 flex-col bg-sunken [&>div>:first-child]:h-9">
       {pdf ? (
         <PdfViewer
           key={pdf}
@@ -47,7 +47,6 @@ export function PreviewPane() {
           </Button>
         </EmptyState>
       )}
-      {pdf && running && <ProgressBar label="正在编译" className="absolute inset-x-0 top-0 h-0.5! rounded-none" />}
     </section>
   );
 }
