@@ -108,7 +108,7 @@ async function benchmarkTable(app) {
   const large = await app.evaluate(timeTable);
   for (const action of ["filtering", "scrolling"]) {
     const theirs = Math.max(1, median(small[action]));
-    const target = Math.max(2, Math.floor(IMMEDIATE_MS / theirs));
+    const target = Math.max(2, Math.floor((100 * IMMEDIATE_MS) / theirs) / 100);
     const comparison = `400 papers (2 times, or ${IMMEDIATE_MS} ms)`;
     report({ name: `${action} 40,000 papers`, ours: median(large[action]), comparison, theirs, target });
   }
