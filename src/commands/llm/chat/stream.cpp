@@ -2,11 +2,11 @@
 
 #include "base/line_splitter.h"
 #include "base/text.h"
+#include "commands/llm/chat/server_events.h"
 
 namespace orvanta::llm {
 namespace {
 
-constexpr size_t kMaxLineBytes = 16 * 1024 * 1024;
 constexpr size_t kMaxPreviewBytes = 16 * 1024;
 constexpr size_t kChunkBytes = 48;
 constexpr Duration kChunkInterval = 24ms;
@@ -75,9 +75,10 @@ class EventStreamReader {
       if (!data_seen_) preview_ += piece->substr(0, kMaxPreviewBytes - preview_.size());
       lines_.append(*piece);
       while (const auto line = lines_.next_line()) {
-        if (take_line(*line) == Line::end_marker) return;
+        if (is_sse_end_marker(*line)) return;
+        take_line(*line);
       }
-      if (lines_.pending_bytes() > kMaxLineBytes) fail("流式传输中断: 单行数据超出最大限制 (16 MB)");
+      if (lines_.pending_bytes() > kMaxEventLineBytes) fail("流式传输中断: 单行数据超出最大限制 (16 MB)");
     }
     take_line(lines_.take_rest());
     // Some gateways answer with a bare JSON error under an event stream's content type.
@@ -85,8 +86,6 @@ class EventStreamReader {
   }
 
  private:
-  enum class Line { other, end_marker };
-
   std::optional<std::string_view> next_piece(HttpResponse& response) const try {
     return response.next_chunk();
   } catch (const HttpError& error) {
@@ -94,17 +93,8 @@ class EventStreamReader {
     fail("流式传输空闲超时（超过 {} 秒无数据）", call_.link().timeout_seconds());
   }
 
-  Line take_line(std::string_view line) {
-    const auto data = strip_prefix(trim(line), "data:");
-    if (!data) return Line::other;
-    if (trim(*data) == "[DONE]") return Line::end_marker;
-    auto event = Json::try_parse(*data);
-    if (!event) event = Json::try_parse(to_valid_utf8(*data));
-    if (event) take_event(*event);
-    return Line::other;
-  }
-
-  void take_event(const Json& event) {
+  void take_line(std::string_view line) {
+    const Json event = parse_sse_data_line(line).value_or(Json());
     call_.check_upstream_error(event);
     const Json::Array& choices = event["choices"].items();
     if (choices.empty()) return;
