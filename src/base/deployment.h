@@ -40,6 +40,8 @@ inline constexpr std::string_view kGitHubRawHost = "raw.githubusercontent.com";
 
 // The agent
 
+/// What the agent sends as its key where there is none, since it must send one.
+inline constexpr std::string_view kPlaceholderApiKey = "snnhgw-cbkog-hc-fnw";
 inline constexpr std::string_view kAstaMcpUrl = "https://asta-tools.allen.ai/mcp/v1";
 inline constexpr std::string_view kAgentConfigSchemaUrl = "https://opencode.ai/config.json";
 

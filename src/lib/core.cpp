@@ -16,6 +16,8 @@
 #include "commands/nerith/state.h"
 #include "commands/nerith_mcp/commands.h"
 #include "commands/nerith_mcp/state.h"
+#include "commands/opencode/commands.h"
+#include "commands/opencode/runtime/state.h"
 #include "commands/paper_versions/commands.h"
 #include "commands/templates/commands.h"
 #include "commands/terminal/commands.h"
@@ -46,6 +48,7 @@ void register_states(App& app) {
   app.manage<llm::LlmStreamState>();
   app.manage<nerith::LiteratureState>();
   app.manage<mcp::PaperMcpState>();
+  app.manage<opencode::OpenCodeRuntimeState>();
   app.manage<nerith_mcp::NerithMcpServerState>();
   app.manage<library::LibraryState>();
   app.manage<fs::WatcherState>();
@@ -59,6 +62,7 @@ void register_commands(CommandTable& table) {
   latex::register_commands(table);
   paper_versions::register_commands(table);
   nerith_mcp::register_commands(table);
+  opencode::register_commands(table);
   templates::register_commands(table);
   terminal::register_commands(table);
   git::register_commands(table);
@@ -91,6 +95,7 @@ void Core::shut_down() {
       [this] { latex::kill_running_compile_tree(app_.state<latex::LaTeXCompilationState>()); },
       [this] { app_.state<nerith::LiteratureState>().closing.request_stop(); },
       [this] { app_.state<mcp::PaperMcpState>().shut_down(); },
+      [this] { opencode::shut_down_agent(app_.state<opencode::OpenCodeRuntimeState>()); },
       [this] { app_.state<nerith_mcp::NerithMcpServerState>().shut_down(); },
       [this] { fs::stop_project_watcher(app_.state<fs::WatcherState>()); },
       [this] { app_.state<llm::LlmStreamState>().shut_down(); },
