@@ -1,0 +1,53 @@
+#include "commands/fs/workspace.h"
+#include "commands/nerith_mcp/server.h"
+#include "commands/opencode/runtime/state.h"
+#include "support/report.h"
+#include "support/stand_in_gateway.h"
+#include "support/test_app.h"
+
+namespace orvanta::bench {
+namespace {
+
+using namespace opencode;
+
+/// The same program on the configuration that is already written, asked as soon as it listens.
+void start_bare_agent(const AgentLaunch& launch, std::optional<Child>& child) {
+  const AgentConnection connection{.port = find_free_local_port(), .password = "password"};
+  child.emplace(agent_command_line(launch, connection));
+  const auto ask = [&](const char* path, Duration limit) {
+    return connection.send_json({"GET", path, {}, limit}, path);
+  };
+  // A request that arrives while the agent is still setting up its listener is never answered.
+  while (!if_possible([&] { ask("/global/health", 200ms); })) std::this_thread::sleep_for(20ms);
+  if (ask("/mcp", 60s)["nerith"]["status"] != "connected") fail("the bare agent has no tools");
+  ask("/skill", 60s);
+}
+
+}  // namespace
+
+void run_benchmarks() {
+  const test::StandInGateway gateway;
+  const test::ScopedEnv no_model_list("OPENCODE_DISABLE_MODELS_FETCH", "true");
+  test::TestApp app;
+  auto& state = app.app().state<OpenCodeRuntimeState>();
+  // Both sides wait for the status answers, however busy the machine is.
+  state.patience = 20;
+  const auto start = [&] {
+    if (app.call("opencode_ensure_started")["mcp_connected"] != true) fail("the agent has no tools");
+  };
+  const double ours = median_millis(7, start, [&] { app.call("opencode_stop"); });
+  app.call("opencode_stop");
+
+  const AgentLaunch launch{.binary = find_agent_binary(state.bundled_folders).value(),
+                           .folder = {fs::opencode_runtime_dir()},
+                           .secrets = {{"NERITH_MCP_TOKEN", nerith_mcp::start_nerith_mcp_server(app.app()).token}}};
+  std::optional<Child> bare;
+  report({.name = "opencode_ensure_started, cold",
+          .ours = ours,
+          .comparison = "the bare agent",
+          .theirs = median_millis(
+              7, [&] { start_bare_agent(launch, bare); }, [&] { bare.reset(); }),
+          .target = 1.2});
+}
+
+}  // namespace orvanta::bench

@@ -1,0 +1,185 @@
+#include <csignal>
+
+#include "base/walk.h"
+#include "commands/nerith_mcp/server.h"
+#include "fixture.h"
+#include "platform/process_tree.h"
+#include "support/driver.h"
+#include "support/keyring.h"
+
+namespace orvanta::opencode {
+namespace {
+
+class Runtime : public AgentTest {
+ protected:
+  /// The running agent and all that it started: they alone have its home in their environment.
+  static std::vector<int> agent_processes(std::string_view in_command_line = "") {
+    const std::string marker = fmt::format("OPENCODE_TEST_HOME={}", fs::opencode_runtime_dir());
+    std::vector<int> pids;
+    for (const DirEntry& entry : list_dir("/proc")) {
+      const auto has = [&](const char* file, std::string_view text) {
+        return if_possible([&] { return contains(read_bytes(Path("/proc") / entry.name / file), text); }) == true;
+      };
+      const auto pid = parse_number<int>(entry.name);
+      if (pid && has("environ", marker) && has("cmdline", in_command_line)) pids.push_back(*pid);
+    }
+    return pids;
+  }
+
+  void leave_a_process_behind(const std::string& session) {
+    turn(session, "run", {shell("setsid sleep 600 >/dev/null 2>&1 &")});
+    ASSERT_TRUE(eventually([] { return !agent_processes("sleep").empty(); }));
+  }
+
+  static void kill_agent() {
+    const int pid = agent_processes("serve").at(0);
+    kill(pid, SIGKILL);
+    ASSERT_TRUE(eventually([pid] { return !is_process_running(pid); }));
+  }
+
+  void use_program(std::string_view script) {
+    state().bundled_folders = {test::put_script(app.home() / "bin/opencode", script).parent_path()};
+  }
+
+  Json start(Args args = {}) { return app.call("opencode_ensure_started", std::move(args)); }
+};
+
+TEST_F(Runtime, TheAgentAcceptsTheWholeConfigurationAndNoSecretReachesAFile) {
+  test::use_empty_keyring();
+  app.call("zelmar_auth_login", {{"username", gateway.kUsername}, {"password", gateway.kPassword}});
+  const test::LocalServer outside([](const auto&, auto& response) { response.status = 500; });
+  Json settings = R"({"asta_enabled": false, "reviewer_model": "judge", "reviewer_api_key": "secret-reviewer",
+      "vision_model": "eye", "vision_base_url": "https://vision.invalid/v1",
+      "custom_mcps": [{"id": "Lab", "name": "", "kind": "remote", "enabled": true, "secret": "secret-lab"}]})"_json;
+  settings.slot("custom_mcps").mutable_items()[0].set("url", outside.url("/mcp"));
+  app.call("opencode_save_mcp_settings", {{"input", settings}});
+  EXPECT_TRUE(agent_processes().empty());
+
+  const Json status = start();
+  EXPECT_EQ(status["mcp_connected"], true);
+  EXPECT_EQ(status["binary_source"], "bundled");
+  EXPECT_EQ(status["version"], "1.19.5");
+  EXPECT_EQ(status["skills"].items().size(), list_dir(fs::opencode_runtime_dir() / "config/skills").size());
+  EXPECT_EQ(outside.requests().at(0).get_header_value("Authorization"), "Bearer secret-lab");
+
+  const std::string session = new_session();
+  turn(session, "hello");
+  EXPECT_EQ(gateway.requests().back().authorization, fmt::format("Bearer {}", gateway.kToken));
+  send(session, "audit", {}, "integrity-auditor");
+  await_event("session.idle");
+  EXPECT_EQ(gateway.requests().back().body["model"], "judge");
+  EXPECT_EQ(gateway.requests().back().authorization, "Bearer secret-reviewer");
+
+  const std::string secrets[] = {gateway.kToken, "secret-reviewer", "secret-lab", opencode_connection(state()).password,
+                                 nerith_mcp::start_nerith_mcp_server(app.app()).token};
+  app.call("opencode_stop");
+  walk(app.home(), [&](const WalkEntry& entry) {
+    EXPECT_FALSE(entry.kind == FileKind::file && contains_any(read_bytes(entry.path), secrets)) << entry.relative;
+    return WalkStep::proceed;
+  });
+}
+
+TEST_F(Runtime, AHealthyServerIsKeptUntilItsSettingsChange) {
+  const Path skills = fs::opencode_runtime_dir() / "config/skills";
+  const Path obsolete = put_file(skills / "frontend-slides/SKILL.md");
+  auto parallel = app.start("opencode_ensure_started");
+  const Json port = start()["port"];
+  EXPECT_EQ(parallel.get()["port"], port);
+  EXPECT_FALSE(path_exists(obsolete));
+
+  const Path edited = put_file(skills / "zelmar-de-ai/SKILL.md", "edited");
+  EXPECT_EQ(start({{"allowExpertBash", true}})["port"], port);
+  EXPECT_EQ(read_text(edited), "edited");
+  EXPECT_EQ(start({{"allowExpertBash", false}})["allow_expert_bash"], false);
+  EXPECT_NE(read_text(edited), "edited");
+
+  const std::string password = opencode_connection(state()).password;
+  app.call("opencode_save_mcp_settings", {{"input", R"({"asta_enabled": false, "custom_mcps": []})"_json}});
+  EXPECT_NE(opencode_connection(state()).password, password);
+  EXPECT_EQ(start()["allow_expert_bash"], false);
+  EXPECT_EQ(agent_processes("serve").size(), 1);
+  EXPECT_EQ(gateway.requests("/models").size(), 1);
+}
+
+TEST_F(Runtime, TheAgentWaitsForNoPackageRegistry) {
+  const test::LocalServer registry([](const auto&, auto& response) { response.status = 404; });
+  const test::ScopedEnv address("npm_config_registry", registry.url());
+  turn(new_session(), "run", {shell("echo offline=$npm_config_offline")});
+  EXPECT_TRUE(registry.requests().empty());
+  EXPECT_THAT(last_input(), HasSubstr("offline=false"));
+}
+
+TEST_F(Runtime, AKilledAgentComesBackWithItsHistory) {
+  const std::string session = new_session();
+  leave_a_process_behind(session);
+  kill_agent();
+  auto list = app.start("opencode_session_list", in_workspace({}));
+  EXPECT_THAT(messages(session).dump(), HasSubstr("sleep 600"));
+  EXPECT_EQ(list.get()[0]["id"], session);
+  EXPECT_TRUE(agent_processes("sleep").empty());
+
+  kill_agent();
+  turn(session, "and now?");
+  EXPECT_THAT(gateway.requests().back().body.dump(), HasSubstr("sleep 600"));
+}
+
+TEST_F(Runtime, NothingOutlivesAStopOrTheApplication) {
+  const std::string session = new_session();
+  leave_a_process_behind(session);
+  app.call("opencode_stop");
+  EXPECT_TRUE(agent_processes().empty());
+  EXPECT_EQ(error("opencode_abort_session", {{"sessionId", session}}), "OpenCode 内核尚未启动，请先初始化运行时");
+
+  leave_a_process_behind(session);
+  app.restart();
+  EXPECT_TRUE(agent_processes().empty());
+}
+
+TEST_F(Runtime, QuittingDuringTheStartLeavesNothing) {
+  test::Driver driver;
+  driver.send("opencode_ensure_started");
+  ASSERT_TRUE(eventually([] { return !agent_processes().empty(); }));
+  kill(driver.process().pid(), SIGTERM);
+  driver.process().wait();
+  EXPECT_TRUE(agent_processes().empty());
+}
+
+TEST_F(Runtime, AProgramThatIsMissingOrExitsIsReported) {
+  use_program("exit 3");
+  EXPECT_EQ(error("opencode_session_list"), "OpenCode 内核提前退出 (code: 3)，请检查二进制或配置");
+
+  state().bundled_folders.clear();
+  const test::ScopedEnv no_programs("PATH", "");
+  const Json status = start();
+  EXPECT_EQ(status["binary_source"], "missing");
+  EXPECT_EQ(status["running"], false);
+  EXPECT_EQ(status["has_api_key"], true);
+  EXPECT_THAT(status["error"].text(), StartsWith("未找到 OpenCode 运行时内核"));
+  EXPECT_EQ(error("opencode_session_list"), status["error"].text());
+
+  test::put_script(fs::opencode_runtime_dir() / "bin/opencode", "exit 4");
+  EXPECT_THAT(error("opencode_session_list"), HasSubstr("(code: 4)"));
+}
+
+TEST_F(Runtime, APromptPreparesTheToolsAndRefusesOtherAttachments) {
+  auto& tools = app.app().state<nerith_mcp::NerithMcpServerState>();
+  const auto prompt = [&](const char* agent, const char* image, Json filters = {}) {
+    return app.error("opencode_send_prompt", {{"workspaceDir", "/elsewhere"},
+                                              {"sessionId", "s"},
+                                              {"agentId", agent},
+                                              {"text", ""},
+                                              {"images", Json::array({image})},
+                                              {"exploreFilters", filters}});
+  };
+  EXPECT_EQ(prompt("word-copilot", "https://example.org/a.png"), "图片附件无效");
+  EXPECT_EQ(tools.active_workspace.copy(), root);
+  EXPECT_EQ(prompt("lit-assistant", "data:text/plain;base64,", R"({"projectId": " p1 ", "yearFrom": 2020})"_json),
+            "附件必须是图片");
+  EXPECT_EQ(tools.active_workspace.copy(), "/elsewhere");
+  EXPECT_EQ(tools.search_defaults.copy().at("p1").year_from, 2020);
+  prompt("lit-assistant", "", R"({"projectId": "p1", "onlyOaPdf": false})"_json);
+  EXPECT_TRUE(tools.search_defaults.copy().empty());
+}
+
+}  // namespace
+}  // namespace orvanta::opencode
