@@ -10,13 +10,8 @@ void file_tree() {
   test::TestApp app;
   const Path root = app.open_project();
   for (int i = 0; i < 50'000; ++i) test::put_file(root / fmt::format("part{}/chapter{}/{}.tex", i / 1000, i / 50, i));
-  const auto list = [&] {
-    std::promise<Reply> reply;
-    app.core().dispatch("get_file_tree", Json::object({{"dir", "."}}), [&](Reply r) { reply.set_value(std::move(r)); });
-    if (reply.get_future().get().kind != Reply::Kind::json) fail("get_file_tree failed");
-  };
   report({.name = "get_file_tree, 50,000 files",
-          .ours = median_millis(9, list),
+          .ours = command_millis(app, "get_file_tree", {{"dir", "."}}),
           .comparison = "find",
           .theirs = median_millis(9, [&] { run_process({.program = "find", .args = {root}}); }),
           .target = 3});

@@ -41,22 +41,6 @@ std::string bibliography(int entries) {
   return text;
 }
 
-/// From the request's text to the reply's, as the page would wait for it.
-Reply::Kind send(test::TestApp& app, std::string_view command, const std::string& arguments) {
-  std::promise<Reply::Kind> kind;
-  app.core().dispatch(command, JsonText{arguments}, [&](const Reply& reply) { kind.set_value(reply.kind); });
-  return kind.get_future().get();
-}
-
-double command_millis(test::TestApp& app, std::string_view command, const test::Args& args,
-                      const std::function<void()>& prepare = nullptr, Reply::Kind expected = Reply::Kind::json) {
-  const std::string arguments = Json::object(args).dump();
-  const auto run = [&] {
-    if (send(app, command, arguments) != expected) fail("{} gave the wrong kind of reply", command);
-  };
-  return median_millis(7, run, prepare);
-}
-
 double program_millis(const CommandLine& command) {
   return median_millis(3, [&] {
     if (!run_process(command).success()) fail("{} failed", command.program);

@@ -25,6 +25,17 @@ double median_millis(int rounds, const std::function<void()>& work, const std::f
   return times[times.size() / 2];
 }
 
+double command_millis(test::TestApp& app, std::string_view command, const test::Args& args,
+                      const std::function<void()>& prepare, Reply::Kind expected) {
+  const std::string arguments = Json::object(args).dump();
+  const auto run = [&] {
+    const auto kind = std::make_shared<std::promise<Reply::Kind>>();
+    app.core().dispatch(command, JsonText{arguments}, [kind](const Reply& reply) { kind->set_value(reply.kind); });
+    if (kind->get_future().get() != expected) fail("{} gave the wrong kind of reply", command);
+  };
+  return median_millis(7, run, prepare);
+}
+
 }  // namespace orvanta::bench
 
 int main() try {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/record.h"
+#include "support/test_app.h"
 
 namespace orvanta::bench {
 
@@ -24,6 +25,10 @@ void report(const Row& row);
 
 /// The median time of `work`. `prepare` runs before each round and is not timed.
 double median_millis(int rounds, const std::function<void()>& work, const std::function<void()>& prepare = nullptr);
+
+/// The median time from a request's text to its reply's, as the page would wait for it.
+double command_millis(test::TestApp& app, std::string_view command, const test::Args& args,
+                      const std::function<void()>& prepare = nullptr, Reply::Kind expected = Reply::Kind::json);
 
 void run_benchmarks();
 

@@ -3,29 +3,13 @@
 #include <poll.h>
 
 #include "base/text.h"
+#include "platform/socket.h"
 
 namespace orvanta::test {
 namespace {
 
 /// Never connected to, since the proxy takes every request; it only has to pass the guard.
 constexpr const char* kPublicAddress = "93.184.216.34";
-
-Descriptor loopback_socket(int port, int (*bind_or_connect)(int, const sockaddr*, socklen_t)) {
-  auto socket = Descriptor::checked(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  const int on = 1;
-  setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  const sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
-  if (bind_or_connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) throw OsError();
-  return socket;
-}
-
-std::string listen_as_proxy(const Descriptor& socket) {
-  sockaddr_in address{};
-  socklen_t size = sizeof address;
-  listen(socket.get(), SOMAXCONN);
-  getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &size);
-  return fmt::format("http://127.0.0.1:{}", ntohs(address.sin_port));
-}
 
 std::string without_port(std::string_view authority) { return std::string(split(authority, ":").front()); }
 
@@ -56,8 +40,8 @@ StandInInternet::StandInInternet()
                 authority_.serve_any_host(context);
                 return true;
               })),
-      listener_(loopback_socket(0, bind)),
-      proxy_("https_proxy", listen_as_proxy(listener_)),
+      listener_(listen_on_loopback()),
+      proxy_("https_proxy", fmt::format("http://127.0.0.1:{}", local_port(listener_))),
       trust_("SSL_CERT_FILE", put_file(folder_.path() / "authority.pem", authority_.certificate_pem())) {
   system_resolver_ = exchange_name_resolver([this](const std::string& host) {
     return addresses_.lock()->try_emplace(host, std::vector<std::string>{kPublicAddress}).first->second;
@@ -109,7 +93,7 @@ void StandInInternet::tunnel(const Descriptor& client) {
   const std::string host = read_connect_request(client);
   const auto entry = open_tunnels_.lock()->insert(host);
   const ScopeExit forget([&] { open_tunnels_.lock()->erase(entry); });
-  const Descriptor service = loopback_socket(server_.port(), connect);
+  const Descriptor service = connect_to_loopback(server_.port());
   client.write_all("HTTP/1.1 200 Connection established\r\n\r\n");
 
   pollfd ready[] = {{client.get(), POLLIN}, {service.get(), POLLIN}, {closing_.get(), POLLIN}};
