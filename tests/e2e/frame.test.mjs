@@ -1,11 +1,12 @@
-// The frame around the stages: first start, research projects, the account and the palette.
+// The frame around the stages: first start, research projects, the account, the palette and render requests.
 import { strToU8, zipSync } from "fflate";
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { test } from "node:test";
 import { eventually, launch, text } from "./support/app.mjs";
 import { ACCOUNT, startGateway } from "./support/gateway.mjs";
+import { typeset } from "./support/typeset.mjs";
 
 const DEFAULT_PROJECT = "默认研究项目";
 const DIALOG = "[role=dialog]";
@@ -62,6 +63,32 @@ test("the first start makes the default project, says what to do next, and loads
   await app.restart();
   await activeIs(app, DEFAULT_PROJECT);
   assert.deepEqual(await storedNames(app), [DEFAULT_PROJECT]);
+});
+
+test("a project is created in a chosen place, and becomes the core's project root", async (t) => {
+  const app = await launch(t);
+  const parent = dirname(app.putFile("papers/taken"));
+  await app.click(inHeader("新建"));
+  await app.fill(inDialog("项目名称"), "a/b");
+  await app.press("Enter");
+  await app.waitFor(inDialog("研究项目名称包含非法路径穿越或分隔符字符"));
+
+  await app.click(inDialog("更改位置"));
+  await app.answerFileDialog(parent);
+  await app.fill(inDialog("项目名称"), "taken");
+  await app.press("Enter");
+  await app.waitFor(inDialog("目标文件夹已存在"));
+
+  await app.fill(inDialog("项目名称"), " Quantum RL 2026 ");
+  await app.click(inDialog("标准论文工程模板"));
+  await app.click(inDialog("创建项目"));
+  await app.waitFor(text("已创建并切换至工作文件夹「Quantum RL 2026」"));
+  await activeIs(app, "Quantum RL 2026");
+  assert.equal(
+    await app.invoke("read_file", { path: "BRIEF.md" }),
+    readFileSync(join(app.home, "papers/Quantum_RL_2026/BRIEF.md"), "utf8"),
+  );
+  assert.deepEqual(await storedNames(app), ["Quantum RL 2026", DEFAULT_PROJECT]);
 });
 
 test("a folder is bound once, untouched, and outlives its project", async (t) => {
@@ -192,4 +219,29 @@ test("signing in, choosing models and signing out; the account's pages open in t
   await app.click(inDialog("退出"));
   await app.waitFor(inDialog("登录 Velmora 官方账号"));
   assert.equal((await app.invoke("llm_get_config")).has_api_key, false);
+});
+
+test("a render request draws the characters of a Chinese PDF", async (t) => {
+  const app = await launch(t);
+  const source = String.raw`\documentclass{ctexart}\pagestyle{empty}\begin{document}\Huge 量子纠错\end{document}`;
+  const workspace = dirname(app.putFile("paper/main.pdf", typeset(source)));
+
+  await activeIs(app, DEFAULT_PROJECT);
+  const args = { pdf_path: "main.pdf", dpi: 72, pages: [1] };
+  await app.invoke("plugin:event|emit", {
+    event: "nerith-mcp-bridge-request",
+    payload: { call_id: "pdf_render_1", kind: "pdf_render_pages", workspace_dir: workspace, args },
+  });
+  const picture = join(workspace, ".nerith/preview/page-01.png");
+  await eventually(() => existsSync(picture));
+  const darkPixels = await app.desktop.run(
+    "convert",
+    picture,
+    "-threshold",
+    "50%",
+    "-format",
+    "%[fx:(1-mean)*w*h]",
+    "info:",
+  );
+  assert.ok(Number(darkPixels) > 200, `only ${darkPixels} dark pixels`);
 });
