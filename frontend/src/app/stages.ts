@@ -33,10 +33,10 @@ export interface Stage {
    */
   standalone?: boolean;
   /** Loads the module whose default export is the stage's component. */
-  load?: () => Promise<{ default: ComponentType<StageProps> }>;
+  load: () => Promise<{ default: ComponentType<StageProps> }>;
 }
 
-const ENTRIES: Stage[] = [
+export const STAGES: Stage[] = [
   {
     id: "explore",
     label: "探索",
@@ -96,7 +96,5 @@ const ENTRIES: Stage[] = [
     load: () => import("@/stages/writing/WritingStage"),
   },
 ];
-
-export const STAGES = ENTRIES.filter((stage) => stage.load);
 
 export const FIRST_STAGE = STAGES[0]!.id;

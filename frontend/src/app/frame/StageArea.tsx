@@ -33,7 +33,7 @@ export function StageArea({ project }: { project: ResearchProject }) {
 /** Loads the stage's code by hand: React.lazy would hold the loading text for 300 ms however fast the code arrives. */
 const StageView = memo(function StageView({ stage, ...props }: StageProps & { stage: Stage }) {
   const [loaded, setLoaded] = useState<{ default: ComponentType<StageProps> } | { failure: unknown }>();
-  useEffect(() => void stage.load?.().then(setLoaded, (failure) => setLoaded({ failure })), [stage]);
+  useEffect(() => void stage.load().then(setLoaded, (failure) => setLoaded({ failure })), [stage]);
 
   const loading = <LoadingState label={stage.loadingText} />;
   if (!loaded) return loading;
