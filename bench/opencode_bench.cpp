@@ -10,6 +10,8 @@ namespace {
 
 using namespace opencode;
 
+constexpr int kRounds = 7;
+
 /// The same program on the configuration that is already written, asked as soon as it listens.
 void start_bare_agent(const AgentLaunch& launch, std::optional<Child>& child) {
   const AgentConnection connection{.port = find_free_local_port(), .password = "password"};
@@ -35,18 +37,23 @@ void run_benchmarks() {
   const auto start = [&] {
     if (app.call("opencode_ensure_started")["mcp_connected"] != true) fail("the agent has no tools");
   };
-  const double ours = median_millis(7, start, [&] { app.call("opencode_stop"); });
-  app.call("opencode_stop");
-
   const AgentLaunch launch{.binary = find_agent_binary(state.bundled_folders).value(),
                            .folder = {fs::opencode_runtime_dir()},
                            .secrets = {{"NERITH_MCP_TOKEN", nerith_mcp::start_nerith_mcp_server(app.app()).token}}};
-  std::optional<Child> bare;
+  // A round takes seconds, so the two sides take turns and share whatever else the machine is doing.
+  std::vector<double> ours, theirs;
+  for (int round = 0; round < kRounds; ++round) {
+    ours.push_back(median_millis(1, start));
+    app.call("opencode_stop");
+    std::optional<Child> bare;
+    theirs.push_back(median_millis(1, [&] { start_bare_agent(launch, bare); }));
+  }
+  std::ranges::sort(ours);
+  std::ranges::sort(theirs);
   report({.name = "opencode_ensure_started, cold",
-          .ours = ours,
+          .ours = ours[kRounds / 2],
           .comparison = "the bare agent",
-          .theirs = median_millis(
-              7, [&] { start_bare_agent(launch, bare); }, [&] { bare.reset(); }),
+          .theirs = theirs[kRounds / 2],
           .target = 1.2});
 }
 

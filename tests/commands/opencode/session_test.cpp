@@ -113,6 +113,17 @@ TEST_F(Session, TheGuardAndThePermissionsProtectSourcesAndVersions) {
   EXPECT_THAT(last_input(), HasSubstr("[NerithGuard 警告]"));
 }
 
+TEST_F(Session, OutsideTheWorkspaceOnlyASkillsReferencesCanBeRead) {
+  const Path reference = fs::opencode_runtime_dir() / "config/skills/tikz-precision/references/tikz-templates.md";
+  const std::string session = new_session();
+  turn(session, "read", {use_tool("read", {{"filePath", reference}})});
+  EXPECT_THAT(last_input(), HasSubstr("tikzpicture"));
+  turn(session, "write", {use_tool("write", {{"filePath", reference}, {"content", "lost"}})});
+  EXPECT_NE(read_text(reference), "lost");
+  turn(session, "read", {use_tool("read", {{"filePath", put_file(app.home() / "diary", "Dear diary")}})});
+  EXPECT_THAT(last_input(), Not(HasSubstr("Dear diary")));
+}
+
 TEST_F(Session, EachAgentIsOfferedOnlyItsOwnTools) {
   app.call("opencode_ensure_started", {{"allowExpertBash", false}});
   const std::tuple<const char*, std::vector<const char*>, std::vector<const char*>> cases[] = {
