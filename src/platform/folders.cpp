@@ -20,8 +20,6 @@ Path xdg_base_dir(const char* variable, const char* below_home) {
   return configured ? *configured : home_dir() / below_home;
 }
 
-Path config_home() { return xdg_base_dir("XDG_CONFIG_HOME", ".config"); }
-
 std::string_view setting_of(UserFolder folder) {
   if (folder == UserFolder::documents) return "XDG_DOCUMENTS_DIR=";
   return folder == UserFolder::desktop ? "XDG_DESKTOP_DIR=" : "XDG_DOWNLOAD_DIR=";
@@ -34,7 +32,13 @@ Path home_dir() {
   fail("unknown path");
 }
 
-Path app_data_dir() { return xdg_base_dir("XDG_DATA_HOME", ".local/share") / deployment::kIdentifier; }
+Path config_home() { return xdg_base_dir("XDG_CONFIG_HOME", ".config"); }
+
+Path data_home() { return xdg_base_dir("XDG_DATA_HOME", ".local/share"); }
+
+Path cache_home() { return xdg_base_dir("XDG_CACHE_HOME", ".cache"); }
+
+Path app_data_dir() { return data_home() / deployment::kIdentifier; }
 
 Path app_config_dir() { return config_home() / deployment::kIdentifier; }
 

@@ -7,8 +7,11 @@
 
 namespace orvanta {
 
-/// These three throw `Error` when the user has no home folder.
+/// These throw `Error` when the user has no home folder.
 Path home_dir();
+Path config_home();
+Path data_home();
+Path cache_home();
 Path app_data_dir();
 Path app_config_dir();
 

@@ -16,8 +16,8 @@ export const NerithGuardPlugin = async (context) => {
       const remark = isShell(tool) ? plotReminder(args.command) : backslashWarning(tool, args, workspace);
       if (remark) output.output = `${output.output ?? ""}\n\n${remark}`;
     }),
-    // The agent itself runs with npm offline; the user's commands must not.
-    "shell.env": quietly((_, { env }) => (env.npm_config_offline = "false")),
+    // A command gets the user's own settings folders in place of the agent's, and none of the agent's secrets.
+    "shell.env": quietly((_, { env }) => Object.assign(env, JSON.parse(process.env.NERITH_USER_ENVIRONMENT))),
     "experimental.session.compacting": quietly((_, output) => {
       if (workspace) output.context.push(researchState(workspace));
     }),

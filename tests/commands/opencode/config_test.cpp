@@ -81,6 +81,8 @@ TEST(AgentConfig, OnlyUsableServersAreOfferedAndTheirSecretsOnlyByName) {
   Json servers = config.document["mcp"];
   EXPECT_EQ(servers["nerith"]["headers"]["Authorization"], "Bearer {env:NERITH_MCP_TOKEN}");
   EXPECT_EQ(servers["asta"]["headers"]["x-api-key"], "{env:NERITH_ASTA_API_KEY}");
+  EXPECT_EQ(servers["tool"]["environment"]["NERITH_ASTA_API_KEY"], "");
+  servers.slot("tool").erase("environment");
   servers.erase("nerith");
   servers.erase("asta");
   EXPECT_EQ(servers, R"({
@@ -88,8 +90,7 @@ TEST(AgentConfig, OnlyUsableServersAreOfferedAndTheirSecretsOnlyByName) {
                  "headers": {"Authorization": "Bearer {env:NERITH_CUSTOM_MCP_KEY_1}"}},
       "key": {"type": "remote", "enabled": true, "url": "https://b.example",
               "headers": {"X-Key": "{env:NERITH_CUSTOM_MCP_KEY_2}"}},
-      "tool": {"type": "local", "enabled": true, "command": ["run", "--stdio"],
-               "environment": {"npm_config_offline": "false"}}})"_json);
+      "tool": {"type": "local", "enabled": true, "command": ["run", "--stdio"]}})"_json);
   EXPECT_EQ(config.secrets.at("NERITH_CUSTOM_MCP_KEY_1"), "s1");
   EXPECT_FALSE(config.secrets.contains("NERITH_CUSTOM_MCP_KEY_0"));
 }

@@ -50,8 +50,12 @@ TEST_F(Runtime, TheAgentAcceptsTheWholeConfigurationAndNoSecretReachesAFile) {
   const test::LocalServer outside([](const auto&, auto& response) { response.status = 500; });
   Json settings = R"({"asta_enabled": false, "reviewer_model": "judge", "reviewer_api_key": "secret-reviewer",
       "vision_model": "eye", "vision_base_url": "https://vision.invalid/v1",
-      "custom_mcps": [{"id": "Lab", "name": "", "kind": "remote", "enabled": true, "secret": "secret-lab"}]})"_json;
+      "custom_mcps": [{"id": "Lab", "name": "", "kind": "remote", "enabled": true, "secret": "secret-lab=\"\\q"}]})"_json;
   settings.slot("custom_mcps").mutable_items()[0].set("url", outside.url("/mcp"));
+  const Path seen_by_local_server = app.home() / "environment";
+  Json local = R"({"id": "local", "name": "", "kind": "local", "enabled": true})"_json;
+  local.set("command", Json::array({"sh", "-c", R"(env > "$0")", seen_by_local_server}));
+  settings.slot("custom_mcps").push_back(local);
   app.call("opencode_save_mcp_settings", {{"input", settings}});
   EXPECT_TRUE(agent_processes().empty());
 
@@ -60,10 +64,13 @@ TEST_F(Runtime, TheAgentAcceptsTheWholeConfigurationAndNoSecretReachesAFile) {
   EXPECT_EQ(status["binary_source"], "bundled");
   EXPECT_EQ(status["version"], "1.19.5");
   EXPECT_EQ(status["skills"].items().size(), list_dir(fs::opencode_runtime_dir() / "config/skills").size());
-  EXPECT_EQ(outside.requests().at(0).get_header_value("Authorization"), "Bearer secret-lab");
+  EXPECT_EQ(outside.requests().at(0).get_header_value("Authorization"), R"(Bearer secret-lab="\q)");
+
+  EXPECT_THAT(read_text(seen_by_local_server), HasSubstr(fmt::format("XDG_DATA_HOME={}/.local/share\n", app.home())));
 
   const std::string session = new_session();
-  turn(session, "hello");
+  turn(session, "run", {shell("env")});
+  EXPECT_THAT(last_input(), HasSubstr(fmt::format("XDG_CONFIG_HOME={}/.config", app.home())));
   EXPECT_EQ(gateway.requests().back().authorization, fmt::format("Bearer {}", gateway.kToken));
   send(session, "audit", {}, "integrity-auditor");
   await_event("session.idle");

@@ -18,7 +18,9 @@ constexpr std::string_view kTextOnlyModelMarkers[] = {
 
 /// Keeps the value for the agent's environment, and returns what stands for it in the document.
 std::string secret_reference(AgentConfig& config, const std::string& variable, std::string_view value) {
-  config.secrets[variable] = trim(value);
+  // The agent pastes the value into the document's text, where a bare quote or backslash would break the JSON.
+  const std::string quoted = Json(trim(value)).dump();
+  config.secrets[variable] = quoted.substr(1, quoted.size() - 2);
   return fmt::format("{{env:{}}}", variable);
 }
 
@@ -150,10 +152,7 @@ Json tool_server(AgentConfig& config, const AgentConfigInputs& inputs) {
 /// Nothing for a server that is not set up well enough to be used.
 std::optional<Json> custom_server(AgentConfig& config, const CustomMcpEntry& server, size_t position) {
   if (equals_ignore_ascii_case(server.kind, "local") && server.command && !server.command->empty()) {
-    return Json::object({{"type", "local"},
-                         {"command", server.command},
-                         {"enabled", true},
-                         {"environment", Json::object({{kNpmOffline, "false"}})}});
+    return Json::object({{"type", "local"}, {"command", server.command}, {"enabled", true}});
   }
   const std::string url = trimmed(server.url.value_or(""));
   const bool is_allowed = agent_settings::is_allowed_base_url(url) && !url.starts_with("http://[");
@@ -184,6 +183,15 @@ Json mcp_servers(AgentConfig& config, const AgentConfigInputs& inputs) {
   return servers;
 }
 
+/// Comes last, when all the secrets are known.
+void set_environment_of_local_servers(AgentConfig& config) {
+  const Json servers = config.document["mcp"];
+  for (const auto& [name, server] : servers.members()) {
+    if (server["type"] != "local") continue;
+    config.document.slot("mcp").slot(name).set("environment", user_environment(config.secrets));
+  }
+}
+
 }  // namespace
 
 std::string model_reference(std::string_view model, std::string_view provider) {
@@ -204,6 +212,7 @@ AgentConfig build_opencode_config(const AgentConfigInputs& inputs) {
       {"small_model", fast},
   });
   add_auxiliary_models(config, inputs.settings, inputs.models.base_url);
+  set_environment_of_local_servers(config);
   return config;
 }
 

@@ -1,6 +1,6 @@
 #include "commands/opencode/runtime/server.h"
 
-#include "commands/opencode/config/document.h"
+#include "commands/opencode/config/environment.h"
 #include "commands/opencode/runtime/event_stream.h"
 #include "platform/socket.h"
 
@@ -37,7 +37,9 @@ CommandLine agent_command_line(const AgentLaunch& launch, const AgentConnection&
                               {"XDG_CACHE_HOME", folder.cache},
                               {kNpmOffline, "true"},
                               {"OPENCODE_SERVER_USERNAME", kAgentUsername},
-                              {"OPENCODE_SERVER_PASSWORD", connection.password}}};
+                              {kAgentPasswordVariable, connection.password},
+                              // The guard plug-in applies it to shell commands.
+                              {"NERITH_USER_ENVIRONMENT", user_environment(launch.secrets).dump()}}};
   command.env.insert(launch.secrets.begin(), launch.secrets.end());
   return command;
 }

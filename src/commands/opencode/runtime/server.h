@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "commands/opencode/config/environment.h"
 #include "commands/opencode/runtime/binary.h"
 #include "commands/opencode/runtime/connection.h"
 #include "commands/opencode/runtime/folder.h"
@@ -13,7 +14,7 @@ namespace orvanta::opencode {
 struct AgentLaunch {
   AgentBinary binary;
   RuntimeFolder folder;
-  std::map<std::string, std::string> secrets;
+  Secrets secrets;
   bool allow_expert_bash;
 };
 
