@@ -23,10 +23,7 @@ constexpr int kWinningScore = 10;
 constexpr int kWinningLead = 4;
 
 int name_points(const std::string& name) {
-  for (const auto& [known, points] : kNamePoints) {
-    if (name == known) return points;
-  }
-  return name.starts_with("chapter") || name.starts_with("section") ? kChapterPoints : 0;
+  return look_up(kNamePoints, name).value_or(starts_with_any(name, {"chapter", "section"}) ? kChapterPoints : 0);
 }
 
 int score(const Path& folder, const std::string& name) {

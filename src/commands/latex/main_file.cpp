@@ -68,6 +68,12 @@ bool leaves_folder(std::string_view path) {
   return slashed.is_absolute() || starts_with_drive(path) || has_parent_component(slashed);
 }
 
+bool has_documentclass(std::string_view source) {
+  return std::ranges::any_of(split_lines(source), [](std::string_view line) {
+    return contains(line.substr(0, line.find('%')), "\\documentclass");
+  });
+}
+
 Path validate_tex_file_name(const Path& root, std::string_view name) {
   name = trim(name);
   if (name.empty()) fail("Invalid TeX file: filename cannot be empty");

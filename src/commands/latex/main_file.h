@@ -28,6 +28,9 @@ bool starts_with_drive(std::string_view path);
 /// Absolute, on a drive, or with a ".." component; "\" counts as a separator.
 bool leaves_folder(std::string_view path);
 
+/// True when a line of the source holds \documentclass outside a comment.
+bool has_documentclass(std::string_view source);
+
 /// The canonical path of a relative .tex name inside `root`. The file need not exist.
 Path validate_tex_file_name(const Path& root, std::string_view name);
 

@@ -1,7 +1,6 @@
 #include "commands/latex/toolchain.h"
 
-#include <future>
-
+#include "base/concurrently.h"
 #include "base/environment.h"
 #include "base/files.h"
 #include "platform/folders.h"
@@ -58,14 +57,7 @@ DetectedTexTool scan_latex_toolchain(std::string_view name) {
   return {std::string(name), path, path.has_value(), path ? probe_tool_version(*path) : std::nullopt};
 }
 
-std::vector<DetectedTexTool> detect_all_compilers() {
-  std::vector<std::future<DetectedTexTool>> scans;
-  for (std::string_view engine : kEngines)
-    scans.push_back(std::async(std::launch::async, scan_latex_toolchain, engine));
-  std::vector<DetectedTexTool> engines;
-  for (auto& scan : scans) engines.push_back(scan.get());
-  return engines;
-}
+std::vector<DetectedTexTool> detect_all_compilers() { return map_concurrently(kEngines, scan_latex_toolchain); }
 
 Json latex_detect_compilers() {
   Json engines = Json::record();

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "base/zip.h"
 #include "commands/fs/workspace.h"
+#include "commands/latex/main_file.h"
 #include "commands/templates/staged_folder.h"
 
 namespace orvanta::templates {
@@ -24,11 +25,8 @@ bool is_clutter(std::string_view name) {
   return segments.front() == "__MACOSX" || segments.front() == ".git" || segments.back() == ".DS_Store";
 }
 
-bool declares_document_class(const Path& file) {
-  const std::string start = read_bytes(file, kInspectedBytes);
-  return std::ranges::any_of(split_lines(start), [](std::string_view line) {
-    return contains(line.substr(0, line.find('%')), "\\documentclass");
-  });
+bool may_be_main_file(const Path& file) {
+  return ascii_lower(file.native()).ends_with(".tex") && latex::has_documentclass(read_bytes(file, kInspectedBytes));
 }
 
 void check_allowance(uint64_t bytes, uint64_t allowance) {
@@ -62,7 +60,7 @@ std::vector<std::string> unpack(const ZipReader& archive, const Path& folder) {
     }
     check_allowance(entry.declared_size, allowance);
     unpack_file(archive, index, folder / *name, allowance);
-    if (ascii_lower(*name).ends_with(".tex") && declares_document_class(folder / *name)) candidates.push_back(*name);
+    if (may_be_main_file(folder / *name)) candidates.push_back(*name);
   }
   return candidates;
 }

@@ -47,8 +47,9 @@ std::vector<ToolCall> read_tool_calls(const Json& message) {
   std::vector<ToolCall> calls;
   size_t number = 0;
   for (const Json& element : message["tool_calls"].items()) {
+    ++number;
     const Json* arguments = element["function"].find("arguments");
-    ToolCall call{.id = element["id"].as_string().value_or(fmt::format("call_{}", ++number)),
+    ToolCall call{.id = element["id"].as_string().value_or(fmt::format("call_{}", number)),
                   .name = trimmed(element["function"]["name"].text()),
                   .arguments = arguments ? arguments->as_string().value_or(arguments->dump()) : "{}"};
     if (!call.name.empty()) calls.push_back(std::move(call));

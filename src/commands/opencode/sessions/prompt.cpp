@@ -20,7 +20,7 @@ struct AgentProfile {
   bool takes_search_filters = false;
 };
 
-const std::map<std::string_view, AgentProfile> kProfiles = {
+constexpr std::pair<std::string_view, AgentProfile> kProfiles[] = {
     {"word-copilot", {.activates_workspace = false}},
     {"latex-template", {.activates_workspace = false}},
     {"zelmar-ppt", {.note = "slide-workspace", .activates_workspace = false}},
@@ -82,7 +82,7 @@ void opencode_send_prompt(App& app, const std::string& workspace_dir, const std:
                           const std::optional<std::string>& model_tier,
                           const std::optional<std::vector<std::string>>& images,
                           const std::optional<ExploreSearchDefaults>& explore_filters) {
-  const AgentProfile profile = kProfiles.contains(agent_id) ? kProfiles.at(agent_id) : AgentProfile{};
+  const AgentProfile profile = look_up(kProfiles, agent_id).value_or(AgentProfile{});
   auto& tools = app.state<NerithMcpServerState>();
   if (profile.activates_workspace) nerith_mcp::set_mcp_active_workspace(tools, workspace_dir);
   if (profile.takes_search_filters) store_search_filters(tools, explore_filters.value_or(ExploreSearchDefaults{}));

@@ -1,7 +1,5 @@
 #include "commands/opencode/workspace/files.h"
 
-#include <map>
-
 #include "base/crypto.h"
 #include "base/files.h"
 #include "base/text.h"
@@ -17,7 +15,7 @@ namespace {
 constexpr size_t kMaxBinaryBytes = 32 * 1024 * 1024;
 constexpr size_t kMaxBase64Chars = 44'739'248;
 
-const std::map<std::string_view, std::string_view> kMediaTypes = {
+constexpr std::pair<std::string_view, std::string_view> kMediaTypes[] = {
     {"png", "image/png"},   {"jpg", "image/jpeg"},    {"jpeg", "image/jpeg"},     {"gif", "image/gif"},
     {"webp", "image/webp"}, {"svg", "image/svg+xml"}, {"pdf", "application/pdf"},
 };
@@ -62,9 +60,8 @@ std::string opencode_read_workspace_file(const Path& workspace_dir, const std::s
 std::string opencode_read_workspace_binary_base64(const Path& workspace_dir, const std::string& rel_path) {
   const Path file = fs::resolve_path_within_root(trim(rel_path), workspace_dir);
   const std::string bytes = attempt("读取工作区二进制文件失败: ", [&] { return read_bytes(file); });
-  const auto type = kMediaTypes.find(lower_extension(file));
-  return fmt::format("data:{};base64,{}", type == kMediaTypes.end() ? "application/octet-stream" : type->second,
-                     base64_encode(bytes));
+  const std::string_view type = look_up(kMediaTypes, lower_extension(file)).value_or("application/octet-stream");
+  return fmt::format("data:{};base64,{}", type, base64_encode(bytes));
 }
 
 std::string opencode_write_workspace_file(const Path& workspace_dir, const std::string& rel_path,

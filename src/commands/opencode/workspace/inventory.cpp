@@ -62,12 +62,6 @@ std::string text_or_empty(const Path& file) {
   return if_possible([&] { return read_text(file); }).value_or("");
 }
 
-bool has_documentclass(std::string_view text) {
-  return std::ranges::any_of(split_lines(text), [](std::string_view line) {
-    return contains(line.substr(0, line.find('%')), "\\documentclass");
-  });
-}
-
 void add_file(WorkspaceInventory& inventory, const WalkEntry& file) {
   const std::string extension = lower_extension(file.name);
   if (is_one_of(extension, kByProducts)) return;
@@ -75,7 +69,8 @@ void add_file(WorkspaceInventory& inventory, const WalkEntry& file) {
   (inventory.*list_for(file.relative, extension))
       .push_back({file.relative, file.name, info.size, std::max<int64_t>(unix_millis(info.modified), 0)});
   const bool may_be_root = extension == "tex" && info.size <= kMaxSourceBytes;
-  if (may_be_root && !lies_in_folder(file.relative, "ppt-decks") && has_documentclass(text_or_empty(file.path))) {
+  if (may_be_root && !lies_in_folder(file.relative, "ppt-decks") &&
+      latex::has_documentclass(text_or_empty(file.path))) {
     inventory.manuscript_roots.push_back(file.relative);
   }
 }
