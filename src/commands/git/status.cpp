@@ -1,7 +1,6 @@
 #include "commands/git/status.h"
 
-#include <future>
-
+#include "base/concurrently.h"
 #include "base/files.h"
 #include "base/text.h"
 
@@ -28,14 +27,19 @@ ChangeStatus status_of(char code) {
   }
 }
 
+/// With "-z" names come without quotes and escapes, so the panel can hand them back as they are.
 std::vector<GitFileChange> read_changes(const Path& repo_dir) {
-  const std::string output = if_possible([&] { return run_git(repo_dir, {"status", "--porcelain"}); }).value_or("");
+  const auto ask = [&] { return run_git(repo_dir, {"status", "--porcelain", "-z"}); };
+  const std::string output = if_possible(ask).value_or("");
+  const std::vector<std::string_view> entries = split(output, {"\0", 1});
   std::vector<GitFileChange> changes;
-  for (std::string_view line : split_lines(output)) {
-    if (line.size() < 3) continue;
-    const bool staged = line[0] != ' ' && line[0] != '?';
-    // git quotes a name with a space in it, but not one with a full-width space, which is part of the name too.
-    changes.push_back({std::string(trim(line.substr(3), "\"")), status_of(line[staged ? 0 : 1]), staged});
+  for (size_t i = 0; i + 1 < entries.size(); ++i) {
+    const std::string_view entry = entries[i];
+    if (entry.size() < 3) continue;
+    const bool staged = entry[0] != ' ' && entry[0] != '?';
+    const bool origin_follows = contains_any(entry.substr(0, 2), {"R", "C"});
+    const std::string origin = origin_follows ? fmt::format("{} -> ", entries[++i]) : "";
+    changes.push_back({origin + std::string(entry.substr(3)), status_of(entry[staged ? 0 : 1]), staged});
   }
   return changes;
 }
@@ -64,17 +68,16 @@ GitStatus git_status(fs::ProjectState& project, const Path& dir) {
   if (!path_exists(repo_dir / ".git")) return {};
   const bool with_commits = has_commits(repo_dir);
 
-  const auto start = [&](auto query, auto... more) { return std::async(std::launch::async, query, repo_dir, more...); };
-  auto branch = start(read_branch, with_commits);
-  auto changes = start(read_changes);
-  auto remote = start(read_first_remote);
-  auto upstream = with_commits ? start(has_upstream) : std::future<bool>();
+  auto branch = start_concurrently([&] { return read_branch(repo_dir, with_commits); });
+  auto changes = start_concurrently([&] { return read_changes(repo_dir); });
+  auto remote = start_concurrently([&] { return read_first_remote(repo_dir); });
+  auto upstream = start_concurrently([&] { return with_commits && has_upstream(repo_dir); });
   const Divergence divergence = with_commits ? read_divergence(repo_dir) : Divergence{};
   return {.branch = branch.get(),
           .remote = remote.get(),
           .ahead = divergence.ahead,
           .behind = divergence.behind,
-          .has_upstream = upstream.valid() && upstream.get(),
+          .has_upstream = upstream.get(),
           .has_commits = with_commits,
           .changes = changes.get(),
           .is_repo = true};

@@ -59,6 +59,20 @@ TEST_F(Repository, StagesCommitsAndReports) {
               testing::AllOf(HasSubstr("+\uFFFD"), testing::Not(HasSubstr("figures"))));
 }
 
+TEST_F(Repository, ListedNamesCanBeStagedAsTheyAre) {
+  commit_in(root, {"old draft.tex"});
+  git({"mv", "old draft.tex", "new draft.tex"});
+  const std::vector<std::string> names = {"a\tb.tex", "back\\slash.tex", "say \"hi\""};
+  for (const std::string& name : names) put_file(root / name);
+
+  const Json changes = call("git_status")["changes"];
+  std::vector<std::string> listed;
+  for (const Json& change : changes.items()) listed.push_back(change["path"].text());
+  ASSERT_THAT(listed, testing::ElementsAre("old draft.tex -> new draft.tex", names[0], names[1], names[2]));
+  call("git_add", {{"files", names}});
+  EXPECT_EQ(git({"ls-files", "--others"}), "");
+}
+
 TEST_F(Repository, DiscardTouchesOnlyWhatWasNamed) {
   commit_in(root, {"a.txt", "f1.tex", "f[1].tex", "mixed/kept.tex", "gone/deep.tex"});
   const Path outside = put_file(app.home() / "outside/file");

@@ -33,7 +33,7 @@ const NO_REPOSITORY: GitStatus = {
 };
 
 /** A rename is listed as "old -> new". */
-export const pathsOf = ({ path, status }: GitFileChange) => (status === "renamed" ? path.split(/"? -> "?/) : [path]);
+export const pathsOf = ({ path, status }: GitFileChange) => (status === "renamed" ? path.split(" -> ") : [path]);
 export const currentPathOf = (change: GitFileChange) => pathsOf(change).at(-1)!;
 
 /** The text before `patch`; null when the patch does not lead to `text`. */
