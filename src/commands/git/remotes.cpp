@@ -25,17 +25,22 @@ void require_origin(const Path& repo_dir) {
   }
 }
 
-/// `verb` is "pull" or "push".
-void exchange_branch(const Path& repo_dir, const std::string& verb, const std::string& branch) {
+/// Unless it is told how, git refuses to pull into a branch that has diverged, and the panel has no other way on.
+Arguments pull_settings(const Path& repo_dir) {
+  const bool user_has_chosen = ask_git(repo_dir, {"config", "--get-regexp", R"(^pull\.(rebase|ff)$)"}).has_value();
+  return user_has_chosen ? Arguments{} : Arguments{"-c", "pull.rebase=false"};
+}
+
+/// `verb` is "pull" or "push"; `args` go before it.
+void exchange_branch(const Path& repo_dir, Arguments args, const std::string& verb, const std::string& branch) {
   if (branch == "HEAD") fail("Cannot {} from detached HEAD", verb);
-  if (has_upstream(repo_dir)) {
-    run_git(repo_dir, {verb});
-    return;
+  args.push_back(verb);
+  if (!has_upstream(repo_dir)) {
+    // git makes no such branch, but a repository from elsewhere can have one, and "--upload-pack=" runs a program.
+    if (branch.starts_with('-')) fail("Invalid branch name: cannot start with '-'");
+    args.insert(args.end(), {"--set-upstream", "origin", branch});
   }
-  // git would not make such a branch, but a repository from elsewhere can have one, and "--upload-pack=" runs a
-  // program.
-  if (branch.starts_with('-')) fail("Invalid branch name: cannot start with '-'");
-  run_git(repo_dir, {verb, "--set-upstream", "origin", branch});
+  run_git(repo_dir, args);
 }
 
 }  // namespace
@@ -64,14 +69,14 @@ void git_fetch(fs::ProjectState& project, const Path& dir) {
 void git_pull(fs::ProjectState& project, const Path& dir) {
   const Path repo_dir = resolve_repo_dir(project, dir);
   require_origin(repo_dir);
-  exchange_branch(repo_dir, "pull", current_branch(repo_dir, has_commits(repo_dir)));
+  exchange_branch(repo_dir, pull_settings(repo_dir), "pull", current_branch(repo_dir, has_commits(repo_dir)));
 }
 
 void git_push(fs::ProjectState& project, const Path& dir) {
   const Path repo_dir = resolve_repo_dir(project, dir);
   if (!has_commits(repo_dir)) fail("No commits to push");
   require_origin(repo_dir);
-  exchange_branch(repo_dir, "push", current_branch(repo_dir, true));
+  exchange_branch(repo_dir, {}, "push", current_branch(repo_dir, true));
 }
 
 }  // namespace orvanta::git

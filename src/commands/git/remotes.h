@@ -12,6 +12,7 @@ void git_add_remote(fs::ProjectState& project, const Path& dir, const std::strin
 
 /// Does nothing in a repository without remotes.
 void git_fetch(fs::ProjectState& project, const Path& dir);
+/// Merges, unless the user's git settings say otherwise.
 void git_pull(fs::ProjectState& project, const Path& dir);
 void git_push(fs::ProjectState& project, const Path& dir);
 

@@ -64,7 +64,9 @@ TEST_F(Remote, PushCloneDivergeAndPull) {
                                               {"changes", Json::array()},
                                               {"isRepo", true}}));
   EXPECT_THAT(error("git_push"), HasSubstr("rejected"));
-  git({"config", "pull.rebase", "false"});
+  git({"config", "pull.ff", "only"});
+  EXPECT_THAT(error("git_pull"), HasSubstr("fast-forward"));
+  git({"config", "--unset", "pull.ff"});
   call("git_pull");
   call("git_push");
   EXPECT_EQ(git_in(bare, {"rev-parse", "main"}), git({"rev-parse", "HEAD"}));
