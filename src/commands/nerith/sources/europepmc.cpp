@@ -10,10 +10,17 @@ namespace {
 
 using deployment::kEuropePmcHost;
 
+/// The full name reads "Ling A", and the references would take its initial for the surname.
+std::optional<std::string> author_name(const Json& author) {
+  const auto given = text_of(author["firstName"]);
+  const auto surname = text_of(author["lastName"]);
+  return given && surname ? *given + " " + *surname : text_of(author["fullName"]);
+}
+
 std::vector<std::string> author_names(const Json& result) {
   std::vector<std::string> names;
   for (const Json& author : result["authorList"]["author"].items()) {
-    if (auto name = text_of(author["fullName"])) names.push_back(std::move(*name));
+    if (auto name = author_name(author)) names.push_back(std::move(*name));
   }
   if (!names.empty()) return names;
   for (std::string_view piece : split(result["authorString"].text(), ",")) {
