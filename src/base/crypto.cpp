@@ -70,6 +70,8 @@ std::string uuid_v4() { return format_uuid(random_bytes(16), 4); }
 
 std::string uuid_from_name(std::string_view name) { return format_uuid(sha256(name), 8); }
 
+std::string new_id(std::string_view prefix) { return std::string(prefix) + replace_all(uuid_v4(), "-", ""); }
+
 std::string hex_encode(std::string_view bytes) {
   constexpr std::string_view kDigits = "0123456789abcdef";
   std::string hex;

@@ -35,6 +35,8 @@ std::string random_bytes(size_t count);
 std::string uuid_v4();
 /// A UUID of the same form that depends only on `name`.
 std::string uuid_from_name(std::string_view name);
+/// The prefix and the 32 digits of a random UUID.
+std::string new_id(std::string_view prefix = "");
 
 /// Lower case.
 std::string hex_encode(std::string_view bytes);

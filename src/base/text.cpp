@@ -194,6 +194,16 @@ std::optional<std::string_view> strip_suffix(std::string_view text, std::string_
   return text.substr(0, text.size() - suffix.size());
 }
 
+std::string_view without_leading(std::string_view text, std::string_view prefix) {
+  while (!prefix.empty() && text.starts_with(prefix)) text.remove_prefix(prefix.size());
+  return text;
+}
+
+std::string_view without_trailing(std::string_view text, std::string_view suffix) {
+  while (!suffix.empty() && text.ends_with(suffix)) text.remove_suffix(suffix.size());
+  return text;
+}
+
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
   return join(split(text, from), to);
 }
@@ -214,6 +224,14 @@ std::vector<std::string_view> split_at_any(std::string_view text, std::string_vi
     pieces.push_back(text.substr(0, at));
   }
   pieces.push_back(text);
+  return pieces;
+}
+
+std::vector<std::string> split_trimmed(std::string_view text, std::string_view separator) {
+  std::vector<std::string> pieces;
+  for (const std::string_view piece : split(text, separator)) {
+    if (!is_blank(piece)) pieces.push_back(trimmed(piece));
+  }
   return pieces;
 }
 

@@ -105,11 +105,16 @@ void keep_first(std::vector<T>& items, size_t count) {
 }
 std::optional<std::string_view> strip_prefix(std::string_view text, std::string_view prefix);
 std::optional<std::string_view> strip_suffix(std::string_view text, std::string_view suffix);
+/// These two drop every repetition.
+std::string_view without_leading(std::string_view text, std::string_view prefix);
+std::string_view without_trailing(std::string_view text, std::string_view suffix);
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 /// Keeps empty pieces, so there is always one more piece than separators.
 std::vector<std::string_view> split(std::string_view text, std::string_view separator);
 /// The same at each of the given ASCII characters.
 std::vector<std::string_view> split_at_any(std::string_view text, std::string_view set);
+/// The pieces that are not blank, trimmed.
+std::vector<std::string> split_trimmed(std::string_view text, std::string_view separator);
 std::optional<std::pair<std::string_view, std::string_view>> split_once(std::string_view text,
                                                                         std::string_view separator);
 std::vector<std::string_view> split_whitespace(std::string_view text);

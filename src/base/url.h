@@ -20,6 +20,7 @@ struct Url {
   Url join(std::string_view reference) const;
   /// "https://host", with the port unless it is the scheme's own.
   std::string origin() const;
+  bool is_web() const { return scheme == "http" || scheme == "https"; }
   /// "localhost", "127.0.0.1" or "[::1]".
   bool is_loopback() const;
   /// The decoded value of the first query parameter of that name.

@@ -72,9 +72,9 @@ void register_commands(CommandTable& table) {
 
 /// Nothing here is fatal: a feature that cannot start reports that itself when it is first used.
 void setup_app(App& app) {
-  if (const auto data_dir = if_possible(app_data_dir)) {
-    app.asset_scope().allow_directory(*data_dir / "library/pdfs");
-    app.asset_scope().allow_directory(*data_dir / "workspaces");
+  if (const auto paths = if_possible(library::library_paths)) {
+    app.asset_scope().allow_directory(paths->pdfs);
+    app.asset_scope().allow_directory(paths->workspaces);
   }
   if_possible([&] { app.state<library::LibraryState>().open(); });
 }

@@ -26,11 +26,9 @@ constexpr std::pair<std::string_view, std::string_view> kVenueOfSource[] = {
 };
 
 std::vector<std::string> author_names(const Json& authors) {
-  std::vector<std::string_view> pieces = split(authors.text(), ";");
-  for (const Json& author : authors.items()) pieces.push_back(author.text());
-  std::vector<std::string> names;
-  for (std::string_view piece : pieces) {
-    if (auto name = non_blank(piece)) names.push_back(std::move(*name));
+  std::vector<std::string> names = split_trimmed(authors.text(), ";");
+  for (const Json& author : authors.items()) {
+    if (auto name = text_of(author)) names.push_back(std::move(*name));
   }
   return names;
 }

@@ -69,14 +69,7 @@ std::string without_comments(std::string_view text) {
   return trimmed(kept);
 }
 
-std::vector<std::string> split_tex_list(std::string_view list) {
-  const std::string plain = without_comments(list);
-  std::vector<std::string> items;
-  for (std::string_view item : split(plain, ",")) {
-    if (!is_blank(item)) items.push_back(trimmed(item));
-  }
-  return items;
-}
+std::vector<std::string> split_tex_list(std::string_view list) { return split_trimmed(without_comments(list), ","); }
 
 std::optional<TexGroup> GroupReader::read(size_t position, char open) {
   if (position >= text_.size() || text_[position] != open) return std::nullopt;

@@ -27,9 +27,7 @@ constexpr IncludeProblem kOverLimit{"TEX_INPUT_LIMIT", "TeX 文件包含数量�
 constexpr IncludeProblem kUnreadable{"UNREADABLE_TEX_INPUT", "无法读取 TeX 文件"};
 
 std::string normalize_include_name(std::string_view name) {
-  while (const auto rest = strip_prefix(name, "./")) name = *rest;
-  while (const auto rest = strip_suffix(name, ".tex")) name = *rest;
-  return std::string(name);
+  return std::string(without_trailing(without_leading(name, "./"), ".tex"));
 }
 
 std::optional<std::set<std::string>> read_includeonly(std::string_view main_text) {

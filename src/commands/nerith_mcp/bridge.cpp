@@ -18,7 +18,7 @@ ORVANTA_RECORD(BridgeRequest, snake_case, call_id, kind, workspace_dir, args)
 
 Json call_frontend_bridge(const ToolCall& call, const BridgeJobKind& kind, const Json& args) {
   NerithMcpServerState& state = call.server();
-  const std::string call_id = fmt::format("{}{}", kind.id_prefix, replace_all(uuid_v4(), "-", ""));
+  const std::string call_id = new_id(kind.id_prefix);
   auto reply = (*state.pending_bridge_calls.lock())[call_id].get_future();
   const ScopeExit forget([&] { state.pending_bridge_calls.lock()->erase(call_id); });
   if (call.stop().stop_requested()) fail("{}", kind.when_cancelled);

@@ -55,7 +55,7 @@ McpServerInfo start_nerith_mcp_server(App& app) {
 
   const auto listener = std::make_shared<Descriptor>(attempt("无法启动本地 Nerith MCP 监听端口: ", listen_on_loopback));
   const uint16_t port = attempt("无法读取 Nerith MCP 监听地址: ", [&] { return local_port(*listener); });
-  const std::string token = replace_all(uuid_v4() + uuid_v4(), "-", "");
+  const std::string token = new_id() + new_id();
   app.spawn(
       [&app, listener, token, stop = state.closing.get_token()] { run_mcp_listener(app, *listener, token, stop); });
   return running->emplace(port, fmt::format("http://127.0.0.1:{}/mcp", port), token);

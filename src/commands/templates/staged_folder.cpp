@@ -7,8 +7,7 @@
 
 namespace orvanta::templates {
 
-StagedFolder::StagedFolder(const Path& parent)
-    : id_(replace_all(uuid_v4(), "-", "")), path_(parent / (".template-" + id_)) {
+StagedFolder::StagedFolder(const Path& parent) : id_(new_id()), path_(parent / (".template-" + id_)) {
   create_dirs(path_);
 }
 

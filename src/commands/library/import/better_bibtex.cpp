@@ -41,7 +41,7 @@ std::vector<std::string> collect_bbt_citekeys(const Json& items) {
 
 BetterBibtexExport fetch_better_bibtex_export(const std::optional<std::string>& endpoint) {
   const auto url = Url::try_parse(non_blank(endpoint).value_or(std::string(deployment::kBetterBibtexUrl)));
-  if (!url || !url->is_loopback() || (url->scheme != "http" && url->scheme != "https")) return {};
+  if (!url || !url->is_loopback() || !url->is_web()) return {};
 
   auto search = if_possible([&] { return call(*url, 1, "item.search", Json::array({""})); });
   if (!search) return {.warning = fmt::format("Better BibTeX (127.0.0.1:23119) 未运行，{}", kFallback)};

@@ -60,14 +60,6 @@ Fields parse_bibtex_fields(std::string_view rest) {
   return fields;
 }
 
-std::vector<std::string> split_bibtex_authors(std::string_view value) {
-  std::vector<std::string> authors;
-  for (const std::string_view name : split(value, " and ")) {
-    if (!is_blank(name)) authors.push_back(trimmed(name));
-  }
-  return authors;
-}
-
 /// The value of the first of these fields that the entry has, even when it is empty.
 std::optional<std::string> first_of(const Fields& fields, std::initializer_list<std::string_view> names) {
   for (const std::string_view name : names) {
@@ -84,7 +76,7 @@ std::optional<LibraryPaperInput> read_entry(std::string type, std::string_view b
   if (!title) return std::nullopt;
   return LibraryPaperInput{
       .title = *title,
-      .authors = split_bibtex_authors(first_of(fields, {"author"}).value_or("")),
+      .authors = split_trimmed(first_of(fields, {"author"}).value_or(""), " and "),
       .year = parse_number<int32_t>(first_of(fields, {"year"}).value_or("")),
       .venue = first_of(fields, {"journal", "booktitle"}),
       .doi = first_of(fields, {"doi"}),

@@ -22,7 +22,7 @@ bool is_readable_header(std::string_view value) {
 }
 
 HttpResponse request_hop(const Url& url) {
-  if (url.scheme != "http" && url.scheme != "https") fail("仅支持 http/https PDF 下载链接，已拒绝: {}", url.scheme);
+  if (!url.is_web()) fail("仅支持 http/https PDF 下载链接，已拒绝: {}", url.scheme);
   if (url.has_credentials) fail("拒绝包含凭据 (userinfo) 的下载链接");
   try {
     return HttpClient().send({.url = url.text,

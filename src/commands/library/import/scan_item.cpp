@@ -66,7 +66,7 @@ void preview_table(ExploreScanItem& item) {
 
 void preview_bibliography(ExploreScanItem& item) {
   item.bib_papers = parse_bibtex_entries(read_beginning(item.path));
-  if (item.bib_papers.size() > kMaxBibPapers) item.bib_papers.resize(kMaxBibPapers);
+  keep_first(item.bib_papers, kMaxBibPapers);
   TextList lines;
   for (const LibraryPaperInput& paper : item.bib_papers | std::views::take(kBibPreviewEntries)) {
     lines.push_back(fmt::format("- {} ({})", paper.title, paper.year.value_or(0)));

@@ -125,11 +125,7 @@ std::optional<std::string> ris_pages(const Reference& reference) {
 TextList endnote_keywords(const Reference& reference) {
   std::string list = join(reference.all({"%K"}), ",");
   for (const std::string_view separator : {";", "，", "；"}) list = replace_all(list, separator, ",");
-  TextList keywords;
-  for (const std::string_view keyword : split(list, ",")) {
-    if (!is_blank(keyword)) keywords.push_back(trimmed(keyword));
-  }
-  return keywords;
+  return split_trimmed(list, ",");
 }
 
 TextList followed_by(TextList keywords, std::string_view format_tag) {
@@ -176,8 +172,7 @@ LibraryPaperInput paper_from_endnote(const Reference& reference) {
 }  // namespace
 
 TaggedExport parse_tagged_export(std::string_view text, std::string_view format_hint) {
-  while (const auto rest = strip_prefix(text, "\uFEFF")) text = *rest;
-  const Lines lines = split_lines(text);
+  const Lines lines = split_lines(without_leading(text, "\uFEFF"));
   TaggedExport result{detect_format(lines, ascii_lower(trim(format_hint)))};
   const bool is_ris = result.format == TaggedFormat::ris;
   for (const Reference& reference : is_ris ? read_ris(lines) : read_endnote(lines)) {

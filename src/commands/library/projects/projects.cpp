@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "base/crypto.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "commands/fs/workspace.h"

@@ -19,12 +19,7 @@ struct Chunk {
 ORVANTA_RECORD(Chunk, snake_case, page_num, chunk_index, content, tokenized_content)
 
 std::string normalize_page(std::string_view text) {
-  const std::string without_returns = replace_all(text, "\r", "");
-  std::vector<std::string_view> lines;
-  for (const std::string_view line : split_lines(without_returns)) {
-    if (!is_blank(line)) lines.push_back(trim(line));
-  }
-  return join(lines, "\n");
+  return join(split_trimmed(replace_all(text, "\r", ""), "\n"), "\n");
 }
 
 void append_page_chunks(const PageTextInput& page, std::vector<Chunk>& chunks) {

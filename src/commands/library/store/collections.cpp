@@ -1,5 +1,6 @@
 #include "commands/library/store/collections.h"
 
+#include "base/crypto.h"
 #include "base/text.h"
 
 namespace orvanta::library {

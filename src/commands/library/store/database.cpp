@@ -1,8 +1,6 @@
 #include "commands/library/store/database.h"
 
-#include "base/crypto.h"
 #include "base/files.h"
-#include "base/text.h"
 #include "commands/library/store/schema.h"
 #include "platform/folders.h"
 
@@ -24,8 +22,6 @@ LibraryPaths library_paths() {
   const Path folder = data / "library";
   return {folder, folder / "pdfs", folder / "nerith_library.sqlite3", data / "workspaces"};
 }
-
-std::string new_id(std::string_view prefix) { return fmt::format("{}{}", prefix, replace_all(uuid_v4(), "-", "")); }
 
 ConnectionPool& LibraryState::pool() {
   const auto pool = pool_.lock();

@@ -20,9 +20,6 @@ struct LibraryPaths {
 
 LibraryPaths library_paths();
 
-/// The prefix and 32 random hexadecimal digits.
-std::string new_id(std::string_view prefix);
-
 /// A connection whose holder is the only writer, for work that goes on after a commit.
 struct Writer {
   std::unique_lock<std::mutex> turn;

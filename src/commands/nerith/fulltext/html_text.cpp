@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "base/xml.h"
 #include "commands/nerith/fulltext/plain_text.h"
+#include "commands/nerith/paper/markup.h"
 
 namespace orvanta::nerith {
 namespace {
@@ -15,8 +16,6 @@ constexpr size_t npos = std::string_view::npos;
 /// Every line gets a copy of its anchor, so an absurdly long id counts as none.
 constexpr size_t kMaxAnchorBytes = 256;
 
-constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
-    {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}};
 constexpr std::pair<std::string_view, std::string_view> kSkippedElements[] = {
     {"<script", "</script"}, {"<style", "</style"}, {"<nav", "</nav"},   {"<header", "</header"},
     {"<footer", "</footer"}, {"<svg", "</svg"},     {"<math", "</math"},
@@ -26,13 +25,6 @@ constexpr std::pair<std::string_view, std::string_view> kSeparators[] = {
     {"</tr", "\n"}, {"<br", "\n"}, {"</td", " | "}, {"</th", " | "},
 };
 constexpr std::string_view kAnchorElements[] = {"p", "li", "tr", "div", "figure", "section"};
-
-std::string decode_html_entities_nbsp(std::string_view text) {
-  std::string decoded(text);
-  if (!contains(text, '&')) return decoded;
-  for (const auto& [entity, character] : kEntities) decoded = replace_all(decoded, entity, character);
-  return decoded;
-}
 
 /// The open elements that can carry an anchor.
 class AnchorStack {

@@ -12,7 +12,7 @@ namespace {
 
 std::optional<Url> plain_web_address(std::string_view address) {
   auto url = Url::try_parse(address);
-  if (!url || (url->scheme != "http" && url->scheme != "https") || url->has_credentials) return std::nullopt;
+  if (!url || !url->is_web() || url->has_credentials) return std::nullopt;
   return url;
 }
 

@@ -35,8 +35,7 @@ bool is_conference_venue(std::string_view venue) {
 }  // namespace
 
 bool has_retraction_marker(std::string_view title) {
-  const std::string lower = to_lower(trim(title));
-  return std::ranges::any_of(kRetractionPrefixes, [&](std::string_view prefix) { return lower.starts_with(prefix); });
+  return starts_with_any(to_lower(trim(title)), kRetractionPrefixes);
 }
 
 bool has_review_marker(std::string_view title) { return contains_any(to_lower(title), kReviewMarkers); }

@@ -36,11 +36,6 @@ std::string_view without_version(std::string_view id) {
 
 }  // namespace
 
-std::string_view without_leading(std::string_view text, std::string_view prefix) {
-  while (text.starts_with(prefix)) text.remove_prefix(prefix.size());
-  return text;
-}
-
 std::optional<std::string> normalize_doi(std::string_view text) {
   static const std::string prefixes[] = {fmt::format("https://{}/", kDoiHost), fmt::format("http://{}/", kDoiHost),
                                          fmt::format("https://{}/", deployment::kOldDoiHost), "doi:", "DOI:"};
@@ -54,8 +49,7 @@ std::optional<std::string> normalize_doi(std::string_view text) {
 std::optional<std::string> normalize_arxiv_id(std::string_view text) {
   text = without_arxiv_prefix(trim(text));
   text = text.substr(0, text.find_first_of("?#"));
-  while (text.ends_with(".pdf")) text.remove_suffix(4);
-  text = trim(text, "/");
+  text = trim(without_trailing(text, ".pdf"), "/");
   if (text.empty()) return std::nullopt;
   return std::string(without_version(text));
 }

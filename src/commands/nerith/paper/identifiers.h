@@ -7,9 +7,6 @@
 
 namespace orvanta::nerith {
 
-/// Drops every repetition of `prefix` at the start.
-std::string_view without_leading(std::string_view text, std::string_view prefix);
-
 /// The bare DOI in lower case, without resolver address or "doi:"; nothing when the text is no DOI.
 std::optional<std::string> normalize_doi(std::string_view text);
 

@@ -11,5 +11,7 @@ std::string html_fragment_to_text(std::string_view fragment);
 
 /// "&amp;" goes first, which also undoes the double escaping that some publishers apply.
 std::string decode_html_entities(std::string_view text);
+/// For whole pages: knows "&nbsp;" in place of "&apos;".
+std::string decode_html_entities_nbsp(std::string_view text);
 
 }  // namespace orvanta::nerith

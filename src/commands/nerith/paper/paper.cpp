@@ -4,10 +4,6 @@
 
 namespace orvanta::nerith {
 
-std::vector<FulltextCandidate> fulltext_candidates_from_json(const Json& json) {
-  return json.get<std::vector<FulltextCandidate>>();
-}
-
 void push_candidate_unique(std::vector<FulltextCandidate>& candidates, FulltextCandidate candidate) {
   if (std::ranges::find(candidates, candidate.url, &FulltextCandidate::url) != candidates.end()) return;
   candidates.push_back(std::move(candidate));

@@ -50,9 +50,6 @@ ORVANTA_RECORD(NerithPaper, snake_case, id, title, authors, year, venue, doi, ar
                (entry_type, omit_empty), (volume, omit_empty), (issue, omit_empty), (pages, omit_empty),
                (publisher, omit_empty), (is_retracted, omit_empty), (publication_type, omit_empty))
 
-/// Throws `Error` unless `json` is an array of candidates.
-std::vector<FulltextCandidate> fulltext_candidates_from_json(const Json& json);
-
 /// Appends `candidate` unless one with its address is there already.
 void push_candidate_unique(std::vector<FulltextCandidate>& candidates, FulltextCandidate candidate);
 

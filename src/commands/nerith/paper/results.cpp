@@ -21,10 +21,8 @@ int type_rank(const NerithPaper& paper) {
 }
 
 void add_sources(std::string& sources, std::string_view more) {
-  for (std::string_view part : split(more, "+")) {
-    part = trim(part);
-    if (part.empty() || is_one_of(part, split(sources, "+"))) continue;
-    sources.append(sources.empty() ? "" : "+").append(part);
+  for (const std::string& part : split_trimmed(more, "+")) {
+    if (!is_one_of(part, split(sources, "+"))) sources.append(sources.empty() ? "" : "+").append(part);
   }
 }
 

@@ -14,8 +14,6 @@ struct SourceStat {
 };
 ORVANTA_RECORD(SourceStat, snake_case, source, count, error)
 
-inline Json source_stats_to_json(const std::vector<SourceStat>& stats) { return stats; }
-
 struct FoundPapers {
   Papers papers;
   std::vector<SourceStat> source_stats;

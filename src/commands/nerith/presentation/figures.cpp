@@ -30,9 +30,7 @@ std::optional<std::string> id_in_path(std::string_view tail) {
   if (segments.empty()) return std::nullopt;
   keep_first(segments, 2);
   if (auto id = canonical_arxiv_id(join(segments, "/"))) return id;
-  std::string_view first = segments.front();
-  while (first.ends_with(".pdf")) first.remove_suffix(4);
-  return non_blank(first);
+  return non_blank(without_trailing(segments.front(), ".pdf"));
 }
 
 /// The next outermost figure, with the figures nested in it.
@@ -87,10 +85,9 @@ std::vector<std::string> new_images(HtmlSlice figure, const Url& base, std::set<
 
 int caption_score(std::string_view caption) {
   const std::string lower = to_lower(caption);
-  const auto opens = [&](std::string_view opening) { return lower.starts_with(opening); };
   const auto keywords =
       std::ranges::count_if(kOverviewWords, [&](std::string_view word) { return contains(lower, word); });
-  return (std::ranges::any_of(kFirstFigureOpenings, opens) ? 85 : 50) + 18 * static_cast<int>(keywords);
+  return (starts_with_any(lower, kFirstFigureOpenings) ? 85 : 50) + 18 * static_cast<int>(keywords);
 }
 
 std::vector<PaperFigure> fetch_arxiv_figures(const LiteratureClient& client, const PaperFigureRequestItem& item) {
