@@ -188,5 +188,13 @@ TEST_P(EverySource, ABadReplyCostsOnlyThatSource) {
 INSTANTIATE_TEST_SUITE_P(Sources, EverySource, testing::ValuesIn(kSources),
                          [](const auto& info) { return info.param.source; });
 
+TEST_F(LiteratureTest, EuropePmcAuthorsAreCitedBySurname) {
+  internet.serve(kEuropePmc, reply(R"({"resultList": {"result": [{"title": "Graph nets", "authorList": {"author": [
+    {"fullName": "Ling AM", "firstName": "Ada M", "lastName": "Ling"}, {"fullName": "Ng"}]}}]}})"));
+  const Json paper = app.call("nerith_search", {{"query", "graph"}, {"sources", Texts{"europepmc"}}})["papers"][0];
+  EXPECT_THAT(paper["gbt7714"].text(), StartsWith("LING A M, NG. Graph nets"));
+  EXPECT_THAT(paper["bibtex"].text(), StartsWith("@article{lingndgraph,"));
+}
+
 }  // namespace
 }  // namespace orvanta::nerith
