@@ -23,7 +23,6 @@
 #include "commands/terminal/commands.h"
 #include "commands/terminal/sessions.h"
 #include "platform/child.h"
-#include "platform/folders.h"
 #include "platform/signals.h"
 #include "shell/plugins/plugins.h"
 

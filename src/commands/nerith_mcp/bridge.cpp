@@ -1,7 +1,6 @@
 #include "commands/nerith_mcp/bridge.h"
 
 #include "base/crypto.h"
-#include "base/text.h"
 
 namespace orvanta::nerith_mcp {
 namespace {

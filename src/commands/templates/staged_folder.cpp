@@ -3,7 +3,6 @@
 #include "base/crypto.h"
 #include "base/error.h"
 #include "base/files.h"
-#include "base/text.h"
 
 namespace orvanta::templates {
 
