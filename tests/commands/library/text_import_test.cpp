@@ -88,6 +88,19 @@ TEST(Year, IsFourAdjacentDigitsInRange) {
   for (const char* date : {"", "1799", "2101", "19/05/20", "No. 312019"}) EXPECT_FALSE(year_from_date(date)) << date;
 }
 
+TEST_F(TextImport, ARecordJoinsThePaperThatWasGivenItsIdentifierLater) {
+  upsert(Json::object({{"id", "lib:pdf"}, {"title", "scan"}, {"pdf_path", "/own.pdf"}, {"tags", TextList{"mine"}}}));
+  app.call("library_update_paper_meta", {{"paperId", "lib:pdf"}, {"doi", "10.1000/Ris"}, {"arxivId", "2401.00001"}});
+
+  expect_members(import_tagged(kRis)["papers"][0],
+                 R"({"id": "lib:pdf", "pdf_path": "/own.pdf", "year": 2019, "tags": ["mine", "a; b", "RIS"]})"_json);
+  EXPECT_EQ(upsert(R"({"title": "Preprint", "arxiv_id": "2401.00001"})"_json)["id"], "lib:pdf");
+
+  // A record that brings another PDF stays apart, and from then on is the one named after the DOI.
+  EXPECT_EQ(upsert(R"({"title": "T", "doi": "10.1000/ris", "pdf_path": "/new.pdf"})"_json)["id"], "doi:10.1000/ris");
+  EXPECT_EQ(import_tagged(kRis)["papers"][0]["id"], "doi:10.1000/ris");
+}
+
 TEST_F(TextImport, MapsTheFieldsOfEachFormat) {
   const Json bib = app.call("library_import_bibtex", {{"bibText", fmt::format("before {} after", kBibtex)}})[0];
   expect_members(bib, R"({"id": "doi:10.1000/bib", "title": "Deep {\"}Nets", "venue": "", "year": 2020, "issue": "3",

@@ -39,10 +39,23 @@ std::string write_paper_sql() {
                      join(parameters, ", "), join(assignments, ", "));
 }
 
-std::string choose_id(const LibraryPaperInput& input, const std::optional<std::string>& doi) {
+/// The paper that is named after this identifier, else the oldest that came without one and was given it later.
+std::string id_for_identifier(Connection& db, const LibraryPaperInput& input, std::string_view column,
+                              std::string_view prefix, const std::string& identifier) {
+  const std::string id = std::string(prefix) + identifier;
+  // A PDF that comes with the input must not displace the one that the user imported and annotated.
+  if (input.pdf_path) return id;
+  const auto sql = fmt::format(
+      "SELECT id FROM papers WHERE id = ?1 OR ({} = ?2 AND id LIKE 'lib:%') ORDER BY id <> ?1, created_at", column);
+  return db.query_first<std::string>(sql, id, identifier).value_or(id);
+}
+
+std::string choose_id(Connection& db, const LibraryPaperInput& input, const std::optional<std::string>& doi) {
   if (const auto id = non_blank(input.id)) return *id;
-  if (doi) return "doi:" + *doi;
-  if (const auto arxiv_id = non_blank(input.arxiv_id)) return "arxiv:" + *arxiv_id;
+  if (doi) return id_for_identifier(db, input, "doi", "doi:", *doi);
+  if (const auto arxiv_id = non_blank(input.arxiv_id)) {
+    return id_for_identifier(db, input, "arxiv_id", "arxiv:", *arxiv_id);
+  }
   return "lib:" + uuid_v4();
 }
 
@@ -123,7 +136,7 @@ void fill_missing_references(LibraryPaper& paper) {
 LibraryPaper upsert_paper_row(Connection& db, const LibraryPaperInput& input, TagRule tag_rule) {
   const int64_t now = now_unix_secs();
   const auto doi = nerith::normalize_doi(input.doi.value_or(""));
-  const std::string id = choose_id(input, doi);
+  const std::string id = choose_id(db, input, doi);
   LibraryPaper paper = load_paper_by_id(db, id).value_or(
       LibraryPaper{.id = id, .citation_count = input.citation_count.value_or(0), .created_at = now});
 

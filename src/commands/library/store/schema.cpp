@@ -34,6 +34,8 @@ constexpr char kPaperTables[] = R"(
     publisher TEXT,
     pdf_url TEXT
   );
+  CREATE INDEX IF NOT EXISTS idx_papers_doi ON papers(doi);
+  CREATE INDEX IF NOT EXISTS idx_papers_arxiv_id ON papers(arxiv_id);
   CREATE TABLE IF NOT EXISTS paper_chunks (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     paper_id TEXT NOT NULL REFERENCES papers(id) ON DELETE CASCADE,
