@@ -59,6 +59,8 @@ export default defineConfig({
     // The files are read from the executable, not from a network, and the large chunks load on demand.
     chunkSizeWarningLimit: 5000,
     reportCompressedSize: false,
+    // Otherwise importing one component from "@/ui" would put all of them into the chunk that the start waits for.
+    rollupOptions: { treeshake: { moduleSideEffects: (id) => !/\/src\/ui\/.*\.tsx?$/.test(id) } },
   },
   test: { include: ["src/**/*.test.ts"], environment: "node" },
 });

@@ -3,7 +3,7 @@
 import { useEffect, useLayoutEffect } from "react";
 import { reportError } from "@/lib/report";
 import { setProjectPath } from "@/native/files";
-import { LoadingState, UiProvider } from "@/ui";
+import { LoadingState, onDemand, UiProvider } from "@/ui";
 import { ErrorBoundary } from "./frame/ErrorBoundary";
 import { Header } from "./frame/Header";
 import { Rail } from "./frame/Rail";
@@ -11,14 +11,16 @@ import { StageArea } from "./frame/StageArea";
 import { useShortcuts } from "./frame/useShortcuts";
 import { Welcome } from "./frame/Welcome";
 import { NerithPlotRuntime } from "./NerithPlotRuntime";
-import { Palette } from "./palette/Palette";
-import { NewProjectDialog } from "./projects/NewProjectDialog";
-import { SettingsDialog } from "./settings/SettingsDialog";
 import { STAGES } from "./stages";
 import { useNavigation } from "./state/navigation";
 import { useActiveProject } from "./state/projects";
 
-const DIALOGS = { palette: Palette, settings: SettingsDialog, newProject: NewProjectDialog };
+const nothing = () => null;
+const DIALOGS = {
+  palette: onDemand(() => import("./palette/Palette"), nothing),
+  settings: onDemand(() => import("./settings/SettingsDialog"), nothing),
+  newProject: onDemand(() => import("./projects/NewProjectDialog"), nothing),
+};
 
 export function App() {
   return (

@@ -31,7 +31,7 @@ function useItems(): PaletteItem[] {
   ];
 }
 
-export function Palette() {
+export default function Palette() {
   const [query, setQuery] = useState("");
   const groups = searchPalette(useItems(), query);
   return (

@@ -23,7 +23,7 @@ const LAYOUTS = [
   },
 ];
 
-export function NewProjectDialog() {
+export default function NewProjectDialog() {
   const [name, setName] = useState("");
   const [parentDir, setParentDir] = useState<string | null>(null);
   const [scaffoldStandard, setScaffoldStandard] = useState(false);
