@@ -48,7 +48,7 @@ function importPackage(app, documents) {
 test("the first start makes the default project, says what to do next, and loads no heavy library", async (t) => {
   const app = await launch(t);
   await activeIs(app, DEFAULT_PROJECT);
-  await app.waitFor(text("欢迎使用 Velmora Zelmar"));
+  await app.waitFor(text("登录并选择模型"));
   assert.equal(await app.count(inHeader("删除当前研究项目")), 0);
 
   await app.click(text("先导入文献"));
@@ -189,7 +189,8 @@ test("signing in, choosing models and signing out; the account's pages open in t
       app.env = { ...app.env, PATH: `${dirname(browser)}:${process.env.PATH}` };
     },
   });
-  await app.click(text("登录并选择模型"));
+  await app.click(text("选择模型"));
+  await app.click(inDialog("使用 Velmora 账号"));
   await app.click(inDialog("登录 Velmora 账号"));
   await app.waitFor(inDialog("请输入 Velmora 账号和密码"));
   await app.fill(inDialog("账号 / 邮箱"), ACCOUNT.username);
@@ -217,8 +218,29 @@ test("signing in, choosing models and signing out; the account's pages open in t
   await app.click(text("模型", "nav"));
   await app.waitFor(inDialog("$2.50"));
   await app.click(inDialog("退出"));
-  await app.waitFor(inDialog("登录 Velmora 官方账号"));
+  await app.waitFor(inDialog("使用 Velmora 账号"));
   assert.equal((await app.invoke("llm_get_config")).has_api_key, false);
+});
+
+test("with a model server on this machine, its models are chosen without an account", async (t) => {
+  const gateway = await startGateway();
+  t.after(() => gateway.stop());
+  await gateway.script(
+    { path: "/catalog", status: 404, body: "404 page not found", repeat: true },
+    { path: "/models", body: { data: [{ id: "local-small" }, { id: "local-large" }] }, repeat: true },
+  );
+  const app = await launch(t, { env: gateway.env });
+  await app.click(text("选择模型"));
+  await app.click(text("local-large", "[aria-label=模型目录]"));
+  assert.equal(await app.count(text("登录")), 0);
+  await app.click(inDialog("保存模型设置"));
+  await app.waitForGone(text("欢迎使用 Velmora Zelmar"));
+
+  for (const modelTier of ["pro", "fast"]) {
+    await app.invoke("llm_chat_complete", { messages: [{ role: "user", content: "Hello" }], modelTier });
+  }
+  const models = (await gateway.requests()).map(({ body }) => body.model);
+  assert.deepEqual(models, ["local-large", "local-small"]);
 });
 
 test("a render request draws the characters of a Chinese PDF", async (t) => {

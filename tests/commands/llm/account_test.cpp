@@ -84,6 +84,17 @@ TEST_F(Account, TheProfileRefreshesNamesAndNeverSignsOut) {
   EXPECT_EQ(gateway.requests("/catalog").at(0).authorization, "");
 }
 
+TEST_F(Account, ALocalServerWithoutAccountServiceOffersTheChatModelsItLists) {
+  gateway.script({{.path = "/catalog", .repeat = true, .status = 404, .body = "404 page not found"},
+                  {.path = "/models", .body = R"({"data": [{"id": "Text-Embed"}, {"id": "small"}, {"id": "large"}]})"},
+                  {.path = "/models", .body = R"({"data": []})"}});
+  const Json catalog = app.call("zelmar_get_catalog");
+  EXPECT_EQ(catalog["default_pro_model"], "small");
+  ASSERT_EQ(catalog["models"].items().size(), 2);
+  EXPECT_EQ(catalog["models"][1]["id"], "large");
+  EXPECT_THAT(app.error("zelmar_get_catalog"), testing::StartsWith("解析模型目录失败: "));
+}
+
 TEST_F(Account, OnlyASessionTokenIsEverSavedAsTheKey) {
   const char* const not_tokens[] = {"****", "zlm****cdef", "zlm_****", "sk-typed-by-hand", " "};
   for (const char* key : not_tokens) EXPECT_EQ(save({{"api_key", key}})["is_official_session"], false) << key;

@@ -4,8 +4,15 @@ import { useEffect, useState } from "react";
 import { errorText } from "@/lib/errors";
 import { reportError } from "@/lib/report";
 import { getCatalog, getProfile, type AccountProfile, type AccountUser } from "@/native/models";
-import { Banner, Button, Dialog, Spinner, toast } from "@/ui";
-import { isSignedIn, loadModelConfig, saveModelChoice, useModels, type ModelChoice } from "../state/models";
+import { Banner, Button, Dialog, Disclosure, Spinner, toast } from "@/ui";
+import {
+  isSignedIn,
+  loadModelConfig,
+  saveModelChoice,
+  useModels,
+  usesLocalGateway,
+  type ModelChoice,
+} from "../state/models";
 import { closeDialog } from "../state/navigation";
 import { BUILT_IN_CATALOG, choiceIn } from "./account";
 import { AccountCard } from "./AccountCard";
@@ -37,12 +44,20 @@ function useAccountService() {
   return { syncing, catalog, user, problem, takeProfile };
 }
 
-export function SettingsDialog() {
+function LocalGateway({ address, silent }: { address: string; silent: boolean }) {
+  return silent ? (
+    <Banner tone="warning">未能从本机模型服务 {address} 取得模型列表。请确认它已启动，再重新打开此窗口。</Banner>
+  ) : (
+    <Banner>正在使用本机模型服务 {address}，无需账号。</Banner>
+  );
+}
+
+export default function SettingsDialog() {
   const config = useModels((models) => models.config);
   const { syncing, catalog, user, problem, takeProfile } = useAccountService();
   const [edits, setEdits] = useState<Partial<ModelChoice>>({});
   const [saving, setSaving] = useState(false);
-  const choice = { ...choiceIn(config), ...edits };
+  const choice = { ...choiceIn(config, catalog), ...edits };
 
   async function save() {
     setSaving(true);
@@ -81,6 +96,13 @@ export function SettingsDialog() {
         <>
           <AccountCard config={config} user={user} connected={!problem} onRefreshed={takeProfile} />
           {problem && <Banner tone="warning">{problem}</Banner>}
+        </>
+      ) : config && usesLocalGateway(config) ? (
+        <>
+          <LocalGateway address={config.base_url} silent={!syncing && catalog === BUILT_IN_CATALOG} />
+          <Disclosure title="使用 Velmora 账号（可选）" className="space-y-1">
+            <SignInForm onSignedIn={takeProfile} />
+          </Disclosure>
         </>
       ) : (
         <SignInForm onSignedIn={takeProfile} />

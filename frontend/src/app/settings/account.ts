@@ -44,10 +44,14 @@ export function brandsOf(models: CatalogModel[]): string[] {
   return unique(models.map((model) => model.brand).filter(Boolean));
 }
 
-export function choiceIn(config: LlmConfig | null): ModelChoice {
+/** Until the user has chosen, a catalogue without the built-in default model proposes its own. */
+export function choiceIn(config: LlmConfig | null, catalog: ModelCatalog): ModelChoice {
+  const lacksDefault = !catalog.models.some(({ id }) => id === DEFAULT_MODEL);
+  const chosen = (saved = DEFAULT_MODEL, proposed: string) =>
+    (saved === DEFAULT_MODEL && lacksDefault && proposed) || saved;
   return {
-    pro: config?.pro_model || DEFAULT_MODEL,
-    fast: config?.fast_model || DEFAULT_MODEL,
+    pro: chosen(config?.pro_model, catalog.default_pro_model),
+    fast: chosen(config?.fast_model, catalog.default_fast_model),
     temperature: config?.temperature ?? DEFAULT_TEMPERATURE,
   };
 }

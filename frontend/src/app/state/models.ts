@@ -30,9 +30,13 @@ export function isSignedIn(config: LlmConfig | null): boolean {
   return config !== null && (config.has_api_key || config.is_official_session || config.api_key.trim() !== "");
 }
 
-/** A gateway on this machine needs no key. */
+/** A gateway on this machine needs no account. */
+export function usesLocalGateway(config: LlmConfig | null): boolean {
+  return LOCAL_HOSTS.some((host) => config?.base_url.includes(host));
+}
+
 export function modelsConfigured(config: LlmConfig | null): boolean {
-  return isSignedIn(config) || LOCAL_HOSTS.some((host) => config?.base_url.includes(host));
+  return isSignedIn(config) || usesLocalGateway(config);
 }
 
 export const useModelsConfigured = () => useModels((models) => modelsConfigured(models.config));

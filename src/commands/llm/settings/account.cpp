@@ -1,6 +1,7 @@
 #include "commands/llm/settings/account.h"
 
 #include "base/text.h"
+#include "commands/llm/settings/connection_check.h"
 
 namespace orvanta::llm {
 namespace {
@@ -49,6 +50,23 @@ Json ask(const LlmStreamState& state, const AccountCall& call, std::string_view 
 ZelmarCatalog default_zelmar_catalog() {
   const std::string model(kDefaultChatModel);
   return {model, model, {{model, model, "DeepSeek", "默认推荐 · 极速高性价比", "text", true}}};
+}
+
+/// A model server on this machine has no account service, so its own list of models stands in for the catalogue.
+std::optional<ZelmarCatalog> local_server_catalog(const LlmStreamState& state) {
+  const std::string base_url = normalize_base_url(deployment::gateway_url());
+  if (!is_loopback_url(base_url)) return std::nullopt;
+  const auto ids = list_models(state.link("", kCatalog.timeout), base_url);
+  if (!ids) return std::nullopt;
+  ZelmarCatalog catalog;
+  for (const std::string& id : *ids) {
+    // Such servers list their embedding models too, which cannot chat.
+    if (!contains(ascii_lower(id), "embed")) catalog.models.push_back({.id = id, .label = id, .tag = "本机模型"});
+  }
+  if (catalog.models.empty()) return std::nullopt;
+  catalog.models.front().is_default = true;
+  catalog.default_fast_model = catalog.default_pro_model = catalog.models.front().id;
+  return catalog;
 }
 
 ZelmarProfile read_profile(const Json& data, std::string_view when_unreadable) {
@@ -119,7 +137,13 @@ ZelmarProfile zelmar_auth_profile(LlmStreamState& state) {
 }
 
 ZelmarCatalog zelmar_get_catalog(LlmStreamState& state) {
-  const Json envelope = ask(state, kCatalog);
+  Json envelope;
+  try {
+    envelope = ask(state, kCatalog);
+  } catch (const Error&) {
+    if (auto catalog = local_server_catalog(state)) return std::move(*catalog);
+    throw;
+  }
   return attempt("模型目录格式异常: ", [&] { return envelope["data"].get<ZelmarCatalog>(); });
 }
 

@@ -53,6 +53,7 @@ ZelmarLogin zelmar_auth_login(LlmStreamState& state, const std::string& username
 LlmConfigView zelmar_auth_logout(LlmStreamState& state);
 /// Refreshes the saved account names; never signs out.
 ZelmarProfile zelmar_auth_profile(LlmStreamState& state);
+/// A gateway on this machine that has no catalogue offers the models it lists.
 ZelmarCatalog zelmar_get_catalog(LlmStreamState& state);
 
 }  // namespace orvanta::llm

@@ -30,25 +30,6 @@ std::optional<Json> read_json(const GatewayLink& link, HttpResponse& response) {
   return if_possible([&] { return Json::parse(read_body_with_idle_timeout(link, response)); });
 }
 
-/// The ids of the gateway's models; nothing when it gives no listing. Fails only when the key is refused.
-std::optional<std::vector<std::string>> list_models(const GatewayLink& link, const std::string& base_url) {
-  auto response = if_possible([&] { return link.client.send(link.request("GET", base_url + "/models")); });
-  if (response && (response->status() == 401 || response->status() == 403)) {
-    const std::string body = read_error_body_text(link, *response);
-    fail("鉴权失败 (HTTP {}): {}", response->status(),
-         body.empty() ? "请检查 API Key 是否有效、未过期或分组已启用" : first_chars(body, 200));
-  }
-  if (!response || !response->ok()) return std::nullopt;
-  std::vector<std::string> ids;
-  if (const auto listing = read_json(link, *response)) {
-    model_limits::learn_model_limits_from_listing(base_url, *listing);
-    for (size_t i = 0; i < kMaxShownModels; ++i) {
-      if (const auto id = (*listing)["data"][i]["id"].as_string()) ids.push_back(*id);
-    }
-  }
-  return ids;
-}
-
 /// The model that answered.
 std::string probe_chat(const GatewayLink& link, const LlmConfig& config, bool listing_answered) {
   const std::string model = choose_chat_model(config, {});
@@ -108,6 +89,24 @@ std::optional<QuotaInfo> fetch_quota(const GatewayLink& link, const std::string&
 }
 
 }  // namespace
+
+std::optional<std::vector<std::string>> list_models(const GatewayLink& link, const std::string& base_url) {
+  auto response = if_possible([&] { return link.client.send(link.request("GET", base_url + "/models")); });
+  if (response && (response->status() == 401 || response->status() == 403)) {
+    const std::string body = read_error_body_text(link, *response);
+    fail("鉴权失败 (HTTP {}): {}", response->status(),
+         body.empty() ? "请检查 API Key 是否有效、未过期或分组已启用" : first_chars(body, 200));
+  }
+  if (!response || !response->ok()) return std::nullopt;
+  std::vector<std::string> ids;
+  if (const auto listing = read_json(link, *response)) {
+    model_limits::learn_model_limits_from_listing(base_url, *listing);
+    for (size_t i = 0; i < kMaxShownModels; ++i) {
+      if (const auto id = (*listing)["data"][i]["id"].as_string()) ids.push_back(*id);
+    }
+  }
+  return ids;
+}
 
 LlmTestResult llm_test_connection(LlmStreamState& state, const std::optional<LlmSaveInput>& form) {
   const LlmConfig config = settings_under_test(form);

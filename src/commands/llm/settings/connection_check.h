@@ -4,6 +4,7 @@
 
 #include "commands/llm/settings/form.h"
 #include "commands/llm/state.h"
+#include "commands/llm/transport.h"
 
 namespace orvanta::llm {
 
@@ -23,6 +24,9 @@ struct LlmTestResult {
   std::string message;
 };
 ORVANTA_RECORD(LlmTestResult, snake_case, ok, latency_ms, available_models, quota_info, message)
+
+/// The ids of the gateway's models; nothing when it gives no listing. Fails only when the key is refused.
+std::optional<std::vector<std::string>> list_models(const GatewayLink& link, const std::string& base_url);
 
 /// Tests the form's values, or without them the saved settings.
 LlmTestResult llm_test_connection(LlmStreamState& state, const std::optional<LlmSaveInput>& form);
