@@ -206,6 +206,30 @@ test("a region goes to the model as a picture, and stopping keeps the partial an
   assert.match(sent, /用户选中的 PDF 内容（第 1 页.*Sparse attention keeps.*data:image\/png;base64,/);
 });
 
+test("a question about several papers takes a pasted picture, and its marks lead to an attached PDF", async (t) => {
+  const { app, gateway } = await openLibrary(t);
+  await importBibtex(app);
+  await app.rightClick(row("Dense Retrieval"));
+  await app.click(menuItem("关联本地 PDF"));
+  await app.answerFileDialog(app.putFile("dense.pdf", PDF));
+  await app.waitFor(text("已索引 3 / 3 页", JOBS));
+  await app.click(row(HTML_TITLE), { holding: "ctrl" });
+  await app.click(text("跨文献问答"));
+
+  const picture = join(app.home, "screen.png");
+  await app.screenshot(picture);
+  await app.desktop.copy(picture, "image/png");
+  await app.click("textarea[aria-label=提问]");
+  await app.press("Ctrl+V");
+  await app.waitFor("img[alt=附图]");
+  await gateway.respondWith(answering({ text: "提升了十二个点 [Dense, p.2]。" }));
+  await ask(app, "zebrafish");
+  await app.click(text("Dense, p.2", `${CHAT} button`));
+  await shows(app, "[aria-label=页码]", ["2"]);
+  const sent = JSON.stringify((await gateway.requests()).at(-1).body.messages.at(-1).content);
+  assert.equal(sent.match(/data:image\/png;base64,/g).length, 1);
+});
+
 test("the comparison matrix of the selected papers is a table", async (t) => {
   const { app, gateway } = await openLibrary(t);
   await importBibtex(app);

@@ -2,6 +2,7 @@ import { clsx } from "clsx";
 import { ArrowUp, Square } from "lucide-react";
 import type { ComponentProps, ReactNode } from "react";
 import { IconButton } from "./Button";
+import { redeliverPastedPicture } from "./clipboard";
 import { isComposing } from "./keyboard";
 
 interface ComposerProps extends Omit<ComponentProps<"textarea">, "onChange" | "onSubmit"> {
@@ -42,6 +43,7 @@ export function Composer(props: ComposerProps) {
           className={clsx(TEXT_BOX, "absolute inset-0 size-full resize-none outline-none disabled:opacity-50")}
           value={value}
           onChange={(event) => onChange(event.target.value)}
+          onPasteCapture={(event) => redeliverPastedPicture(event.nativeEvent)}
           onKeyDown={(event) => {
             onKeyDown?.(event);
             if (event.defaultPrevented || event.key !== "Enter" || event.shiftKey || isComposing(event)) return;

@@ -54,6 +54,13 @@ export class Desktop {
     return found.split("\n").filter(Boolean).map(Number);
   }
 
+  /** Offers a file's content on the clipboard, as another program would. */
+  async copy(path, type) {
+    this.#service("xclip", "-quiet", "-selection", "clipboard", "-target", type, path);
+    const offered = () => this.run("xclip", "-out", "-selection", "clipboard", "-target", "TARGETS");
+    await eventually(async () => (await offered()).includes(type), { what: "the clipboard" });
+  }
+
   /** Sends WM_DELETE_WINDOW, as the close button does. xdotool cannot, so this speaks the X protocol itself. */
   async requestClose(window) {
     const atom = async (name) => parseInt(await this.run("xlsatoms", "-name", name));
