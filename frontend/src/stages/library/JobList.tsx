@@ -20,7 +20,11 @@ export function JobList() {
   return (
     <section aria-label="任务" className="max-h-[35%] shrink-0 overflow-y-auto bg-canvas text-xs">
       {jobs.map((job) =>
-        job.state === "ended" ? <Account key={job.id} job={job} /> : <Running key={job.id} job={job} />,
+        job.state === "ended" ? (
+          <Account key={job.id} job={job} latest={job === jobs.at(-1)} />
+        ) : (
+          <Running key={job.id} job={job} />
+        ),
       )}
     </section>
   );
@@ -54,10 +58,12 @@ function summarise(outcomes: Outcome[]) {
   return { counts: counts.join(" · "), ordered: groups.flatMap(({ members }) => members) };
 }
 
-function Account({ job }: { job: Job }) {
+/** Trouble unfolds the account, until a newer job needs the room. */
+function Account({ job, latest }: { job: Job; latest: boolean }) {
   const { counts, ordered } = useMemo(() => summarise(job.outcomes), [job.outcomes]);
   const troubled = ordered[0]?.state === "failed" || ordered[0]?.state === "skipped";
-  const [open, setOpen] = useState(troubled);
+  const [chosenOpen, setOpen] = useState<boolean>();
+  const open = chosenOpen ?? (troubled && latest);
   const only = ordered.length === 1 ? ordered[0] : undefined;
   return (
     <div role="status" aria-label={job.title} className="border-t">

@@ -28,7 +28,6 @@ import {
   Waypoints,
 } from "lucide-react";
 import { sendPapersToWorkshop, sendPapersToWriter } from "@/app/state/handoffs";
-import { STAGES, type StageId } from "@/app/stages";
 import type { LibraryPaper } from "@/native/library";
 import type { ResearchProject } from "@/native/projects";
 import type { MenuEntry, MenuItem } from "@/ui";
@@ -103,14 +102,6 @@ function fulltextItems(papers: LibraryPaper[], one: LibraryPaper | undefined): M
   ];
 }
 
-function sendItems(ids: string[]): MenuEntry[] {
-  const exists = (id: StageId) => STAGES.some((stage) => stage.id === id);
-  return [
-    exists("autopaper") && { label: "发送到论文工坊", icon: FlaskConical, onSelect: () => sendPapersToWorkshop(ids) },
-    exists("writer") && { label: "发送到写作舱", icon: PenLine, onSelect: sendPapersToWriter },
-  ];
-}
-
 export function paperMenu(papers: LibraryPaper[], project: ResearchProject): MenuEntry[] {
   const one = papers.length === 1 ? papers[0] : undefined;
   const ids = idsOf(papers);
@@ -134,7 +125,8 @@ export function paperMenu(papers: LibraryPaper[], project: ResearchProject): Men
     { label: "核验 DOI", icon: BadgeCheck, onSelect: () => verifyPapers(papers) },
     "separator",
     ...referenceItems(papers),
-    ...sendItems(ids),
+    { label: "发送到论文工坊", icon: FlaskConical, onSelect: () => sendPapersToWorkshop(ids) },
+    { label: "发送到写作舱", icon: PenLine, onSelect: sendPapersToWriter },
     "separator",
     { label: "删除…", icon: Trash2, hint: "Del", danger: true, onSelect: () => confirmAndDeletePapers(papers) },
   ];

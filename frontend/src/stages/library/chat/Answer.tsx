@@ -14,11 +14,11 @@ type Sources = Pick<Message, "anchors" | "evidencePages"> & { papers: LibraryPap
 const WARNING_START = new RegExp(`(?:^|\\n\\n)(?:> )?${WARNING_SIGN} (?=[^\\n]*(?:$|\\n\\n(?:> )?${WARNING_SIGN}))`);
 const CHIP = "mx-0.5 rounded px-1 py-px font-sans text-2xs";
 
-/** Among several papers a mark names its own by a few words of the title. */
+/** Among several papers a mark names its own by a few words of the title. Only a paper with a PDF has pages. */
 function paperOfMark(mark: string, papers: LibraryPaper[]): LibraryPaper | undefined {
   if (papers.length === 1) return papers[0];
   const name = mark.slice(1).split(/[,，]/)[0]!;
-  const named = papers.filter((paper) => containsQuote(paper.title, name));
+  const named = papers.filter((paper) => paper.pdf_path && containsQuote(paper.title, name));
   return named.length === 1 ? named[0] : undefined;
 }
 

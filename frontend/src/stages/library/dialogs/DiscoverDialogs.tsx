@@ -86,7 +86,7 @@ export function SnowballDialog({ papers }: { papers: LibraryPaper[] }) {
       onClose={hideDialog}
       footer={<Footer results={results.value} />}
     >
-      <Results results={results} nothing="没有找到与之有引用关系的文献" />
+      <Results results={results} nothing="没有找到与之有引用关系的文献，或暂时连不上引文服务" />
     </Dialog>
   );
 }
