@@ -190,7 +190,9 @@ export class Conversation {
 
   async stop() {
     const { sessionId } = this.store.getState();
-    if (sessionId) await attempt("停止失败", () => agent.abortSession(this.workspaceDir, sessionId));
+    if (!sessionId) return;
+    const stopped = await attempt("停止失败", () => agent.abortSession(this.workspaceDir, sessionId));
+    if (stopped) this.mirror.stopExpecting(sessionId);
   }
 
   async compact() {

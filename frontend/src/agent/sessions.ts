@@ -110,8 +110,13 @@ export class SessionMirror {
     this.update(sessionId, (transcript) => ({ ...transcript, status: { type: "busy" }, error: null }));
   }
 
-  endTurn(sessionId: string) {
+  /** From here on, only the agent says whether the session is running. */
+  stopExpecting(sessionId: string) {
     this.awaited.delete(sessionId);
+  }
+
+  endTurn(sessionId: string) {
+    this.stopExpecting(sessionId);
     this.update(sessionId, (transcript) => ({ ...transcript, status: IDLE }));
     this.replaceRequests(sessionId, [], []);
   }
@@ -131,7 +136,7 @@ export class SessionMirror {
     this.trackRequests(event);
     const sessionId = sessionOf(event);
     if (!sessionId || !this.knows(sessionId)) return;
-    if (event.type.startsWith("session.")) this.awaited.delete(sessionId);
+    if (event.type.startsWith("session.")) this.stopExpecting(sessionId);
     this.update(sessionId, (transcript) => reduceTranscript(transcript, event));
     if (event.type === "session.idle") this.readAgain([sessionId]);
   }
