@@ -153,6 +153,7 @@ test("a turn survives a switch of stage or project, and the next one works after
 test("attachments, stop, a refused request, going back, and compaction", async (t) => {
   const { app, gateway } = await launchResearch(t);
   app.putFile("trial/runs/loss.csv", "epoch,loss\n1,0.25\n");
+  app.putFile("trial/notes/first.md");
   await app.click(text("添加附件"));
   await app.click(text("添加文件夹…"));
   await app.answerFileDialog(join(app.home, "trial"));

@@ -87,7 +87,7 @@ test("the agent writes, cites and compiles, and everything it made appears by it
   await openPanel(app, "材料");
   await app.waitFor(text("部分支持", "[aria-label=核心主张]"));
   await openPanel(app, "改动");
-  assert.deepEqual(await app.texts("[aria-label=改动的文件] li"), [MAIN, "manuscript/references.bib"]);
+  assert.deepEqual(await app.texts("[aria-label=改动的文件] li"), [MAIN, "references.bib"]);
   await app.waitFor(`${WORK} .monaco-diff-editor .line-insert`);
 
   await t.test("a marked region names its source line and reaches the agent", async () => {
@@ -139,6 +139,8 @@ test("the agent writes, cites and compiles, and everything it made appears by it
 test("a command waits for permission, also a sub-agent's, and a question for its answer", async (t) => {
   const { app, gateway, path } = await openWorkshop(t);
   const touch = (file) => call("bash", { command: `touch ${file}`, description: "Make a file" });
+  await app.click(text("完全权限"));
+  await app.waitFor(text("已切换为安全询问模式"), SLOW);
   await gateway.script(touch("refused.txt"));
   await say(app, "运行命令");
   await sees(app, "需要你的批准");
@@ -169,6 +171,8 @@ test("a command waits for permission, also a sub-agent's, and a question for its
   assert.match(await lastPrompt(gateway), /投到哪里？\\"=\\"会议/);
   await app.click(text("委派子代理", LOG));
   await sees(app, "数据已就绪");
+  await openPanel(app, "改动");
+  await app.waitFor(text("allowed.txt", "[aria-label=改动的文件]"));
 });
 
 test("a template and the main file reach the agent, and the editor never overwrites its work", async (t) => {

@@ -30,7 +30,7 @@ export function useTranscript<Value>(select: (transcript: Transcript) => Value, 
 }
 
 export const useMessages = (sessionId?: string) => useTranscript((transcript) => transcript.messages, sessionId);
-export const useRunning = (sessionId?: string) => useTranscript(isRunning, sessionId);
+export const useRunning = () => useTranscript(isRunning);
 
 /** Whether a message could be sent now. */
 export function useCanSend(): boolean {

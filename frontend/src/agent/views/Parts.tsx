@@ -4,10 +4,11 @@ import { Check, CircleSlash, X } from "lucide-react";
 import { createContext, memo, use, useDeferredValue, type ComponentType } from "react";
 import type { AgentMessage, MessagePart } from "@/native/agentRecords";
 import { Badge, cx, Disclosure, Markdown, Spinner } from "@/ui";
-import { useConversationState, useMessages, useRunning, useTranscript } from "../hooks";
+import { useConversationState, useMessages, useTranscript } from "../hooks";
 import { isSpoken, subSessionOf, toolCalls } from "../model/messages";
 import { describeCall } from "../model/tools";
 import { textOfPart } from "../model/transcript";
+import { isRunning } from "../sessions";
 import { renderCitation } from "./Citation";
 
 export interface AnswerProps {
@@ -30,7 +31,7 @@ const usePartText = (part: MessagePart) =>
   useDeferredValue(useTranscript(({ streamed }) => textOfPart(part, streamed), part.sessionID));
 
 export const Reply = memo(function Reply({ message: { info, parts } }: { message: AgentMessage }) {
-  const running = useRunning(info.sessionID) && !info.time.completed;
+  const running = useTranscript((all) => isRunning(all) && all.messages.at(-1)?.info.id === info.id, info.sessionID);
   return parts.map((part) => {
     if (isSpoken(part)) return <Answer key={part.id} part={part} />;
     if (part.type === "reasoning") return <Reasoning key={part.id} part={part} running={running} />;

@@ -71,6 +71,7 @@ export function SessionBar({ title, menu = [], actions }: SessionBarProps) {
         </span>
       )}
       <span className="flex-1" />
+      {actions}
       <IconButton
         icon={SquarePen}
         label="新建会话"
@@ -80,7 +81,6 @@ export function SessionBar({ title, menu = [], actions }: SessionBarProps) {
       <Menu align="end" items={entries}>
         <IconButton icon={Ellipsis} label="会话操作" />
       </Menu>
-      {actions}
     </Toolbar>
   );
 }

@@ -3,6 +3,7 @@
 import { Ellipsis, Play } from "lucide-react";
 import { useMemo } from "react";
 import { useConversationState, useToolCalls } from "@/agent/hooks";
+import { inventoryEntries } from "@/native/workspace";
 import {
   Banner,
   Button,
@@ -32,7 +33,10 @@ export function WorkPane() {
   const dir = useConversationState((state) => state.workspaceDir);
   const trouble = useConversationState((state) => (state.workspaceDir ? null : state.trouble));
   const calls = useToolCalls();
-  const changes = useMemo(() => changedFiles(calls, dir), [calls, dir]);
+  const changes = useMemo(
+    () => changedFiles(calls, dir, inventory ? inventoryEntries(inventory) : []),
+    [calls, dir, inventory],
+  );
   const hasManuscript = Boolean(inventory?.main_tex_rel_path);
   const passed = inventory?.integrity.passed;
   const verdict = (

@@ -10,7 +10,7 @@ import { useHandoff, workshopMaterialRequests } from "@/app/state/handoffs";
 import { useNavigation } from "@/app/state/navigation";
 import type { ModelTier } from "@/native/chat";
 import { onCloseRequested } from "@/native/bridge";
-import { Attachment, confirm, SegmentedControl, Select, SplitPane, type MenuEntry } from "@/ui";
+import { Attachment, Button, confirm, SegmentedControl, Select, SplitPane, Tooltip, type MenuEntry } from "@/ui";
 import { useWorkshop, useWorkshopState, WorkshopContext, workshopOf } from "./model/workshop";
 import { TemplateButton } from "./TemplateButton";
 import { WorkPane } from "./WorkPane";
@@ -30,8 +30,8 @@ const MODES = [
   { value: "paper-plan", label: "规划" },
 ] as const;
 const TIERS: { value: ModelTier; label: string }[] = [
-  { value: "pro", label: "深度模型" },
-  { value: "fast", label: "快速模型" },
+  { value: "pro", label: "深度" },
+  { value: "fast", label: "快速" },
 ];
 
 export default function WorkshopStage({ project, active }: StageProps) {
@@ -82,9 +82,21 @@ function WritingConversation() {
   const disabled = !status || restarting;
 
   const menu: MenuEntry[] = [
-    { label: "工作区完全权限", icon: ShieldOff, checked: full, disabled, onSelect: () => askAndRestart(!full) },
     { label: "重新加载智能体", icon: RotateCw, disabled, onSelect: () => askAndRestart(null) },
   ];
+  const actions = status && (
+    <Tooltip content={full ? "命令自动执行；点击改为每次询问" : "命令须经你批准；点击改为自动执行"}>
+      <Button
+        size="sm"
+        variant="ghost"
+        icon={full ? ShieldOff : ShieldCheck}
+        busy={restarting}
+        onClick={() => askAndRestart(!full)}
+      >
+        {full ? "完全权限" : "安全询问"}
+      </Button>
+    </Tooltip>
+  );
   const tools = (
     <>
       <TemplateButton />
@@ -112,6 +124,10 @@ function WritingConversation() {
   );
   const placeholder = agentId === "paper-plan" ? "说说你的研究想法，先把计划谈清楚…" : "告诉智能体要写什么、改什么…";
   return (
-    <ConversationView bar={{ title: "论文工坊", menu }} box={{ placeholder, tools, extras }} invitation={INVITATION} />
+    <ConversationView
+      bar={{ title: "论文工坊", menu, actions }}
+      box={{ placeholder, tools, extras }}
+      invitation={INVITATION}
+    />
   );
 }

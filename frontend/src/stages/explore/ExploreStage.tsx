@@ -23,14 +23,14 @@ const INVITATION: Invitation = {
   heading: "从一个研究问题开始",
   description: "智能体会检索你的文献库与多个学术数据库，阅读原文，并为每个结论附上可核对的出处。",
   suggestions: [
-    { icon: MapIcon, title: "摸清一个领域", draft: "梳理图神经网络用于分子性质预测的主要技术路线与代表性工作" },
+    { icon: MapIcon, title: "摸清一个领域", draft: "梳理图神经网络预测分子性质的主要技术路线" },
     {
       icon: GitCompareArrows,
       title: "比较几种方法",
-      draft: "比较检索增强生成与长上下文模型在问答任务上的证据与各自局限",
+      draft: "比较检索增强生成与长上下文模型的效果和局限",
     },
-    { icon: Lightbulb, title: "寻找研究空白", draft: "钙钛矿太阳能电池的长期稳定性还有哪些没有解决的问题？" },
-    { icon: LibraryBig, title: "回顾已有文献", draft: "总结本课题已收录文献的主要结论，指出它们之间的分歧" },
+    { icon: Lightbulb, title: "寻找研究空白", draft: "钙钛矿电池的长期稳定性还有哪些问题未解决？" },
+    { icon: LibraryBig, title: "回顾已有文献", draft: "总结本课题已收录文献的主要结论与分歧" },
   ],
 };
 

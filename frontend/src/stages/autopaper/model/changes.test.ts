@@ -23,12 +23,12 @@ test.each<[string, MessagePart[], string, string | null]>([
   ["overwritten after a partial read", [read("old", true), write(true)], "new\n", null],
   ["given a reference", [reference], "@book{a,\n}\n\n@book{b:1,\n}\n", "@book{a,\n}\n"],
 ])("the earlier text of a file that was %s", (_, calls, current, original) => {
-  const [file] = changedFiles(calls, "/paper");
+  const [file] = changedFiles(calls, "/paper", []);
   expect([file!.path, originalText(file!, current)]).toEqual(["main.tex", original]);
 });
 
 test("reading a file and failing to change it change nothing", () => {
-  expect(changedFiles([read("old"), sampleCall("write", { status: "error", input: { filePath } })], "/paper")).toEqual(
-    [],
-  );
+  expect(
+    changedFiles([read("old"), sampleCall("write", { status: "error", input: { filePath } })], "/paper", []),
+  ).toEqual([]);
 });

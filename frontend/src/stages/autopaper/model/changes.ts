@@ -6,7 +6,9 @@ import { inWorkspace, resultOf, toolName } from "@/agent/model/tools";
 import { tidyPath } from "@/lib/paths";
 import { isRecord } from "@/lib/values";
 import type { MessagePart } from "@/native/agentRecords";
+import type { WorkspaceFile } from "@/native/workspace";
 import { text } from "@/storage/stored";
+import { isPreviewed } from "./files";
 
 type Step =
   /** The whole text at that moment is known: the file was read, or did not exist. */
@@ -44,7 +46,15 @@ function withoutEntry(key: string): Step {
   return { kind: "changed", undo: (after) => after.replace(entry, "") };
 }
 
-function stepsOf(call: MessagePart): [path: string, steps: Step[]][] {
+/** A command does not say what it wrote, so the text files last written while it ran are taken to be its work. */
+function writtenDuring({ state }: MessagePart, files: WorkspaceFile[]): string[] {
+  const { start = 0, end = 0 } = state?.time ?? {};
+  return files
+    .filter(({ modified_ms, rel_path }) => modified_ms > start && modified_ms <= end && !isPreviewed(rel_path))
+    .map((file) => file.rel_path);
+}
+
+function stepsOf(call: MessagePart, files: WorkspaceFile[]): [path: string, steps: Step[]][] {
   const { input = {}, metadata = {} } = call.state ?? {};
   const path = text(input.filePath);
   switch (toolName(call)) {
@@ -66,14 +76,18 @@ function stepsOf(call: MessagePart): [path: string, steps: Step[]][] {
       const { status, bib_path, cite_key } = resultOf(call) ?? {};
       return status === "added" ? [[text(bib_path), [withoutEntry(text(cite_key))]]] : [];
     }
+    case "bash":
+    case "sync_metrics_tex":
+      return writtenDuring(call, files).map((written) => [written, [{ kind: "overwritten" }]]);
     default:
       return [];
   }
 }
 
-export function changedFiles(calls: MessagePart[], workspaceDir: string): ChangedFile[] {
+export function changedFiles(calls: MessagePart[], workspaceDir: string, files: WorkspaceFile[]): ChangedFile[] {
+  const finished = calls.filter(({ state }) => state?.status === "completed");
   const byPath = new Map<string, Step[]>();
-  for (const [named, steps] of calls.filter(({ state }) => state?.status === "completed").flatMap(stepsOf)) {
+  for (const [named, steps] of finished.flatMap((call) => stepsOf(call, files))) {
     const path = tidyPath(inWorkspace(named, workspaceDir));
     byPath.set(path, [...(byPath.get(path) ?? []), ...steps]);
   }

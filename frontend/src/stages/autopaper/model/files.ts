@@ -7,6 +7,9 @@ import type { FileNode } from "@/native/files";
 import { inventoryFiles, type WorkspaceInventory } from "@/native/workspace";
 import { fields, listOf, oneOf, text } from "@/storage/stored";
 
+/** Whether a file is shown as a picture or as pages rather than as text. */
+export const isPreviewed = (path: string) => ["image", "pdf"].includes(fileKind(path));
+
 const foldersFirst = (a: FileNode, b: FileNode) =>
   Number(isFolder(b)) - Number(isFolder(a)) || a.name.localeCompare(b.name, "zh-CN", { numeric: true });
 

@@ -3,12 +3,12 @@
 
 import { createStore } from "zustand";
 import type { EditorPosition } from "@/editor";
-import { fileKind } from "@/files/tree";
 import { debounce } from "@/lib/debounce";
 import { errorText } from "@/lib/errors";
 import { createQueue } from "@/lib/queue";
 import { attempt } from "@/lib/report";
 import { readWorkspaceFile, writeWorkspaceFile } from "@/native/workspace";
+import { isPreviewed } from "./files";
 
 interface OpenFileState {
   path: string | null;
@@ -39,7 +39,7 @@ export class OpenFile {
   async open(path: string, line?: number) {
     if (!(await this.save())) return;
     await this.inTurn(async () => {
-      const content = ["image", "pdf"].includes(fileKind(path)) ? {} : await this.read(path);
+      const content = isPreviewed(path) ? {} : await this.read(path);
       this.store.setState({ ...CLOSED, ...content, path, reveal: line ? { line } : null });
     });
   }

@@ -41,7 +41,11 @@ export function FilesPanel() {
           current={path}
           onOpen={(file) => workshop.openFile(file)}
           menu={menu}
-          trailing={(node) => node.path === inventory.main_tex_rel_path && <Badge tone="accent">主稿</Badge>}
+          trailing={(node) =>
+            node.path === inventory.main_tex_rel_path && (
+              <Star aria-label="主稿" className="size-3 fill-current text-accent" />
+            )
+          }
         />
       </div>
       <div className="flex min-w-0 flex-1 flex-col bg-surface">
