@@ -19,6 +19,7 @@ async function timePieces(sessionID, messageCount) {
     emit("message.part.updated", {
       part: { id: isLast ? "live" : id, sessionID, messageID: id, type: "text", text: isLast ? "" : text },
     });
+    if (number === 1) await pause(200);
   }
   await pause(3000);
   const log = document.querySelector("[role=log]");

@@ -126,6 +126,7 @@ test("the agent writes, cites and compiles, and everything it made appears by it
   await t.test("the user compiles, saves a version and takes it to the writing stage", async () => {
     await app.click(text("编译", `${WORK} > div`));
     await app.waitFor(text("编译成功"), SLOW);
+    await app.waitForGone("[data-sonner-toast]");
     await openPanel(app, "版本");
     await app.fill(text("版本说明"), "投稿前");
     await app.click(inWork("保存工作稿为版本"));
