@@ -55,10 +55,12 @@ test("a question becomes a plan, then papers, which go to the project and the wo
 
   await gateway.script(callOurs("search_online_papers", { query: PLAN.queries[0], project_id: projectId }));
   await gateway.respondWith(answerWithCitation);
+  await app.click(text("编辑计划"));
+  await app.fill(text("排除标准（每行一条）"), "预印本\n\n");
   await app.fill(text(PLAN.questions[0]), "不包括");
   await app.click(text("确认并开始检索"));
   await turnEndsWith(app, "调研完毕");
-  assert.match(await lastPrompt(gateway), /是否包括蛋白质？ 不包括/);
+  assert.match(await lastPrompt(gateway), /排除标准：\\n- 预印本\\n补充说明.*是否包括蛋白质？ 不包括/);
   assert.match(internet.requests.find(({ host }) => host === "api.openalex.org").search, /from_publication_date:2020/);
   assert.deepEqual((await app.texts(`${POOL} article h3`)).sort(), FOUND.map(({ title }) => title).sort());
   assert.equal(await app.count(text("回答引用", POOL)), 1);
