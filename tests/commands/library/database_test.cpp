@@ -81,5 +81,19 @@ TEST_F(Database, ParallelWritersLoseNothingAndDoNotHoldUpReaders) {
   EXPECT_EQ(app.call("library_list_research_projects")[0]["assignedPaperIds"].items().size(), kWriters);
 }
 
+TEST_F(Database, AFullDiskThatIsPassedOverDoesNotStoreTheRestOfATransaction) {
+  Connection db(app.home() / "small.sqlite3", Connection::Mode::read_write);
+  db.run_script("CREATE TABLE notes (text); PRAGMA max_page_count = 3");
+  const auto add = [&](size_t length) { db.execute("INSERT INTO notes VALUES (?1)", std::string(length, 'x')); };
+  const auto add_all = [&](Connection&) {
+    add(1);
+    EXPECT_EQ(test::error_of([&] { add(100'000); }), "database or disk is full");
+    add(2);
+  };
+
+  EXPECT_THROW(db.transaction(add_all), Error);
+  EXPECT_EQ(db.query_first<int64_t>("SELECT count(*) FROM notes"), 0);
+}
+
 }  // namespace
 }  // namespace orvanta::library

@@ -109,6 +109,7 @@ void Connection::run_script(const std::string& sql) {
 }
 
 sqlite3_stmt* Connection::prepare(std::string_view sql) {
+  if (in_transaction_ && sqlite3_get_autocommit(handle_.get())) fail("the transaction was rolled back after an error");
   if (const auto known = statements_.find(sql); known != statements_.end()) return known->second.get();
   sqlite3_stmt* statement = nullptr;
   check(sqlite3_prepare_v2(handle_.get(), sql.data(), static_cast<int>(sql.size()), &statement, nullptr));
@@ -121,6 +122,7 @@ int64_t Connection::changed_rows() const { return sqlite3_changes64(handle_.get(
 int64_t Connection::last_row_id() const { return sqlite3_last_insert_rowid(handle_.get()); }
 
 void Connection::roll_back() {
+  in_transaction_ = false;
   if (!sqlite3_get_autocommit(handle_.get())) if_possible([this] { run_script("ROLLBACK"); });
 }
 

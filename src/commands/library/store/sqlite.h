@@ -147,10 +147,12 @@ class Connection {
 
   int64_t last_row_id() const;
 
-  /// Runs `work(*this)` in an immediate transaction, which an exception rolls back.
+  /// Runs `work(*this)` in an immediate transaction, which an exception rolls back. So does the engine on some errors,
+  /// such as a full disk; should `work` pass over one, its further statements fail instead of being stored one by one.
   template <class Work>
   auto transaction(Work&& work) {
     execute("BEGIN IMMEDIATE");
+    in_transaction_ = true;
     const ScopeExit unless_committed([this] { roll_back(); });
     if constexpr (std::is_void_v<std::invoke_result_t<Work, Connection&>>) {
       work(*this);
@@ -175,6 +177,7 @@ class Connection {
 
   std::unique_ptr<sqlite3, Release> handle_;
   std::map<std::string, std::unique_ptr<sqlite3_stmt, Release>, std::less<>> statements_;
+  bool in_transaction_ = false;
 };
 
 }  // namespace orvanta::library
