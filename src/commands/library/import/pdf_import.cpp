@@ -37,6 +37,20 @@ LibraryPaperInput input_from_search_result(const nerith::NerithPaper& found) {
   };
 }
 
+/// Runs `save`, which returns the paper, and removes the newly stored `file` unless the paper then points at it.
+template <class Save>
+LibraryPaper keep_pdf_if_used(const Path& file, const Save& save) {
+  ScopeExit discard([&] { remove_stored_pdf(file); });
+  LibraryPaper paper = save();
+  if (paper.pdf_path == file.native()) discard.dismiss();
+  return paper;
+}
+
+LibraryPaper save_with_pdf(LibraryState& library, LibraryPaperInput input, const Path& file) {
+  input.pdf_path = file;
+  return keep_pdf_if_used(file, [&] { return save_library_paper(library, input); });
+}
+
 /// Points the paper at `file` and drops what belonged to its old PDF. A download never replaces a stored PDF.
 LibraryPaper set_paper_pdf(LibraryState& library, const std::string& paper_id, const Path& file,
                            const std::optional<std::string>& downloaded_from) {
@@ -64,23 +78,24 @@ LibraryPaper library_import_pdf(LibraryState& library, const Path& source_path,
                                 const std::optional<std::string>& title_hint) {
   library.open();
   if (!is_file(source_path)) fail("PDF 文件不存在: {}", source_path);
-  return save_library_paper(library, {.title = non_blank(title_hint).value_or(title_from_file_name(source_path)),
-                                      .venue = "本地 PDF",
-                                      .pdf_path = store_pdf_copy(source_path),
-                                      .tags = TextList{"本地PDF"}});
+  const std::string title = non_blank(title_hint).value_or(title_from_file_name(source_path));
+  return save_with_pdf(library, {.title = title, .venue = "本地 PDF", .tags = TextList{"本地PDF"}},
+                       store_pdf_copy(source_path));
 }
 
 LibraryPaper library_attach_pdf(LibraryState& library, const std::string& paper_id, const Path& source_path) {
   if (!path_exists(source_path)) fail("PDF 文件不存在: {}", source_path);
-  return set_paper_pdf(library, paper_id, store_pdf_copy(source_path), std::nullopt);
+  const Path file = store_pdf_copy(source_path);
+  return keep_pdf_if_used(file, [&] { return set_paper_pdf(library, paper_id, file, std::nullopt); });
 }
 
 LibraryPaper library_download_and_add_pdf(LibraryState& library, const nerith::NerithPaper& paper) {
   const Path folder = library_paths().pdfs;
   attempt("Failed to create PDF dir: ", [&] { create_dirs(folder); });
-  LibraryPaperInput input = input_from_search_result(paper);
-  if (const auto url = non_blank(paper.pdf_url)) input.pdf_path = store_pdf_bytes(download_pdf_guarded(*url));
-  return save_library_paper(library, input);
+  const LibraryPaperInput input = input_from_search_result(paper);
+  const auto url = non_blank(paper.pdf_url);
+  if (!url) return save_library_paper(library, input);
+  return save_with_pdf(library, input, store_pdf_bytes(download_pdf_guarded(*url)));
 }
 
 LibraryPaper library_download_pdf_for_paper(LibraryState& library, const std::string& paper_id,
@@ -88,10 +103,7 @@ LibraryPaper library_download_pdf_for_paper(LibraryState& library, const std::st
   const std::string pdf = download_pdf_guarded(pdf_url);
   create_dirs(library_paths().pdfs);
   const Path file = store_pdf_bytes(pdf);
-  ScopeExit discard([&] { remove_stored_pdf(file); });
-  LibraryPaper paper = set_paper_pdf(library, paper_id, file, pdf_url);
-  if (paper.pdf_path == file.native()) discard.dismiss();
-  return paper;
+  return keep_pdf_if_used(file, [&] { return set_paper_pdf(library, paper_id, file, pdf_url); });
 }
 
 }  // namespace orvanta::library

@@ -32,7 +32,12 @@ Path store_pdf_copy(const Path& source) {
   const Path folder = library_paths().pdfs;
   attempt("Failed to create PDF storage dir: ", [&] { create_dirs(folder); });
   Path copy = stored_path(fmt::format("{}_{}", uuid_v4(), name_slug(source)));
-  attempt("复制 PDF 失败: ", [&] { copy_regular_file(source, copy); });
+  ScopeExit discard([&] { remove_stored_pdf(copy); });
+  attempt("复制 PDF 失败: ", [&] {
+    copy_regular_file(source, copy);
+    sync_to_disk(copy);
+  });
+  discard.dismiss();
   return copy;
 }
 
