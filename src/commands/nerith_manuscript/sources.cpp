@@ -1,5 +1,6 @@
 #include "commands/nerith_manuscript/sources.h"
 
+#include <map>
 #include <ranges>
 #include <set>
 
@@ -16,6 +17,8 @@ namespace {
 constexpr size_t kMaxFiles = 256;
 constexpr size_t kMaxIncludeDepth = 32;
 constexpr size_t kMaxTotalBytes = 16 * 1024 * 1024;
+/// Files that include each other over and over could otherwise have millions.
+constexpr size_t kMaxFindings = 1000;
 
 struct IncludeProblem {
   const char* code;
@@ -82,15 +85,16 @@ class IncludeTraversal {
   void expand(const TexCommand& command, const std::string& target, std::string_view text) {
     const auto problem = include(target);
     if (!problem) return;
+    append(text.substr(command.start, command.end - command.start));
+    if (sources_.issues.size() == kMaxFindings) return;
     const std::string message = fmt::format("{}: {}", problem->message, *command.argument);
     const std::string file = make_relative_slash_path(sources_.root, stack_.back());
     sources_.issues.push_back({Severity::blocking, problem->code, message, file, command.line});
-    append(text.substr(command.start, command.end - command.start));
   }
 
   std::optional<IncludeProblem> include(const std::string& target) {
-    const auto file = find_tex_file(sources_base_dir(sources_) / target);
-    if (!file || contains('/' + make_relative_slash_path(sources_.root, *file), "/.")) return kMissing;
+    const std::optional<Path>& file = visible_file(target);
+    if (!file) return kMissing;
     if (is_one_of(*file, stack_)) return kCyclic;
     if (stack_.size() == kMaxIncludeDepth || files_remaining_ == 0) return kOverLimit;
     --files_remaining_;
@@ -101,6 +105,14 @@ class IncludeTraversal {
     traverse(*file, *text);
     append("\n");
     return std::nullopt;
+  }
+
+  /// Asks the disk once for each name.
+  const std::optional<Path>& visible_file(const std::string& target) {
+    if (const auto known = files_by_target_.find(target); known != files_by_target_.end()) return known->second;
+    auto file = find_tex_file(sources_base_dir(sources_) / target);
+    if (file && contains('/' + make_relative_slash_path(sources_.root, *file), "/.")) file.reset();
+    return files_by_target_[target] = file;
   }
 
   std::optional<Path> find_tex_file(const Path& path) const {
@@ -115,6 +127,7 @@ class IncludeTraversal {
   size_t bytes_remaining_;
   size_t files_remaining_ = kMaxFiles;
   std::vector<Path> stack_;
+  std::map<std::string, std::optional<Path>> files_by_target_;
 };
 
 std::optional<Path> find_bibliography(const ManuscriptSources& sources, std::string_view item) {

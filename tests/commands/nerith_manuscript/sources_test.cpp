@@ -71,6 +71,7 @@ TEST_F(Sources, AreBoundedInDepthCountAndSize) {
   std::string many;
   for (int i = 0; i < 257; ++i) many += "\\input{a}\n";
   EXPECT_THAT(problems(collect({{"main.tex", many}, {"a.tex", ""}})), ElementsAre("TEX_INPUT_LIMIT main.tex:257"));
+  EXPECT_EQ(collect({{"main.tex", many}, {"a.tex", many}}).issues.size(), 1000);
 
   const auto large = collect({{"main.tex", many.substr(0, 40)}, {"a.tex", std::string(kMaxSourceBytes, 'x')}});
   EXPECT_THAT(problems(large), ElementsAre("UNREADABLE_TEX_INPUT main.tex:4"));
