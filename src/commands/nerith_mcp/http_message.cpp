@@ -28,7 +28,8 @@ IncomingRequest parse_head(std::string_view bytes) {
 IncomingRequest read_http_request(const std::function<std::string_view()>& receive) {
   std::string received;
   size_t head_size = 0;
-  while ((head_size = received.find(kEndOfHead)) == std::string::npos) {
+  for (size_t searched = 0; (head_size = received.find(kEndOfHead, searched)) == std::string::npos;) {
+    searched = received.size() - std::min(received.size(), kEndOfHead.size());
     if (received.size() > kMaxHeadBytes) fail("HTTP header too large");
     const std::string_view piece = receive();
     if (piece.empty()) fail("EOF");
