@@ -4,10 +4,17 @@
 #include "platform/folders.h"
 
 namespace orvanta::test {
+namespace {
 
-Driver::Driver()
-    : child_({.program = executable_path().parent_path() / "orvanta-drive"},
-             {.in = Stream::pipe(), .out = Stream::pipe()}) {}
+CommandLine driver_command(std::vector<std::string> words) {
+  words.push_back(executable_path().parent_path() / "orvanta-drive");
+  return {.program = words.front(), .args = {words.begin() + 1, words.end()}};
+}
+
+}  // namespace
+
+Driver::Driver(std::vector<std::string> launcher)
+    : child_(driver_command(std::move(launcher)), {.in = Stream::pipe(), .out = Stream::pipe()}) {}
 
 void Driver::send_line(std::string_view line) {
   child_.in.write_all(line);

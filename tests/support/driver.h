@@ -10,7 +10,9 @@ namespace orvanta::test {
 /// Inherits the environment, so make a `TempProfile` first.
 class Driver {
  public:
-  Driver();
+  /// `launcher` is a program with its arguments that sets something up and then becomes the driver, as `env` does.
+  explicit Driver(std::vector<std::string> launcher);
+  Driver() : Driver(std::vector<std::string>()) {}
 
   void send_line(std::string_view line);
   /// Sends a request without waiting for its reply.

@@ -1,0 +1,194 @@
+// Everything that stores a researcher's work, under a kill and on a full disk: what was acknowledged is there, nothing
+// is half-written, and a failure is reported.
+#include <gmock/gmock.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <random>
+
+#include "base/record.h"
+#include "base/text.h"
+#include "support/driver.h"
+#include "support/papers.h"
+#include "support/tool_client.h"
+
+namespace orvanta {
+namespace {
+
+constexpr size_t kKills = 8;
+constexpr size_t kPapersPerImport = 25;
+
+/// Long enough to be cut short, and different for each number.
+std::string numbered_text(size_t number) { return join(test::Texts(8'000, std::to_string(number)), " line\n"); }
+
+/// One run of the core, with the workspace open.
+class Session : public test::Driver {
+ public:
+  explicit Session(const Path& workspace) : Driver({"env", "--ignore-signal=XFSZ"}), workspace(workspace) {
+    call("set_project_path", {{"path", workspace}});
+    send_line(R"({"id": 0, "tool_server": true})");
+    const Json server = next_reply()["ok"];
+    tools_.emplace(server["url"].text(), server["token"].text());
+  }
+
+  Json call_tool(std::string_view name, test::Args args) const {
+    args.emplace_back("workspace_dir", workspace);
+    return tools_->call(name, std::move(args));
+  }
+
+  /// Stands in for a full disk, which only root could mount: no file can be written past `bytes`.
+  void leave_room(rlim_t bytes) {
+    const rlimit limit{bytes, RLIM_INFINITY};
+    if (prlimit(process().pid(), RLIMIT_FSIZE, &limit, nullptr) < 0) throw OsError();
+  }
+
+  const Path workspace;
+
+ private:
+  std::optional<test::ToolClient> tools_;
+};
+
+/// A series of writes, numbered from 1.
+struct Work {
+  const char* name;
+  void (*write)(Session&, size_t number);
+  /// How many of them are stored. Expects each to be whole.
+  size_t (*count_stored)(Session&);
+};
+
+void PrintTo(const Work& work, std::ostream* out) { *out << work.name; }
+
+void save_file(Session& session, size_t number) {
+  session.call("write_file", {{"path", "draft.tex"}, {"content", numbered_text(number)}});
+}
+
+size_t count_file_saves(Session& session) {
+  const std::string text = read_bytes(session.workspace / "draft.tex");
+  const size_t number = parse_number<size_t>(text.substr(0, text.find(' '))).value();
+  EXPECT_TRUE(text == numbered_text(number));
+  return number;
+}
+
+void import_references(Session& session, size_t number) {
+  std::string entries;
+  for (size_t paper = 0; paper < kPapersPerImport; ++paper) {
+    entries +=
+        fmt::format("@article{{key, title={{Study {0} of series {1}}}, doi={{10.1000/{1}.{0}}}}}\n", paper, number);
+  }
+  session.call("library_import_bibtex", {{"bibText", entries}});
+}
+
+size_t count_reference_imports(Session& session) {
+  const size_t papers = session.call("library_list_papers").items().size();
+  EXPECT_EQ(papers % kPapersPerImport, 0);
+  return papers / kPapersPerImport;
+}
+
+void import_pdf(Session& session, size_t number) {
+  session.call("library_import_pdf",
+               {{"sourcePath", session.workspace / "figure.pdf"}, {"titleHint", fmt::format("Paper {}", number)}});
+}
+
+size_t count_pdf_imports(Session& session) {
+  const Json papers = session.call("library_list_papers");
+  const std::string original = read_bytes(session.workspace / "figure.pdf");
+  for (const Json& paper : papers.items()) EXPECT_TRUE(read_bytes(paper["pdf_path"].text()) == original) << paper;
+  return papers.items().size();
+}
+
+void save_version(Session& session, size_t) {
+  session.call("paper_save_version", {{"workspaceDir", session.workspace}, {"mainFile", "main.tex"}});
+}
+
+size_t count_versions(Session& session) {
+  const Json versions = session.call("paper_list_versions", {{"workspaceDir", session.workspace}});
+  for (const char* name : {"main.tex", "figure.pdf"}) {
+    const std::string original = read_bytes(session.workspace / name);
+    for (const Json& version : versions.items()) {
+      EXPECT_TRUE(read_bytes(Path(version["workspace_dir"].text()) / name) == original) << version;
+    }
+  }
+  return versions.items().size();
+}
+
+void record_claim(Session& session, size_t number) {
+  session.call_tool("nerith_upsert_claim", {{"id", fmt::format("C{}", number)}, {"claim", std::string(5'000, 'c')}});
+}
+
+size_t count_claims(Session& session) { return session.call_tool("nerith_audit_claims", {})["total"].get<size_t>(); }
+
+constexpr Work kWork[] = {
+    {"FileSaves", save_file, count_file_saves},    {"ReferenceImports", import_references, count_reference_imports},
+    {"PdfImports", import_pdf, count_pdf_imports}, {"VersionSaves", save_version, count_versions},
+    {"LedgerWrites", record_claim, count_claims},
+};
+
+class Durability : public testing::TestWithParam<Work> {
+ protected:
+  Durability() {
+    test::put_files(workspace, {{"main.tex", test::article("\\includegraphics{figure.pdf}")},
+                                {"figure.pdf", "%PDF-1.4\n" + numbered_text(0)}});
+    session.emplace(workspace);
+  }
+
+  void write_next() {
+    GetParam().write(*session, acknowledged + 1);
+    ++acknowledged;
+  }
+
+  size_t count_stored() { return GetParam().count_stored(*session); }
+
+  test::TempProfile profile;
+  const Path workspace = profile.home() / "paper";
+  std::optional<Session> session;
+  size_t acknowledged = 0;
+};
+
+TEST_P(Durability, AKillLosesNothingThatWasAcknowledged) {
+  std::random_device random;
+  for (size_t round = 0; round < kKills; ++round) {
+    // The first write opens what is needed; the second says how long one takes on this machine.
+    write_next();
+    const auto start = Clock::now();
+    write_next();
+    const auto delay = (Clock::now() - start) * std::uniform_real_distribution(0.0, 2.0)(random);
+    std::jthread killer([&] {
+      std::this_thread::sleep_for(delay);
+      kill(session->process().pid(), SIGKILL);
+    });
+    while (if_possible([&] { write_next(); })) continue;
+    killer.join();
+    ASSERT_EQ(session->process().wait().signal, SIGKILL);
+
+    session.emplace(workspace);
+    const size_t stored = count_stored();
+    ASSERT_THAT(stored, testing::AnyOf(acknowledged, acknowledged + 1));
+    acknowledged = stored;
+  }
+}
+
+TEST_P(Durability, AFullDiskIsReportedAndLeavesNothingBehind) {
+  write_next();
+  const test::Texts files = test::files_in(profile.home());
+
+  // Each attempt gets a little further than the one before, until one succeeds.
+  size_t refusals = 0;
+  for (rlim_t room = 0; acknowledged == 1; room += room / 4 + 1'000) {
+    ASSERT_LT(room, 100'000'000);
+    session->leave_room(room);
+    if (!if_possible([&] { write_next(); })) {
+      ++refusals;
+      ASSERT_EQ(test::files_in(profile.home()), files) << "with room for " << room;
+    }
+    ASSERT_EQ(count_stored(), acknowledged) << "with room for " << room;
+  }
+  EXPECT_GT(refusals, 1);
+
+  session.emplace(workspace);
+  EXPECT_EQ(count_stored(), acknowledged);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Durability, testing::ValuesIn(kWork));
+
+}  // namespace
+}  // namespace orvanta
