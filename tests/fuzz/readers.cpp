@@ -1,0 +1,206 @@
+#include "fuzz/readers.h"
+
+#include "base/crypto.h"
+#include "base/text.h"
+#include "base/zip.h"
+#include "commands/latex/log/errors.h"
+#include "commands/latex/log/warnings.h"
+#include "commands/library/import/bibtex_parser.h"
+#include "commands/library/import/tagged_parser.h"
+#include "commands/nerith/fulltext/plain_text.h"
+#include "commands/nerith/paper/markup.h"
+#include "commands/nerith/presentation/figures.h"
+#include "commands/nerith/sources/sources.h"
+#include "commands/nerith_manuscript/aux_file.h"
+#include "commands/nerith_manuscript/bibliography.h"
+#include "commands/nerith_manuscript/gates.h"
+#include "commands/nerith_manuscript/lexer.h"
+#include "commands/nerith_mcp/http_message.h"
+#include "commands/paper_versions/dependencies.h"
+#include "commands/templates/install.h"
+#include "support/local_server.h"
+#include "support/papers.h"
+#include "support/test_app.h"
+
+namespace orvanta::fuzz {
+namespace {
+
+Json read_bibtex(std::string_view input) {
+  return Json::array({library::parse_bibtex_entries(input), join(nerith_manuscript::bibtex_entry_keys(input), " ")});
+}
+
+constexpr char kBibtex[] = R"bib(@string{j = "J"} @comment{x} % note
+@article{doe2020, title = {Deep {N}ets \& 深度}, author = "Doe, J. and {\"O}st, A. and others", year = 2020,
+  journal = j # {x}, doi = {10.1000/x}, eprint = {2401.12345v2}, pages = {1--9}, keywords = {a, b; c}}
+@inproceedings(b, title = "T", booktitle = {B}, date = {2019-05}, url = {https://arxiv.org/abs/hep-th/9901001}))bib";
+
+Json read_tagged(std::string_view input) {
+  return Json::array(
+      {library::parse_tagged_export(input, "").papers, library::parse_tagged_export(input, "ris").papers});
+}
+
+constexpr char kRis[] =
+    "\uFEFFTY  - JOUR\r\nTI  - 深度 nets\r\n more\r\nAU  - Doe, J.\nPY  - 2020/05//\nJO  - J\nSP  - 1\nEP  - 9\n"
+    "DO  - https://doi.org/10.1000/x\nKW  - a；b\nUR  - https://arxiv.org/abs/2401.12345\nAB  - Text\nER  - \n";
+constexpr char kEndNote[] =
+    "%0 Journal Article\n%T 标题\n%A 张三;李四\n%D 2020年\n%J 学报\n%P 1-9\n%R 10.1000/x\n%K a;b\n%X 摘要\n\n%0 "
+    "Thesis\n%T T\n";
+
+/// The input is the main file, a file that it can include, and the .aux file of its last compile.
+Json read_tex(std::string_view input) {
+  using namespace nerith_manuscript;
+  const TempDir workspace;
+  for (const char* name : {"main.tex", "part.tex", "main.aux"}) write_bytes(workspace.path() / name, input);
+  const std::string plain = latex_to_plain_text(input);
+  const ManuscriptSources sources = collect_manuscript_sources(workspace.path(), "main.tex");
+  read_manuscript_aux(sources);
+  paper_versions::scan_tex_dependencies(sources);
+  return Json::array({plain, sources.combined_text, evaluate_integrity_gates(sources, kBibtex)});
+}
+
+constexpr char kTex[] = R"tex(\documentclass[a4paper]{article}\usepackage{a,b}\graphicspath{{fig/}{./}} % 注
+\begin{document}\section*{引言 \emph{x}}\label{s}\ref{s}\cref{s,t}\cite[p.~1][]{doe2020,%
+ b}\nocite{*} 5\% \verb|\cite{x}| \input{part}\input part \include{../x}\includegraphics[width={1cm}]{f}
+\begin{verbatim}\ref{y}\end{verbatim} TODO \\begin{x}\lstinputlisting{part.tex}\addplot table {d.csv};
+\begin{figure}\caption[s]{图}\end{figure}\bibliography{refs}\addbibresource{r.bib}\end{document}\endinput)tex";
+constexpr char kAux[] = R"tex(\@input{part.aux}\newlabel{s}{{1.2}{3}{引言}{section.1}{}}
+\@writefile{toc}{\contentsline {section}{\numberline {1}Intro}{1}{section.1}\protected@file@percent }
+\@writefile{lof}{\contentsline {figure}{\numberline {2}{\ignorespaces 图\relax }}{4}{figure.2}})tex";
+
+Json read_log(std::string_view input) {
+  const latex::LatexErrorReport errors = latex::parse_latex_log_errors(input);
+  return Json::array({errors.diagnostics, errors.error_summary, latex::summarize_latex_log_warnings(input).warnings});
+}
+
+constexpr char kLog[] = R"log((./main.tex ("./章 节.tex" (/usr/x.sty)
+./main.tex:12: Undefined control sequence.
+! LaTeX Error: File `x.sty' not found.
+l.7 \foo 中文
+error: main.tex:3: Missing $ inserted
+LaTeX Warning: Reference `a' on page 1 undefined on input line 9.
+Package natbib Warning: Citation `b' on page 1 undefined
+(natbib)                on input line 4.
+LaTeX Warning: Label `s' multiply defined.
+LaTeX Warning: Float too large for page by 3.0pt on input line 2.
+Overfull \hbox (12.5pt too wide) in paragraph at lines 3--4
+Overfull \vbox (1.0pt too high) detected at line 8
+Underfull \hbox (badness 10000) in paragraph at lines 5--6
+Missing character: There is no 中 in font cmr10!
+Output written on main.pdf (12 pages, 3456 bytes).)log";
+
+Json shorten(const nerith::PlainFulltext& fulltext) {
+  return Json::array({fulltext.text, fulltext.headings, select_fulltext_sections(fulltext, "result 结果", 90).text});
+}
+
+Json read_xml(std::string_view input) {
+  return Json::array({nerith::parse_pubmed_articles(input), shorten(nerith::jats_xml_to_text(input, 2'000))});
+}
+
+constexpr char kPubMed[] = R"xml(<?xml version="1.0"?><!DOCTYPE a [<!ENTITY e "x">]><PubmedArticle><MedlineCitation>
+<PMID>1</PMID><Article><Journal><Title>J</Title><JournalIssue><PubDate><Year>2020</Year></PubDate></JournalIssue>
+</Journal><ArticleTitle>深度 <i>x</i> &amp; &e;</ArticleTitle><Abstract><AbstractText Label="AIM">a</AbstractText>
+</Abstract><AuthorList><Author><LastName>Doe</LastName><ForeName>J</ForeName></Author></AuthorList></Article>
+</MedlineCitation><ArticleIdList><ArticleId IdType='doi'>10.1000/x</ArticleId></ArticleIdList></PubmedArticle>)xml";
+constexpr char kJats[] =
+    R"xml(<article><abstract><p>摘要</p></abstract><body><sec id="s"><title>Results</title><!-- c -->
+<p>&#x2212;5% <![CDATA[<x>]]><tex-math>x</tex-math><break/></p><table-wrap><tr><td>1</td></tr></table-wrap></sec></body>
+<back><ref-list><ref>r</ref></ref-list></back></article>)xml";
+
+Json read_html(std::string_view input) {
+  return Json::array({shorten(nerith::html_fulltext_to_text(input, 2'000)), nerith::html_fragment_to_text(input),
+                      nerith::extract_html_figures(input, "https://arxiv.org/html/2401.12345", {}, 2)});
+}
+
+constexpr char kHtml[] = R"html(<html><head><base href="/html/1/"><script>a<b</script><style>p{}</style></head><body>
+<nav>n</nav><article class="ltx_document"><section id="S1"><h2 class=ltx_title>1 结果</h2><!-- c --><p id='p'>p < 0.05
+&amp;&nbsp;<math alttext="x^2"><mi>x</mi></math><br/></p><table><tr><td>1</td></tr></table><figure class="ltx_figure">
+<img src="x1.png" width="400" height="300"><figcaption>Figure 1: Overview 图</figcaption></figure></section>
+<section class="ltx_bibliography"><li>r</li></section></article></body></html>)html";
+
+/// The core's chat, with a gateway that answers whatever it is told to.
+class ScriptedChat {
+ public:
+  Json answer(std::string_view stream) {
+    stream_.exchange(std::string(stream));
+    app_.events().clear();
+    const Json messages = R"([{"role": "user", "content": "hello"}])"_json;
+    app_.call("llm_chat_stream", {{"request", Json::object({{"request_id", uuid_v4()}, {"messages", messages}})}});
+    while (app_.events().named("llm-stream-done").empty() && app_.events().named("llm-stream-error").empty()) {
+      std::this_thread::sleep_for(200us);
+    }
+    return app_.events().named("llm-stream-done");
+  }
+
+ private:
+  Guarded<std::string> stream_;
+  test::LocalServer gateway_{[this](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Connection", "close");
+    response.set_content(stream_.copy(), "text/event-stream");
+  }};
+  test::ScopedEnv address_{"NERITH_GATEWAY_URL", gateway_.url("/v1")};
+  test::TestApp app_;
+};
+
+Json read_event_stream(std::string_view input) {
+  static ScriptedChat chat;
+  return chat.answer(input);
+}
+
+constexpr char kEventStream[] = R"(: ping
+data: {"choices":[{"delta":{"reasoning_content":"想","content":[{"type":"text","text":"a\n"}]}}]}
+
+data:{"choices":[{"message":{"content":"答"},"finish_reason":"length"}],"usage":{"total_tokens":1e3},"error":null}
+data: [DONE]
+)";
+constexpr char kStreamError[] = R"({"error":{"message":"no","code":429,"type":"limit"}})";
+
+Json read_request(std::string_view input) {
+  const size_t piece_size = input.size() % 97 + 1;
+  const nerith_mcp::IncomingRequest request = nerith_mcp::read_http_request([&] {
+    const std::string_view piece = input.substr(0, piece_size);
+    input.remove_prefix(piece.size());
+    return piece;
+  });
+  Json::parse(request.body).dump_pretty();
+  return Json::array({request.method, request.path, request.headers});
+}
+
+constexpr char kRequest[] =
+    "POST /mcp?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer 令牌\r\nContent-Length: 54\r\n\r\n"
+    R"({"id":-1.5e3,"method":"ping","params":["\u00e9",true]})";
+
+Json read_archive(std::string_view input) {
+  const TempDir outside;
+  const Path destination = outside.path() / "workspace";
+  create_dirs(destination);
+  const auto main_file = if_possible([&] { return templates::install_template_package(destination, input, "x", {}); });
+  if (list_dir(outside.path()).size() != 1) throw std::logic_error("a file left the folder");
+  if (list_dir(destination).size() != (main_file ? 1 : 0)) throw std::logic_error("something was left behind");
+  return nullptr;
+}
+
+std::string archive_of(const test::FileTexts& files) {
+  ZipWriter archive;
+  for (const auto& [name, content] : files) archive.add(name, content);
+  return archive.finish();
+}
+
+}  // namespace
+
+std::vector<Reader> all_readers() {
+  return {
+      {"bibtex", read_bibtex, {kBibtex}},
+      {"tagged", read_tagged, {kRis, kEndNote}},
+      {"tex", read_tex, {kTex, kAux}},
+      {"log", read_log, {kLog}},
+      {"xml", read_xml, {kPubMed, kJats}},
+      {"html", read_html, {kHtml}},
+      {"events", read_event_stream, {kEventStream, kStreamError}},
+      {"http", read_request, {kRequest}},
+      {"archive",
+       read_archive,
+       {archive_of({{"论文/main.tex", kTex}, {"a/", ""}, {"__MACOSX/b", "b"}}), archive_of({{"a/../../b.tex", kTex}})}},
+  };
+}
+
+}  // namespace orvanta::fuzz
