@@ -17,6 +17,7 @@ function(orvanta_tests name)
   # Test bodies are long and run once; optimising them would double the build.
   target_compile_options(${name}_tests PRIVATE -O0)
   add_dependencies(${name}_tests orvanta-drive)
+  add_dependencies(native_tests ${name}_tests)
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${name} TIMEOUT 300
     ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-suppressions.txt")
