@@ -109,11 +109,16 @@ void write_bytes(const Path& path, std::string_view bytes) {
   Descriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK).write_all(bytes);
 }
 
+// The standard library's copy reports a disk that fills up on the way as an input/output error.
 void copy_regular_file(const Path& from, const Path& to) {
-  std::error_code error;
-  std::filesystem::copy_file(system_path(from), system_path(to), std::filesystem::copy_options::overwrite_existing,
-                             error);
-  check(error);
+  const Descriptor source = open_regular_file(from);
+  if (std::error_code ignored; std::filesystem::equivalent(from, system_path(to), ignored)) throw OsError(EEXIST);
+  const unsigned mode = file_info(from).mode;
+  const Descriptor copy = Descriptor::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, mode);
+  // Creation applied the umask.
+  fchmod(copy.get(), mode);
+  char block[kReadBlock];
+  for (auto piece = source.read_some(block); !piece.empty(); piece = source.read_some(block)) copy.write_all(piece);
 }
 
 void create_dirs(const Path& path) {

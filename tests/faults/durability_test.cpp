@@ -176,8 +176,11 @@ TEST_P(Durability, AFullDiskIsReportedAndLeavesNothingBehind) {
   for (rlim_t room = 0; acknowledged == 1; room += room / 4 + 1'000) {
     ASSERT_LT(room, 100'000'000);
     session->leave_room(room);
-    if (!if_possible([&] { write_next(); })) {
+    const std::string error = test::error_of([&] { write_next(); });
+    if (acknowledged == 1) {
       ++refusals;
+      EXPECT_THAT(error,
+                  testing::AnyOf(testing::HasSubstr(os_error_text(EFBIG)), testing::HasSubstr("disk I/O error")));
       ASSERT_EQ(test::files_in(profile.home()), files) << "with room for " << room;
     }
     ASSERT_EQ(count_stored(), acknowledged) << "with room for " << room;
