@@ -14,6 +14,10 @@ if(ORVANTA_SANITIZE)
   add_compile_options(-fsanitize=${ORVANTA_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${ORVANTA_SANITIZE})
 endif()
+if(ORVANTA_SANITIZE MATCHES undefined)
+  # This check opens a pipe to probe memory, and takes sound objects for broken when descriptors have run out.
+  add_compile_options(-fno-sanitize=vptr)
+endif()
 
 find_program(CCACHE ccache)
 if(CCACHE)
