@@ -1,7 +1,6 @@
 // A desktop of a test's own: an X server, a session bus with an unlocked keyring, and an empty home folder. It has no
 // window manager; what one would do (focus, resize, close) is done from here.
 import { execFile } from "node:child_process";
-import { once } from "node:events";
 import { existsSync, mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { connect } from "node:net";
 import { tmpdir } from "node:os";
@@ -72,12 +71,14 @@ export class Desktop {
     const getInputFocus = words(43 | (1 << 16));
 
     const server = connect(`/tmp/.X11-unix/X${this.env.DISPLAY.slice(1)}`);
-    server.write(greeting);
-    await once(server, "data");
-    // The reply to the second request shows that the server has handled the first.
-    server.write(Buffer.concat([sendEvent, getInputFocus]));
-    await once(server, "data");
-    server.destroy();
+    server.write(Buffer.concat([greeting, sendEvent, getInputFocus]));
+    // The server drops the requests of a client that has left, so wait for the reply to the last: 32 bytes that follow
+    // its welcome, which states its own length and may come in pieces.
+    let received = Buffer.alloc(0);
+    for await (const piece of server) {
+      received = Buffer.concat([received, piece]);
+      if (received.length >= 8 && received.length >= 8 + 4 * received.readUInt16LE(6) + 32) break;
+    }
   }
 
   #service(program, ...args) {
