@@ -24,7 +24,7 @@ try {
   for (let run = 0; run < RUNS; run++) {
     await app.quit();
     theirs.push(await timeToReady(() => app.desktop.run(EMPTY_WINDOW)));
-    ours.push(await timeToReady(() => app.start().then(() => app.waitUntil(frameDrawnAt))));
+    ours.push(await timeToReady(() => app.start({ undisturbedMs: 2000 }).then(() => app.waitUntil(frameDrawnAt))));
   }
   report({
     name: "process start to a usable frame",

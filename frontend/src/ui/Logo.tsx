@@ -6,6 +6,8 @@ export function Logo({ height = 36, className }: { height?: number; className?: 
       alt="Velmora Zelmar"
       width={(height * 28) / 36}
       height={height}
+      // An SVG picture is a document of its own, which the first frame need not wait for.
+      loading="lazy"
       draggable={false}
       className={className}
     />

@@ -62,10 +62,12 @@ class App {
 
   // The process
 
-  async start() {
+  /** For `undisturbedMs` nothing looks for the window or runs in the page, which would slow a start being timed. */
+  async start({ undisturbedMs = 0 } = {}) {
     const inspector = `127.0.0.1:${await freePort()}`;
     const env = { ...this.desktop.env, ...this.env, WEBKIT_INSPECTOR_SERVER: inspector, ORVANTA_TEST_RUN: this.#mark };
     this.#process = start(BINARY, ["--automation", ...this.args], env);
+    await sleep(undisturbedMs);
     await eventually(async () => this.#process.exitCode !== null || ([this.window] = await this.#windows()).length, {
       what: "the window",
     });
