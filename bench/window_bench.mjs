@@ -33,7 +33,7 @@ async function longestWaitDuringLargeRead() {
 const app = await launch(null);
 try {
   app.putFile("project/large.bin", randomBytes(20_000_000));
-  await app.invoke("set_project_path", { path: dirname(app.putFile("project/small.txt", "ping")) });
+  await app.setProjectRoot(dirname(app.putFile("project/small.txt", "ping")));
 
   const echo = await app.desktop.run(fileURLToPath(new URL("../build/bin/message_echo", import.meta.url)));
   report({

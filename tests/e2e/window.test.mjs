@@ -11,7 +11,7 @@ const WORKSPACE = ".local/share/com.orvanta.desktop/workspaces/p";
 
 async function openProject(app) {
   const root = dirname(app.putFile("project/main.tex", "正文"));
-  await app.invoke("set_project_path", { path: root });
+  await app.setProjectRoot(root);
   return root;
 }
 

@@ -148,6 +148,12 @@ class App {
     return this.evaluate(call, command, args);
   }
 
+  /** Makes a folder the core's project root, after the first stage has loaded and set its own. */
+  async setProjectRoot(path) {
+    await eventually(() => this.invoke("get_file_tree", { dir: "." }), { what: "the first stage's project root" });
+    await this.invoke("set_project_path", { path });
+  }
+
   /** Loads the page afresh, as after changing what it keeps in its storage. */
   async reload() {
     await this.evaluate(() => {
