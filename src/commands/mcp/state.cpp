@@ -41,7 +41,8 @@ Json PaperMcpState::call_tool(const std::string& name, const Json& arguments) {
 
 void PaperMcpState::shut_down() {
   closing_.request_stop();
-  if (const std::unique_lock lock(mutex_, 200ms); lock) session_.reset();
+  // By the system's clock, since GCC 12's thread sanitizer does not see a lock that is taken by the steady one.
+  if (const std::unique_lock lock(mutex_, std::chrono::system_clock::now() + 200ms); lock) session_.reset();
 }
 
 void PaperMcpState::ensure_session(const CommandLine& launcher) {

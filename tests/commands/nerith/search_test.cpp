@@ -86,7 +86,7 @@ TEST(SearchCache, ForgetsTheExpiredAndTheOldest) {
 TEST_F(Search, ArxivRequestsKeepTheirSpacingAcrossSearches) {
   Guarded<std::vector<Clock::time_point>> arrivals;
   const auto feeds = routes({{"OR", reply(kFeed)}, {"", reply("<feed/>")}});
-  internet.serve(kArxivApi, [&](const auto& request, auto& response) {
+  internet.serve(kArxivApi, [&arrivals, feeds](const auto& request, auto& response) {
     arrivals.lock()->push_back(Clock::now());
     feeds(request, response);
   });
