@@ -53,7 +53,8 @@ class Campaign {
       if (takes_new_branch(input)) inputs_.push_back(input);
       if (runs_ % kRunsPerInflation == 0) try_input(mutator_.inflate(input));
     }
-    fmt::print("{}: {} inputs, {} kept, the slowest took {} ms\n", reader_.name, runs_, inputs_.size(), slowest_ / 1ms);
+    fmt::print(stderr, "{}: {} inputs, {} kept, the slowest took {} ms\n", reader_.name, runs_, inputs_.size(),
+               slowest_ / 1ms);
   }
 
  private:
@@ -97,7 +98,7 @@ void run(std::string_view seconds_or_file, const std::vector<std::string_view>& 
   if (!seconds) return feed(readers.front(), read_bytes(seconds_or_file));
   const TempDir folder("orvanta-fuzz-");
   for (const Reader& reader : readers) {
-    warn("each input goes to {}", folder.path() / reader.name);
+    fmt::print(stderr, "Each input goes to {}\n", folder.path() / reader.name);
     Campaign(reader, folder.path() / reader.name).run(*seconds * 1s);
   }
 }
