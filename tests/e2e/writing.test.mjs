@@ -1,12 +1,12 @@
 // The writing stage in the real window, with real TeX and git and a scripted gateway.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, renameSync, rmSync } from "node:fs";
-import { dirname } from "node:path";
+import { existsSync, mkdirSync, readdirSync, renameSync, rmSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { test } from "node:test";
-import { eventually, text } from "./support/app.mjs";
+import { eventually, launch, text } from "./support/app.mjs";
 import { startGateway } from "./support/gateway.mjs";
-import { article, longPaper, openPaper, PREVIEW, showStage } from "./support/writing.mjs";
+import { article, longPaper, openPaper, Paper, PREVIEW, showStage } from "./support/writing.mjs";
 
 const DIALOG = "[role=dialog]";
 const MENU = "[role=menu]";
@@ -45,6 +45,25 @@ test("an error leads to its line, and the mended paper compiles", async (t) => {
   await app.type("Mended.");
   await app.waitFor(inPdf("Mended."));
   await app.waitForGone(".monaco-editor .squiggly-error");
+});
+
+test("a new paper from each starting template shows what is typed, the Chinese one through XeLaTeX", async (t) => {
+  const app = await launch(t);
+  const paper = new Paper(app);
+  await showStage(app);
+  for (const [template, line, words, engine] of [
+    ["英文论文", 22, "Entanglement", "pdflatex"],
+    ["中文论文", 24, "量子纠缠", "xelatex"],
+    ["Beamer 报告", 14, "Welcome", "pdflatex"],
+  ]) {
+    await choose(app, "新建论文", template);
+    await answer(app, "我的论文");
+    await paper.typeAt(line, ` ${words}`);
+    assert.match(await paper.compile(), new RegExp(`编译成功 \\(${engine}`));
+    await app.waitFor(inPdf(words));
+    await choose(app, "工程菜单", "回到起始页");
+  }
+  await app.waitFor('[aria-label="最近的工程"] li:nth-child(3)');
 });
 
 test("a Beamer block's shadow does not black out its title", async (t) => {
@@ -341,6 +360,20 @@ test("the assistant cites a paper of the library", async (t) => {
   await app.waitFor(text("ada1843", ".suggest-widget"));
   await app.click(text("撤销"));
   await eventually(() => !existsSync(paper.path("refs.bib")));
+});
+
+test("the agent adapts a copy of the manuscript to a template", async (t) => {
+  const preamble = "\\documentclass{elsarticle}";
+  const original = article("My own words.");
+  const reply = { when: "导言区", text: `\`\`\`latex\n${preamble}\n\`\`\``, repeat: true };
+  const { app, paper } = await openWithAssistant(t, { "main.tex": original }, reply);
+  await app.click(text("模板库与套版"));
+  await app.click(text("数字引文", DIALOG));
+  await app.click(text("为当前稿件套版"));
+  await app.waitFor(inPdf("My own words."), { timeout: 120_000 });
+  const copy = readdirSync(paper.folder).find((name) => name.startsWith("formatted-"));
+  assert.equal(paper.read(join(copy, "main.tex")), original.replace("\\documentclass{article}", `${preamble}\n`));
+  assert.equal(paper.read("main.tex"), original);
 });
 
 test("the assistant answers in words where tools are refused, and can be stopped", async (t) => {
