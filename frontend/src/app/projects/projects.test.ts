@@ -15,7 +15,7 @@ function archive(documents: Record<string, unknown>) {
 }
 
 beforeEach(() => {
-  const projects = ["a", "b"].map((id) => projectRecord({ projectId: id, name: id, workspaceDir: `/work/${id}` }));
+  const projects = ["a", "b"].map((id) => projectRecord({ projectId: id, name: id, workspaceDir: `/papers/${id}` }));
   useProjects.setState({ projects, activeId: "a", taskPapers: {} });
 });
 
@@ -55,7 +55,7 @@ test("a package's times become seconds, and its blueprint cannot name another pr
 
 test.each<[string, () => Promise<unknown>]>([
   ["create", () => createProject({ name: "n", parentDir: null, scaffoldStandard: false })],
-  ["bind", () => bindFolder("/work/A")],
+  ["bind", () => bindFolder("/papers/A")],
   ["import", () => importProject({ project: projectRecord(RECORD), blueprint: null })],
   ["delete", () => deleteProject("a")],
 ])("a %s that the core refuses leaves the list alone", async (_, operation) => {
@@ -78,7 +78,7 @@ test("an import whose blueprint is refused is taken back", async () => {
 
 test("a known folder switches to its project, and the last project stays", async () => {
   installScriptedBridge({ library_delete_research_project() {} });
-  expect(await bindFolder("/work/b/")).toMatchObject({ isNew: false, project: { projectId: "b" } });
+  expect(await bindFolder("/papers/b/")).toMatchObject({ isNew: false, project: { projectId: "b" } });
   await deleteProject("b");
   await expect(deleteProject("a")).rejects.toThrow("至少保留 1 个研究项目");
   expect(activeProject()?.projectId).toBe("a");
