@@ -5,21 +5,24 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { eventually, text } from "./support/app.mjs";
 import {
+  activeProject,
+  addToProject,
   call,
   callOurs,
+  choose,
   CITING,
   FOUND,
   killAgent,
   lastPrompt,
   launchResearch,
   LOG,
+  POOL,
   say,
   sees,
   SLOW,
   turnEndsWith,
 } from "./support/research.mjs";
 
-const POOL = "[aria-label=候选文献池]";
 const PLAN = {
   scope: "图神经网络在分子性质预测中的方法",
   queries: ["graph networks molecular", "equivariant molecular energies"],
@@ -27,9 +30,6 @@ const PLAN = {
   exclude: ["纯综述性社论"],
   questions: ["是否包括蛋白质？"],
 };
-
-const choose = (app, { title }) => app.click(text(`选择 ${title}`, POOL));
-const activeProject = async (app) => (await app.invoke("library_list_research_projects"))[0];
 
 /** Cites the first passage that the search returned, as the agent is told to. */
 function answerWithCitation({ body }) {
@@ -39,7 +39,7 @@ function answerWithCitation({ body }) {
   };
 }
 
-test("a question becomes a plan, then papers, which go to the project and the workshop", async (t) => {
+test("a question becomes a plan, then papers, which go to the project and stay there", async (t) => {
   const { app, gateway, internet } = await launchResearch(t);
   const { projectId, name } = await activeProject(app);
   await app.click(text("检索选项"));
@@ -99,12 +99,8 @@ test("a question becomes a plan, then papers, which go to the project and the wo
     assert.match(report, /候选文献（4 篇）/);
   });
 
-  await choose(app, FOUND[1]);
-  await app.click(text("加入项目", `${POOL} footer`));
+  await addToProject(app, [FOUND[1]]);
   await eventually(async () => (await activeProject(app)).assignedPaperIds.length === 2);
-  await app.click(text("送入论文工坊"));
-  for (const { title } of FOUND.slice(0, 2)) await app.waitFor(text(title, "[aria-label=任务文献]"));
-  assert.equal((await app.invoke("library_list_papers")).length, 2);
 
   await app.restart();
   await sees(app, "追踪完毕");

@@ -8,6 +8,7 @@ import { startInternet } from "./internet.mjs";
 export const SLOW = { timeout: 90_000 };
 /** Hidden stages keep their own transcript and message box, so a test names them through the stage on show. */
 export const LOG = "[data-stage]:not([inert]) [role=log]";
+export const POOL = "[aria-label=候选文献池]";
 const BOX = "textarea[aria-label=给智能体的消息]";
 
 const paper = (number, title, year, citations) => ({ number, title, year, citations, doi: `10.5555/graph.${number}` });
@@ -85,6 +86,17 @@ export const sees = (app, words) => app.waitFor(text(words, LOG), SLOW);
 export async function turnEndsWith(app, words) {
   await sees(app, words);
   await app.waitFor("button[aria-label=发送]", SLOW);
+}
+
+export const activeProject = async (app) => (await app.invoke("library_list_research_projects"))[0];
+
+export const choose = (app, { title }) => app.click(text(`选择 ${title}`, POOL));
+
+/** Adds papers of the pool to the project, along with any that are chosen already. */
+export async function addToProject(app, papers) {
+  for (const paper of papers) await choose(app, paper);
+  await app.click(text("加入项目", `${POOL} footer`));
+  for (const { title } of papers) await app.waitFor(text("已在项目", `${POOL} [aria-label="${title}"]`));
 }
 
 /** All that the model was told in the latest request. */
