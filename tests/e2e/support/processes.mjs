@@ -4,9 +4,12 @@ import { once } from "node:events";
 import { readdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 
-/** The child has `output`, what it has printed so far, and `ended`, a promise of its exit code or signal. */
+/**
+ * The child has `output`, what it has printed so far, and `ended`, a promise of its exit code or signal. It runs in the
+ * test's home folder, so a dialog that falls back to the working folder writes nothing into the checkout.
+ */
 export function start(program, args, env) {
-  const child = spawn("setpriv", ["--pdeathsig", "KILL", program, ...args], { env });
+  const child = spawn("setpriv", ["--pdeathsig", "KILL", program, ...args], { env, cwd: env?.HOME });
   child.output = "";
   for (const stream of [child.stdout, child.stderr]) stream.on("data", (piece) => (child.output += piece));
   child.ended = once(child, "exit").then(([code, signal]) => code ?? signal);
