@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 
+#include "base/environment.h"
 #include "base/text.h"
 #include "platform/process_tree.h"
 #include "support/checks.h"
@@ -82,12 +83,19 @@ TEST(Process, AChildInheritsNoDescriptorAndNoIgnoredSignal) {
 }
 
 TEST(Process, ExitKillsChildrenButNotProgramsOpenedForTheUser) {
-  const TempDir folder;
+  // The exit runs in a fresh copy of this program, which finds the folder in its environment. A fork would copy the
+  // threads of earlier tests, which the thread sanitizer cannot follow.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto shared = environment_variable("ORVANTA_TEST_EXIT_FOLDER");
+  std::optional<TempDir> made;
+  if (!shared) made.emplace();
+  const Path folder = shared ? Path(*shared) : made->path();
+  const ScopedEnv share("ORVANTA_TEST_EXIT_FOLDER", folder);
   const Path program =
-      put_script(folder.path() / "xdg-open", R"(echo $$ > "$1.new"; /bin/mv "$1.new" "$1"; exec /bin/sleep 600)");
-  const Path child_pid = folder.path() / "child";
-  const Path viewer_pid = folder.path() / "viewer";
-  const ScopedEnv path("PATH", folder.path());
+      put_script(folder / "xdg-open", R"(echo $$ > "$1.new"; /bin/mv "$1.new" "$1"; exec /bin/sleep 600)");
+  const Path child_pid = folder / "child";
+  const Path viewer_pid = folder / "viewer";
+  const ScopedEnv path("PATH", folder);
   const auto start_both_and_exit = [&] {
     const Child child({.program = program, .args = {child_pid}});
     open_with_default_program(viewer_pid);

@@ -9,28 +9,41 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "base/guarded.h"
+#include "base/text.h"
 
 namespace orvanta::fs {
 namespace {
 
 constexpr int kNamesToTry = 16;
 
+/// Held by its folder, so that it is still found and removed when the folder is moved while it is written.
 struct TemporaryFile {
-  Path path;
+  Descriptor folder;
+  std::string name;
   Descriptor file;
 };
 
 TemporaryFile create_temporary_file(const Path& folder, unsigned mode) {
   static std::atomic<uint64_t> counter;
-  for (int tried = 0; tried < kNamesToTry; ++tried) {
-    const Path path = folder / fmt::format(".nerith_tmp_{}_{}.tmp", getpid(), counter++);
-    try {
-      return {path, Descriptor::open(path, O_WRONLY | O_CREAT | O_EXCL, mode)};
-    } catch (const OsError& error) {
-      if (error.code() != EEXIST) fail("Failed to create temporary file in {}: {}", folder, error.what());
+  try {
+    TemporaryFile temporary{.folder = Descriptor::open(folder, O_PATH | O_DIRECTORY)};
+    for (int tried = 0; tried < kNamesToTry; ++tried) {
+      temporary.name = fmt::format(".nerith_tmp_{}_{}.tmp", getpid(), counter++);
+      const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+      temporary.file =
+          Descriptor(TEMP_FAILURE_RETRY(openat(temporary.folder.get(), temporary.name.c_str(), flags, mode)));
+      if (temporary.file) return temporary;
+      if (errno != EEXIST) throw OsError();
     }
+  } catch (const OsError& error) {
+    fail("Failed to create temporary file in {}: {}", folder, error.what());
   }
   fail("Failed to allocate unique temporary file");
+}
+
+void move_into_place(const TemporaryFile& temporary, const Path& target) {
+  if (contains(target.native(), '\0')) throw OsError(EINVAL);
+  if (renameat(temporary.folder.get(), temporary.name.c_str(), AT_FDCWD, target.c_str()) < 0) throw OsError();
 }
 
 }  // namespace
@@ -42,12 +55,12 @@ void write_file_atomic(const Path& target, std::string_view bytes) {
 
   const bool replaces_file = existing && existing->kind == FileKind::file;
   const TemporaryFile temporary = create_temporary_file(target.parent_path(), replaces_file ? existing->mode : 0666);
-  ScopeExit discard([&] { unlink(temporary.path.c_str()); });
+  ScopeExit discard([&] { unlinkat(temporary.folder.get(), temporary.name.c_str(), 0); });
   // Creation applied the umask.
   if (replaces_file) fchmod(temporary.file.get(), existing->mode);
   attempt("Failed writing temporary file: ", [&] { temporary.file.write_all(bytes); });
   if (fsync(temporary.file.get()) < 0) fail("Failed syncing temporary file: {}", os_error_text());
-  attempt("Failed atomic rename to target: ", [&] { rename_replacing(temporary.path, target); });
+  attempt("Failed atomic rename to target: ", [&] { move_into_place(temporary, target); });
   discard.dismiss();
 }
 

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "base/walk.h"
+#include "commands/fs/atomic_write.h"
 #include "support/test_app.h"
 
 namespace orvanta::test {
@@ -168,6 +169,21 @@ TEST_F(Files, ASaveThatRunsOutOfRoomKeepsTheOldContent) {
 
   EXPECT_EQ(error, "Failed writing temporary file: File too large (os error 27)");
   EXPECT_THAT(snapshot(root), testing::ElementsAre(testing::Pair("a.tex", "old")));
+}
+
+TEST(AtomicWrite, LeavesNoTemporaryFileWhenItsFolderIsMovedMeanwhile) {
+  const TempDir temp;
+  const Path folders[] = {temp.path() / "a", temp.path() / "b"};
+  create_dirs(folders[0]);
+  std::jthread mover([&](const std::stop_token& stop) {
+    for (int moves = 0; !stop.stop_requested(); ++moves) rename_replacing(folders[moves % 2], folders[1 - moves % 2]);
+  });
+  for (int i = 0; i < 200; ++i) if_possible([&] { fs::write_file_atomic(folders[0] / "x.tex", "x"); });
+  mover = {};
+  walk(temp.path(), [](const WalkEntry& entry) {
+    EXPECT_FALSE(entry.name.starts_with(".nerith_tmp_")) << entry.relative;
+    return WalkStep::proceed;
+  });
 }
 
 TEST_F(Files, TheTreeListsFoldersFirstAndLeavesOutLinksAndToolOutput) {
