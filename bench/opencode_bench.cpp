@@ -1,5 +1,6 @@
 #include "commands/fs/workspace.h"
 #include "commands/nerith_mcp/server.h"
+#include "commands/opencode/config/document.h"
 #include "commands/opencode/runtime/state.h"
 #include "support/report.h"
 #include "support/stand_in_gateway.h"
@@ -25,6 +26,17 @@ void start_bare_agent(const AgentLaunch& launch, std::optional<Child>& child) {
   ask("/skill", 60s);
 }
 
+/// What our start puts into the agent's environment, so that the bare agent reads its configuration the same way.
+Secrets secrets_of_our_start(App& app, const RuntimeFolder& folder) {
+  const auto tools = nerith_mcp::start_nerith_mcp_server(app);
+  return build_opencode_config({.models = llm::load_llm_config_or_default(),
+                                .settings = agent_settings::load_mcp_settings(),
+                                .tool_server_url = tools.url,
+                                .tool_server_token = tools.token,
+                                .config_dir = folder.config})
+      .secrets;
+}
+
 }  // namespace
 
 void run_benchmarks() {
@@ -37,9 +49,10 @@ void run_benchmarks() {
   const auto start = [&] {
     if (app.call("opencode_ensure_started")["mcp_connected"] != true) fail("the agent has no tools");
   };
+  const RuntimeFolder folder{fs::opencode_runtime_dir()};
   const AgentLaunch launch{.binary = find_agent_binary(state.bundled_folders).value(),
-                           .folder = {fs::opencode_runtime_dir()},
-                           .secrets = {{"NERITH_MCP_TOKEN", nerith_mcp::start_nerith_mcp_server(app.app()).token}}};
+                           .folder = folder,
+                           .secrets = secrets_of_our_start(app.app(), folder)};
   // A round takes seconds, so the two sides take turns and share whatever else the machine is doing.
   std::vector<double> ours, theirs;
   for (int round = 0; round < kRounds; ++round) {

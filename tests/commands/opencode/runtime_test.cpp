@@ -168,6 +168,26 @@ TEST_F(Runtime, AProgramThatIsMissingOrExitsIsReported) {
   EXPECT_THAT(error("opencode_session_list"), HasSubstr("(code: 4)"));
 }
 
+TEST_F(Runtime, ARequestLostWhileTheAgentSetsUpHoldsUpNoOther) {
+  // As the real agent does at start, this one takes connections before it serves them and never answers the first
+  // request. It answers a later one only while the first still waits.
+  use_program(R"(exec node -e '
+    const port = Number(process.argv[process.argv.indexOf("--port") + 1]);
+    let lost = null, serving = false;
+    require("node:net").createServer((socket) => socket.once("data", () => {
+      if (!serving && !lost) {
+        lost = socket;
+        socket.on("close", () => { lost = null; });
+        return;
+      }
+      serving = true;
+      socket.end("HTTP/1.1 200 OK\r\nContent-Length: 19\r\nConnection: close\r\n\r\n{\"version\":\"9.9.9\"}");
+    })).listen(port, "127.0.0.1");
+  ' -- "$@")");
+  state().patience = 1;
+  EXPECT_EQ(start()["version"], "9.9.9");
+}
+
 TEST_F(Runtime, APromptPreparesTheToolsAndRefusesOtherAttachments) {
   auto& tools = app.app().state<nerith_mcp::NerithMcpServerState>();
   const auto prompt = [&](const char* agent, const char* image, Json filters = {}) {

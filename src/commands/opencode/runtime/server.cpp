@@ -1,5 +1,6 @@
 #include "commands/opencode/runtime/server.h"
 
+#include "base/concurrently.h"
 #include "commands/opencode/config/environment.h"
 #include "commands/opencode/runtime/event_stream.h"
 #include "platform/socket.h"
@@ -9,10 +10,50 @@ namespace {
 
 constexpr int kHealthAttempts = 60;
 constexpr Duration kHealthPause = 250ms;
+constexpr Duration kHealthTimeout = 800ms;
 
 Child spawn(const AgentLaunch& launch, const AgentConnection& connection) {
   return attempt(fmt::format("启动 OpenCode 内核失败 ({}): ", launch.binary.path),
                  [&] { return Child(agent_command_line(launch, connection), {.err = launch.folder.fresh_log()}); });
+}
+
+struct HealthAnswer {
+  std::optional<std::string> version;
+};
+
+std::optional<HealthAnswer> ask_health(const AgentConnection& connection, Duration timeout) {
+  auto response = if_possible([&] { return connection.send({"GET", "/global/health", std::nullopt, timeout}); });
+  if (!response || !response->ok()) return std::nullopt;
+  return HealthAnswer{if_possible([&] { return read_json(*response); }).value_or(Json())["version"].as_string()};
+}
+
+/// The agent takes connections a moment before it serves them, and never answers a request that arrives in that
+/// moment. So no attempt waits for the one before it to give up: a new one starts after every pause until one is
+/// answered, and those still waiting then end.
+std::optional<HealthAnswer> poll_health(const AgentConnection& connection,
+                                        const std::function<void()>& fail_if_exited) {
+  std::stop_source answered;
+  const std::stop_callback on_closing(connection.stop, [&] { answered.request_stop(); });
+  AgentConnection probe = connection;
+  probe.stop = answered.get_token();
+  Guarded<std::optional<HealthAnswer>> first;
+  std::vector<std::future<void>> attempts;
+  const ScopeExit end_waiting([&] { answered.request_stop(); });
+  for (int attempt = 0; attempt < kHealthAttempts * connection.patience && !answered.stop_requested(); ++attempt) {
+    fail_if_exited();
+    std::erase_if(attempts, [](const auto& done) { return done.wait_for(0s) == std::future_status::ready; });
+    attempts.push_back(start_concurrently([&] {
+      auto answer = ask_health(probe, kHealthTimeout / connection.patience);
+      if (!answer) return;
+      if (const auto slot = first.lock(); !*slot) *slot = std::move(answer);
+      answered.request_stop();
+    }));
+    sleep_unless_stopped(kHealthPause, answered.get_token());
+  }
+  // The last attempts keep their whole time limit.
+  for (const auto& running : attempts) running.wait();
+  if (connection.stop.stop_requested()) throw Cancelled();
+  return first.copy();
 }
 
 }  // namespace
@@ -50,31 +91,22 @@ RunningOpenCodeServer::RunningOpenCodeServer(const AgentLaunch& launch, AgentCon
       allow_expert_bash(launch.allow_expert_bash),
       child_(spawn(launch, connection)) {}
 
-std::optional<HttpResponse> RunningOpenCodeServer::ask_health(Duration timeout) const {
-  auto response = if_possible([&] { return connection.send({"GET", "/global/health", std::nullopt, timeout}); });
-  return response && response->ok() ? std::move(response) : std::nullopt;
-}
-
 void RunningOpenCodeServer::await_health(App& app) {
-  for (int attempt = 0; attempt < kHealthAttempts * connection.patience; ++attempt) {
+  const auto answer = poll_health(connection, [this] {
     if (const auto exit = child_.try_wait()) {
       fail("OpenCode 内核提前退出 (code: {})，请检查二进制或配置",
            exit->code ? std::to_string(*exit->code) : exit->describe());
     }
-    if (auto response = ask_health(800ms / connection.patience)) {
-      version = if_possible([&] { return read_json(*response); }).value_or(Json())["version"].as_string();
-      event_stream_ = std::jthread([&app, events = connection](std::stop_token stop) mutable {
-        events.stop = std::move(stop);
-        run_at_thread_edge([&] { run_agent_event_stream(app, events); });
-      });
-      return;
-    }
-    if (!sleep_unless_stopped(kHealthPause, connection.stop)) throw Cancelled();
-  }
-  fail("等待 OpenCode 内核就绪超时 (15s)");
+  });
+  if (!answer) fail("等待 OpenCode 内核就绪超时 (15s)");
+  version = answer->version;
+  event_stream_ = std::jthread([&app, events = connection](std::stop_token stop) mutable {
+    events.stop = std::move(stop);
+    run_at_thread_edge([&] { run_agent_event_stream(app, events); });
+  });
 }
 
-bool RunningOpenCodeServer::is_healthy() { return !child_.try_wait() && ask_health(2s); }
+bool RunningOpenCodeServer::is_healthy() { return !child_.try_wait() && ask_health(connection, 2s); }
 
 void RunningOpenCodeServer::terminate() {
   std::call_once(terminated_, [this] {

@@ -39,8 +39,6 @@ class RunningOpenCodeServer {
   std::optional<std::string> version;
 
  private:
-  std::optional<HttpResponse> ask_health(Duration timeout) const;
-
   Child child_;
   std::once_flag terminated_;
   std::jthread event_stream_;
