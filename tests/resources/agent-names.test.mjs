@@ -55,18 +55,21 @@ function unknownNames(path, text) {
   return [
     ...matches(text, /\b(nerith_\w+)/g).filter((name) => !tools.includes(name)),
     ...matches(text, /`([a-z][a-z0-9]*(?:-[a-z0-9]+)+)`/g).filter((name) => !knownNames.has(name)),
+    ...matches(text, /\btask\("([^"]*)"\)/g).filter((name) => !agents.includes(name)),
     ...namedFiles(path, text).filter(isMissing),
   ];
 }
 
 test("the name check finds a wrong tool, agent, skill and file", () => {
   const text = `nerith_nerith_compile_tikz nerith_nerith_compile_pdf nerith_compile_tikz \`lit-miner\` \`lit-digger\`
-    \`tikz-precise\` references/tikz-templates.md references/layouts.md beamer-zelmar/references/layouts.md`;
+    \`tikz-precise\` references/tikz-templates.md references/layouts.md beamer-zelmar/references/layouts.md
+    \`task("ppt-slide-author")\` \`task("slide-author")\``;
   assert.deepEqual(unknownNames("skills/tikz-precision/SKILL.md", text), [
     "nerith_nerith_compile_pdf",
     "nerith_compile_tikz",
     "lit-digger",
     "tikz-precise",
+    "slide-author",
     "skills/tikz-precision/references/layouts.md",
   ]);
 });
@@ -86,6 +89,24 @@ test("each agent has its prompt, and the paper builder keeps the rules of the wr
   const prompts = files.filter((path) => path.startsWith("prompts/")).map((path) => basename(path, ".md"));
   assert.deepEqual(prompts.sort(), agentsWithPromptFiles);
   assert.ok(readText("prompts/paper-build.md").startsWith(`${readText("prompts/writing-copilot.md")}\n`));
+});
+
+// A prompt that sends its agent to a tool that the agent is refused spends the turn on the refusal.
+test("no prompt names a tool that its agent is refused", () => {
+  const { groups, agents: roster } = JSON.parse(readText("roster.json"));
+  const expand = (names = []) => names.flatMap((name) => groups[name] ?? [name]);
+  const isRefused = (agent, tool) => {
+    const { allow, deny = [] } = roster[agent];
+    return expand(deny).includes(tool) || (deny.includes("*") && !expand(allow).includes(tool));
+  };
+  const prompt = (agent) =>
+    readText(files.includes(`prompts/${agent}.md`) ? `prompts/${agent}.md` : `inline/${agent}.md`);
+  const faults = agents.flatMap((agent) =>
+    matches(prompt(agent), /\b(nerith_nerith_\w+)/g)
+      .filter((tool) => isRefused(agent, tool))
+      .map((tool) => `${agent}: ${tool}`),
+  );
+  assert.deepEqual(faults, []);
 });
 
 function listSkillsWithAgent(home) {

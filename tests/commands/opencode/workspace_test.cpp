@@ -5,6 +5,9 @@
 namespace orvanta::opencode {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::EndsWith;
+using ::testing::MatchesRegex;
 using Workspace = WorkspaceTest;
 
 std::string paths_in(const Json& files) {
@@ -67,6 +70,21 @@ TEST_F(Workspace, AnImportedGuideBecomesASkillInsideTheWorkspace) {
   std::filesystem::create_directory_symlink(app.home(), root / ".opencode/skills/linked");
   EXPECT_THAT(error("opencode_import_skill_md", {{"skillName", "linked"}, {"markdownContent", "x"}}),
               StartsWith("Access denied"));
+}
+
+TEST_F(Workspace, ChineseNamesOfOneLengthKeepTheirOwnSkills) {
+  const auto import = [&](const char* name, const char* text) {
+    return call("opencode_import_skill_md", {{"skillName", name}, {"markdownContent", text}}).text();
+  };
+  const std::string first = import("量子", "Quantum.");
+  const std::string second = import("综述", "Survey.");
+  EXPECT_THAT(first, MatchesRegex("__-[0-9a-f]{8}"));
+  EXPECT_NE(first, second);
+  EXPECT_EQ(import(" 量子 ", "Quantum, again."), first);
+  EXPECT_THAT(read_text(root / ".opencode/skills" / first / "SKILL.md"),
+              AllOf(StartsWith(fmt::format("---\nname: {}\n", first)), EndsWith("\nQuantum, again.\n")));
+  EXPECT_THAT(read_text(root / ".opencode/skills" / second / "SKILL.md"), EndsWith("\nSurvey.\n"));
+  EXPECT_EQ(import(std::string(60, 'x').insert(0, "图").c_str(), "Long.").size(), 48);
 }
 
 TEST_F(Workspace, OnlyDocumentsAreOpenedOutside) {

@@ -73,7 +73,7 @@ Texts bundled_ids() {
 
 class Bundled : public Templates, public WithParamInterface<std::string> {};
 
-TEST_P(Bundled, ImportsAndCompilesIfItIsForAJournal) {
+TEST_P(Bundled, ImportsAndCompiles) {
   const Json entry = bundled_entries().at(GetParam());
   const std::string main_file = import(in_project({{"id", entry["id"]}}));
   EXPECT_THAT(main_file,
@@ -82,7 +82,6 @@ TEST_P(Bundled, ImportsAndCompilesIfItIsForAJournal) {
   const Path folder = (root / main_file).parent_path();
   for (const std::string& name : files_in(folder)) classes += name.ends_with(".cls") ? read_bytes(folder / name) : "";
   EXPECT_TRUE(contains(classes, entry["version"].text())) << "the catalogue names another version than was packed";
-  if (entry["category"] != "期刊") return;
 
   const Json result = app.call("latex_compile", {{"directory", "."},
                                                  {"compiler", entry["compiler"]},

@@ -14,6 +14,8 @@ namespace {
 
 constexpr size_t kMaxBinaryBytes = 32 * 1024 * 1024;
 constexpr size_t kMaxBase64Chars = 44'739'248;
+constexpr size_t kMaxSkillNameChars = 48;
+constexpr size_t kSkillDigestChars = 8;
 
 constexpr std::pair<std::string_view, std::string_view> kMediaTypes[] = {
     {"png", "image/png"},   {"jpg", "image/jpeg"},    {"jpeg", "image/jpeg"},     {"gif", "image/gif"},
@@ -41,6 +43,17 @@ Path resolve_writable(const Path& relative, const Path& workspace_dir) {
 void write_with_parents(const Path& file, std::string_view bytes) {
   attempt("创建父目录失败: ", [&] { create_dirs(file.parent_path()); });
   fs::write_file_atomic(file, bytes);
+}
+
+// The folder rule turns every character outside ASCII into "_", so two Chinese names of one length would share a
+// folder and the second import would replace the first. Such a name carries a digest of itself, which keeps it apart
+// from the others and still sends a repeated import of it to the same folder.
+std::string skill_folder_name(std::string_view skill_name) {
+  const std::string name = ascii_lower(fs::sanitize_path_segment(skill_name));
+  const std::string_view given = trim(skill_name);
+  if (std::ranges::all_of(given, [](unsigned char c) { return c < 0x80; })) return name;
+  return fmt::format("{}-{}", first_bytes(name, kMaxSkillNameChars - kSkillDigestChars - 1),
+                     first_bytes(sha256_hex(given), kSkillDigestChars));
 }
 
 std::string with_front_matter(const std::string& name, const std::string& markdown) {
@@ -96,7 +109,7 @@ Path opencode_open_workspace_file_external(const std::string& workspace_dir, con
 
 std::string opencode_import_skill_md(const Path& workspace_dir, const std::string& skill_name,
                                      const std::string& markdown_content) {
-  std::string name = ascii_lower(fs::sanitize_path_segment(skill_name));
+  std::string name = skill_folder_name(skill_name);
   const Path file = resolve_writable(Path(".opencode/skills") / name / "SKILL.md", workspace_dir);
   attempt("创建技能目录失败: ", [&] { create_dirs(file.parent_path()); });
   attempt("保存自定义 Skill 失败: ", [&] { fs::write_file_atomic(file, with_front_matter(name, markdown_content)); });
