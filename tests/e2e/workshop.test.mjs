@@ -109,6 +109,13 @@ test("a pasted picture and a dropped file reach the agent", async (t) => {
   await app.waitFor("[data-stage]:not([inert]) img[src^='data:image/png']");
   assert.equal(await dropOn(app, "table.csv", "a,b\n1,2\n"), true);
   await app.waitFor(text("不附带 table.csv"));
+  // The workspace's listing leaves logs out, and an earlier one must not be replaced all the same.
+  for (const run of ["first", "second"]) await dropOn(app, "run.log", run);
+  await app.waitFor(text("不附带 run-2.log"));
+  assert.deepEqual(
+    ["run.log", "run-2.log"].map((name) => readFileSync(path(`attachments/${name}`), "utf8")),
+    ["first", "second"],
+  );
 
   await gateway.script({ text: "看到了" });
   await say(app, "看看这些");
