@@ -125,6 +125,7 @@ test("a turn survives a switch of stage or project, and the next one works after
   await app.waitFor(text("后台任务运行中", "nav"));
   await app.press("Ctrl+1");
   await switchProject(other.name);
+  await app.waitFor(text("后台任务运行中", "nav"));
   await gateway.script({ when: "别处的问题", text: "别处的回答" });
   await say(app, "别处的问题");
   await turnEndsWith(app, "别处的回答");
@@ -136,6 +137,7 @@ test("a turn survives a switch of stage or project, and the next one works after
   await gateway.release();
   await turnEndsWith(app, "第一问的回答");
   assert.doesNotMatch(await app.waitFor(LOG), /别处/);
+  await app.waitForGone(text("后台任务运行中", "nav"));
 
   await gateway.script({ text: "写到一半", fault: "stall_before_end" }, { text: "这次写完了" });
   await say(app, "第二问");

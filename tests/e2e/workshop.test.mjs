@@ -1,6 +1,7 @@
 // The paper workshop with the real agent and its real tools: permissions, questions, templates and the editor.
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { test } from "node:test";
 import { eventually, text } from "./support/app.mjs";
 import { call, lastPrompt, launchResearch, LOG, say, sees, SLOW, turnEndsWith } from "./support/research.mjs";
@@ -80,4 +81,47 @@ test("a template and the main file reach the agent, and the editor never overwri
   assert.equal(readFileSync(path("draft.tex"), "utf8"), "theirs");
   await app.click(inWork("保留我的"));
   await eventually(() => readFileSync(path("draft.tex"), "utf8").includes("% mine"));
+});
+
+/** Hands the message box a file as a drop from another program would, and gives whether the box took it. */
+const dropOn = (app, name, content) =>
+  app.evaluate(
+    (name, content) => {
+      const box = document.querySelector("[data-stage]:not([inert]) textarea[aria-label=给智能体的消息]");
+      const carried = new DataTransfer();
+      carried.items.add(new File([content], name));
+      const over = new DragEvent("dragover", { dataTransfer: carried, bubbles: true, cancelable: true });
+      box.dispatchEvent(over);
+      box.dispatchEvent(new DragEvent("drop", { dataTransfer: carried, bubbles: true, cancelable: true }));
+      return over.defaultPrevented;
+    },
+    name,
+    content,
+  );
+
+test("a pasted picture and a dropped file reach the agent", async (t) => {
+  const { app, gateway, path } = await openWorkshop(t);
+  const picture = join(app.home, "screen.png");
+  await app.screenshot(picture);
+  await app.desktop.copy(picture, "image/png");
+  await app.click("[data-stage]:not([inert]) textarea[aria-label=给智能体的消息]");
+  await app.press("Ctrl+V");
+  await app.waitFor("[data-stage]:not([inert]) img[src^='data:image/png']");
+  assert.equal(await dropOn(app, "table.csv", "a,b\n1,2\n"), true);
+  await app.waitFor(text("不附带 table.csv"));
+  // The workspace's listing leaves logs out, and an earlier one must not be replaced all the same.
+  for (const run of ["first", "second"]) await dropOn(app, "run.log", run);
+  await app.waitFor(text("不附带 run-2.log"));
+  assert.deepEqual(
+    ["run.log", "run-2.log"].map((name) => readFileSync(path(`attachments/${name}`), "utf8")),
+    ["first", "second"],
+  );
+
+  await gateway.script({ text: "看到了" });
+  await say(app, "看看这些");
+  await turnEndsWith(app, "看到了");
+  const sent = JSON.stringify((await gateway.requests()).at(-1).body.messages.at(-1).content);
+  assert.equal(sent.match(/data:image\/png;base64,/g)?.length, 1);
+  assert.match(sent, /附件：attachments\/pasted-\d+\.png.*附件：attachments\/table\.csv/);
+  assert.equal(readFileSync(path("attachments/table.csv"), "utf8"), "a,b\n1,2\n");
 });

@@ -3,7 +3,7 @@
 import { base64Of, dataUrlOf } from "@/lib/dataUrl";
 import { baseName, extensionOf, isWithin, joinPath } from "@/lib/paths";
 import { listPickedFolder, pickFiles, pickFolder, readPickedFile } from "@/native/plugins";
-import { inventoryFiles, listInventory, writeWorkspaceBinary } from "@/native/workspace";
+import { inventoryFiles, listInventory, readWorkspaceFile, writeWorkspaceBinary } from "@/native/workspace";
 
 /** A chosen file, or a chosen folder with the files below it. */
 export interface Upload {
@@ -54,16 +54,29 @@ export async function chooseFolder(): Promise<Upload[]> {
 /** The core refuses ".." anywhere in a path, even inside a name. */
 const storable = (path: string) => path.replace(/\.{2,}/g, ".");
 
+/** What a read of a file or folder that is there fails with. Any other failure leaves the place to the write. */
+const EXISTS = /os error 21\b|valid UTF-8|not a regular file/;
+
+/** The inventory leaves out hidden files and the by-products of TeX, such as logs, so those are looked for. */
+async function isTaken(workspaceDir: string, place: string, listed: string[]): Promise<boolean> {
+  if (listed.some((path) => isWithin(path, place))) return true;
+  return readWorkspaceFile(workspaceDir, place).then(
+    () => true,
+    (error: unknown) => EXISTS.test(String(error)),
+  );
+}
+
 /** An earlier attachment of the same name is never replaced. */
-function freePlace(name: string, taken: string[]): string {
+async function freePlace(workspaceDir: string, name: string): Promise<string> {
+  const listed = inventoryFiles(await listInventory(workspaceDir));
   for (let copy = 1; ; copy++) {
     const place = joinPath(FOLDER, copy === 1 ? name : name.replace(/(\.[^.]+)?$/, `-${copy}$1`));
-    if (!taken.some((path) => isWithin(path, place))) return place;
+    if (!(await isTaken(workspaceDir, place, listed))) return place;
   }
 }
 
 export async function copyIntoWorkspace(workspaceDir: string, { name, files }: Upload): Promise<Attachment> {
-  const place = freePlace(storable(name), inventoryFiles(await listInventory(workspaceDir)));
+  const place = await freePlace(workspaceDir, storable(name));
   let content = "";
   for (const { path, read } of files) {
     content = base64Of(await dataUrlOf(await read()));

@@ -3,6 +3,7 @@
 
 import { createStore } from "zustand";
 import { errorText } from "@/lib/errors";
+import { createQueue } from "@/lib/queue";
 import { attempt } from "@/lib/report";
 import * as agent from "@/native/agent";
 import type { AgentMessage, AgentSession, PermissionRequest } from "@/native/agentRecords";
@@ -58,6 +59,7 @@ export class Conversation {
   readonly mirror: SessionMirror;
   private readonly tag: string;
   private connecting: Promise<void> | null = null;
+  private readonly copying = createQueue();
 
   constructor(
     readonly project: ResearchProject,
@@ -223,13 +225,17 @@ export class Conversation {
     });
   }
 
+  /** Copies go one at a time, so that two files of the same name do not both take the same free place. */
   async attach(choose: () => Upload[] | Promise<Upload[]>) {
     await attempt("添加附件失败", async () => {
-      for (const upload of await choose()) {
-        this.store.setState({ attaching: true });
-        const attachment = await copyIntoWorkspace(this.workspaceDir, upload);
-        this.store.setState(({ attachments }) => ({ attachments: [...attachments, attachment] }));
-      }
+      const uploads = await choose();
+      await this.copying(async () => {
+        for (const upload of uploads) {
+          this.store.setState({ attaching: true });
+          const attachment = await copyIntoWorkspace(this.workspaceDir, upload);
+          this.store.setState(({ attachments }) => ({ attachments: [...attachments, attachment] }));
+        }
+      });
     });
     this.store.setState({ attaching: false });
   }

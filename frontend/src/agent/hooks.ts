@@ -5,12 +5,12 @@ import { useStore } from "zustand";
 import { useShallow } from "zustand/shallow";
 import type { StageId } from "@/app/stages";
 import { useModels, useModelsConfigured } from "@/app/state/models";
-import { setStageBusy } from "@/app/state/navigation";
+import { setStageBusy, useNavigation } from "@/app/state/navigation";
 import type { MessagePart } from "@/native/agentRecords";
 import type { Conversation } from "./conversation";
 import { toolCallsWithDelegated } from "./model/messages";
 import { EMPTY_TRANSCRIPT, type Transcript } from "./model/transcript";
-import { isRunning } from "./sessions";
+import { isRunning, type Mirror } from "./sessions";
 
 export const ConversationContext = createContext<Conversation | null>(null);
 
@@ -53,16 +53,33 @@ export function useToolCalls(): MessagePart[] {
   return useMemo(() => toolCallsWithDelegated(messageLists.flat(), sessionId), [messageLists, sessionId]);
 }
 
+const working = new Map<StageId, Set<Conversation>>();
+const reporting = new WeakSet<Conversation>();
+
+/**
+ * Marks the stage on the rail while any of its conversations has the agent at work. That of a project that is no
+ * longer shown counts too: its turn goes on in the background.
+ */
+function reportWork(conversation: Conversation, stage: StageId) {
+  if (reporting.has(conversation)) return;
+  reporting.add(conversation);
+  const busyOnes = working.get(stage) ?? working.set(stage, new Set()).get(stage)!;
+  const follow = ({ transcripts }: Mirror) => {
+    if (Object.values(transcripts).some(isRunning)) busyOnes.add(conversation);
+    else busyOnes.delete(conversation);
+    const busy = busyOnes.size > 0;
+    if (Boolean(useNavigation.getState().busy[stage]) !== busy) setStageBusy(stage, busy);
+  };
+  follow(conversation.mirror.store.getState());
+  conversation.mirror.store.subscribe(follow);
+}
+
 /** Opens the conversation whenever its stage is shown, and marks the stage on the rail while the agent works. */
 export function useStageConversation(conversation: Conversation, stage: StageId, active: boolean) {
   const configured = useModelsConfigured();
   const agentReloads = useModels((models) => models.agentReloads);
-  const busy = useStore(conversation.mirror.store, ({ transcripts }) => Object.values(transcripts).some(isRunning));
   useEffect(() => {
     if (active) void conversation.open(configured);
   }, [conversation, active, configured, agentReloads]);
-  useEffect(() => {
-    setStageBusy(stage, busy);
-    return () => setStageBusy(stage, false);
-  }, [stage, busy]);
+  useEffect(() => reportWork(conversation, stage), [conversation, stage]);
 }

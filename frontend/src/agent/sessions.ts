@@ -3,7 +3,7 @@
 // reads the stored messages again whenever it may have missed something.
 
 import { createStore } from "zustand";
-import { unique } from "@/lib/values";
+import { isRecord, unique } from "@/lib/values";
 import {
   getSessionStatuses,
   listMessages,
@@ -42,6 +42,19 @@ export function rootSession({ parents }: Mirror, sessionId: string): string {
 }
 
 const without = <Item extends { id: string }>(items: Item[], id: string) => items.filter((item) => item.id !== id);
+
+const isOption = (option: unknown) => isRecord(option) && typeof option.label === "string";
+
+/** A question card needs the words of each question and its options; the agent's record is not checked for them. */
+const isAskable = ({ questions }: QuestionRequest) =>
+  Array.isArray(questions) &&
+  questions.every(
+    (question: unknown) =>
+      isRecord(question) &&
+      typeof question.question === "string" &&
+      Array.isArray(question.options) &&
+      question.options.every(isOption),
+  );
 
 export class SessionMirror {
   readonly store = createStore<Mirror>(() => ({
@@ -153,7 +166,7 @@ export class SessionMirror {
       this.settle(properties.requestID);
     } else if ((type === "permission.asked" || type === "permission.updated") && this.knows(properties.sessionID)) {
       this.store.setState({ permissions: [...without(permissions, properties.id), properties] });
-    } else if (type === "question.asked" && this.knows(properties.sessionID)) {
+    } else if (type === "question.asked" && this.knows(properties.sessionID) && isAskable(properties)) {
       this.store.setState({ questions: [...without(questions, properties.id), properties] });
     }
   }
@@ -165,7 +178,7 @@ export class SessionMirror {
     ];
     this.store.setState((old) => ({
       permissions: merge(old.permissions, permissions),
-      questions: merge(old.questions, questions),
+      questions: merge(old.questions, questions.filter(isAskable)),
     }));
   }
 

@@ -1,7 +1,7 @@
 // Where the user writes to the agent, under its to-do list and whatever keeps it from working.
 
 import { Circle, CircleCheck, CircleDot, CircleSlash, FileText, FolderOpen, Paperclip } from "lucide-react";
-import { useEffect, useMemo, useRef, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, type DragEvent, type ReactNode } from "react";
 import { ModelNotice } from "@/app/settings/ModelNotice";
 import { useContextLimit, useModelsConfigured } from "@/app/state/models";
 import { baseName } from "@/lib/paths";
@@ -17,6 +17,13 @@ export interface MessageBoxProps {
   tools?: ReactNode;
   /** What the stage sends along, beside the attachments. */
   extras?: ReactNode;
+}
+
+/** Without this the web view takes a dropped file for a page to open, and the box never hears of it. */
+function acceptFiles(event: DragEvent<HTMLTextAreaElement>) {
+  if (!event.dataTransfer.types.includes("Files")) return;
+  event.preventDefault();
+  event.dataTransfer.dropEffect = "copy";
 }
 
 export function MessageBox({ placeholder, tools, extras }: MessageBoxProps) {
@@ -58,6 +65,7 @@ export function MessageBox({ placeholder, tools, extras }: MessageBoxProps) {
         onSubmit={() => conversation.sendDraft()}
         onStop={() => conversation.stop()}
         onPaste={(event) => attachTransferred(event, event.clipboardData)}
+        onDragOver={acceptFiles}
         onDrop={(event) => attachTransferred(event, event.dataTransfer)}
         header={
           <>

@@ -42,7 +42,8 @@ export async function compile(workshop: Workshop) {
 export function runGates(workshop: Workshop) {
   return attempt("完整性检查失败", async () => {
     await workshop.flush();
-    const { passed, blocking_count, warning_count } = await manuscript.runIntegrityGates(workshop.dir);
+    const report = await manuscript.runIntegrityGates(workshop.dir, workshop.mainFile);
+    const { passed, blocking_count, warning_count } = report;
     await workshop.refresh();
     if (passed) toast.success("确定性完整性门禁已通过");
     else toast.error(`发现 ${blocking_count} 项阻塞问题、${warning_count} 项提示`);
