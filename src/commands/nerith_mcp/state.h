@@ -60,6 +60,8 @@ struct NerithMcpServerState {
   Guarded<std::optional<Path>> active_workspace;
   /// By project id.
   Guarded<std::map<std::string, ExploreSearchDefaults>> search_defaults;
+  /// The project of the latest literature turn in each workspace, whose filters hold for a call that names none.
+  Guarded<std::map<Path, std::string>> search_projects;
   /// By call id. A call that is cancelled gets no outcome.
   Guarded<std::map<std::string, std::promise<std::optional<BridgeOutcome>>>> pending_bridge_calls;
   Duration bridge_timeout = 95s;

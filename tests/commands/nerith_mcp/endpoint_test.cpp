@@ -110,9 +110,12 @@ TEST_F(Endpoint, ListsFilesFourLevelsDeepWithoutBuildOutput) {
   for (const char* name : {"data/x", "data-old/y", "Z", "main.aux", ".git/HEAD", "sub/.git/HEAD", "a/b/c/d/e"}) {
     put_file(root / name, "abc");
   }
+  std::filesystem::create_symlink("Z", root / "zlink");
+  std::filesystem::create_symlink("data", root / "dlink");
   const Json files = tools.call("nerith_list_workspace_files")["files"];
-  EXPECT_THAT(column(files, "path"), ElementsAre("Z", "data-old/y", "data/x", "sub/.git/HEAD"));
+  EXPECT_THAT(column(files, "path"), ElementsAre("Z", "data-old/y", "data/x", "sub/.git/HEAD", "zlink"));
   EXPECT_EQ(files[0]["size_bytes"], 3);
+  EXPECT_EQ(files[4]["size_bytes"], 3);
 }
 
 TEST_F(Endpoint, WithoutPdftoppmThePageRendersAndEveryOutcomeReachesTheAgent) {

@@ -121,6 +121,28 @@ TEST_F(LiteratureTools, TheUsersFiltersNarrowTheAgentsSearchAndSnowball) {
   EXPECT_THAT(column(grown["papers"], "title"), UnorderedElementsAre("Graph study W12", "Graph study W13"));
 }
 
+TEST_F(LiteratureTools, ASearchThatNamesNoProjectTakesTheFiltersOfItsWorkspace) {
+  internet.serve(kOpenAlex, works({work("W1", "Graph study 2015", {{"publication_year", 2015}}),
+                                   work("W2", "Graph study 2023", {{"publication_year", 2023}})}));
+  const auto prompt_in = [&](const Path& workspace, std::string_view project, int year_from) {
+    const Json filters = Json::object({{"projectId", project}, {"yearFrom", year_from}});
+    app.error("opencode_send_prompt", {{"workspaceDir", workspace},
+                                       {"sessionId", "s"},
+                                       {"agentId", "lit-assistant"},
+                                       {"text", ""},
+                                       {"images", Json::array({"not an image"})},
+                                       {"exploreFilters", filters}});
+  };
+  const auto years_found = [&] {
+    return column(tools.call("nerith_search_online_papers", {{"query", "graph"}})["papers"], "year");
+  };
+  prompt_in(root / "a", "a", 2020);
+  prompt_in(root / "b", "b", 2010);
+  EXPECT_THAT(years_found(), UnorderedElementsAre("2015", "2023"));
+  nerith_mcp::set_mcp_active_workspace(server(), root / "a");
+  EXPECT_THAT(years_found(), ElementsAre("2023"));
+}
+
 TEST(EvidenceId, IsADigestOfLengthPrefixedParts) {
   EXPECT_EQ(nerith_mcp::evidence_id({"ab", ""}), "#nerith-evidence-5275cd81a7ab85c7");
 }

@@ -12,15 +12,14 @@ std::string document(std::string_view body, std::string_view preamble = "") {
 }
 
 TEST_F(PaperTools, CarryAPaperFromASearchToItsRenderedPages) {
-  create_dirs(root / "evidence");
   put_file(root / "data/metrics.json", R"({"test": {"acc_top1": 0.91234}})");
-  put_file(root / "manuscript/main.tex");
   publish("10.1234/sparse", "Sparse Attention", "Lovelace");
   internet.serve(kOpenAlex, works({work("W1", "Sparse Attention", {{"doi", "https://doi.org/10.1234/sparse"}})}));
 
   const Json found =
       tools.call("nerith_search_online_papers", {{"query", "sparse"}, {"sources", Json::array({"openalex"})}});
   const Json added = tools.call("nerith_add_verified_ref", {{"doi_or_title", found["papers"][0]["doi"]}});
+  EXPECT_EQ(added["bib_path"], "evidence/references.bib");
   const Json synced = tools.call("nerith_sync_metrics_tex", {{"metrics_file", "data/metrics.json"}, {"decimals", 2}});
   put_file(
       root / "manuscript/main.tex",
@@ -121,6 +120,13 @@ TEST_F(PaperTools, PapersThatShareAKeyGetTheirOwnAndNotesSurvive) {
   add("10.1234/two", "a new summary");
   EXPECT_THAT(read_text(note),
               AllOf(StartsWith("# 图神经网络\n"), HasSubstr("- **Year**: 2021\n"), HasSubstr("a new summary")));
+}
+
+TEST_F(PaperTools, AManuscriptAtTheRootKeepsItsBibliographyBesideIt) {
+  publish("10.1234/one", "Sparse Attention", "Lovelace");
+  put_file(root / "main.tex", document(""));
+  expect_members(tools.call("nerith_add_verified_ref", {{"doi_or_title", "10.1234/one"}}),
+                 R"({"bib_path": "references.bib", "note_path": null})"_json);
 }
 
 TEST_F(PaperTools, MetricsBecomeValidDistinctMacros) {

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "base/walk.h"
 #include "commands/fs/atomic_write.h"
+#include "commands/latex/main_file.h"
 #include "commands/library/import/bibtex_parser.h"
 #include "commands/nerith/paper/identifiers.h"
 #include "commands/nerith_manuscript/bibliography.h"
@@ -17,19 +18,27 @@ constexpr std::string_view kRootBibliography = "references.bib";
 constexpr std::string_view kManuscriptCopy = "manuscript/references.bib";
 constexpr size_t kSearchDepth = 3;
 
+/// For a workspace without any. One with no manuscript yet gets the standard skeleton's pool, which each compile
+/// copies beside whichever main file comes; a references.bib at the root would stay unread by manuscript/main.tex.
+std::string_view new_bibliography(const Path& workspace) {
+  if (is_dir(workspace / "evidence")) return kEvidenceBibliography;
+  const auto main_file = if_possible([&] { return latex::resolve_main_tex_file(workspace); });
+  return main_file && !*main_file ? kEvidenceBibliography : kRootBibliography;
+}
+
 std::string choose_bibliography(const Path& workspace) {
   for (std::string_view usual : {kEvidenceBibliography, kRootBibliography, kManuscriptCopy}) {
     if (is_file(workspace / usual)) return std::string(usual);
   }
-  std::string choice(is_dir(workspace / "evidence") ? kEvidenceBibliography : kRootBibliography);
+  std::optional<std::string> found;
   const auto take_first = [&](const WalkEntry& entry) {
     if (entry.name.starts_with('.')) return WalkStep::skip_children;
     if (entry.kind != FileKind::file || lower_extension(entry.path) != "bib") return WalkStep::proceed;
-    choice = entry.relative;
+    found = entry.relative;
     return WalkStep::stop;
   };
   walk(workspace, take_first, {.max_depth = kSearchDepth});
-  return choice;
+  return found.value_or(std::string(new_bibliography(workspace)));
 }
 
 std::string read_bibliography(const Path& path) {

@@ -21,9 +21,19 @@ struct SearchFilters {
   bool exclude_preprints;
 };
 
+/// A call that names no project works for the project of the latest literature turn in the active workspace.
+std::string search_project(const ToolCall& call) {
+  if (auto project_id = call.args.text("project_id")) return std::move(*project_id);
+  const auto workspace = call.server().active_workspace.copy();
+  const auto projects = call.server().search_projects.lock();
+  const auto found = workspace ? projects->find(*workspace) : projects->end();
+  return found == projects->end() ? kNoProjectKey : found->second;
+}
+
 ExploreSearchDefaults find_search_defaults(const ToolCall& call) {
+  const std::string project = search_project(call);
   const auto defaults = call.server().search_defaults.lock();
-  auto found = defaults->find(call.args.text("project_id").value_or(kNoProjectKey));
+  auto found = defaults->find(project);
   if (found == defaults->end()) found = defaults->find(kNoProjectKey);
   return found == defaults->end() ? ExploreSearchDefaults{} : found->second;
 }

@@ -23,10 +23,10 @@ bool is_build_file(std::string_view name) {
 std::string list_workspace_files(const ToolCall& call) {
   std::vector<WorkspaceFile> files;
   const auto collect = [&](const WalkEntry& entry) {
-    if (entry.kind == FileKind::file && !is_build_file(entry.name)) {
-      const auto info = try_file_info(entry.path);
-      files.push_back({entry.relative, info ? info->size : 0});
-    }
+    // A link to a file is listed as the file; a link to a folder is not entered.
+    const auto info = entry.kind == FileKind::directory ? std::nullopt : try_file_info(entry.path);
+    const bool is_file = entry.kind == FileKind::file || (info && info->kind == FileKind::file);
+    if (is_file && !is_build_file(entry.name)) files.push_back({entry.relative, info ? info->size : 0});
     return entry.relative == ".git" ? WalkStep::skip_children : WalkStep::proceed;
   };
   walk(call.workspace, collect, {.max_depth = kMaxDepth});

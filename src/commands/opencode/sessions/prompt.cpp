@@ -35,8 +35,9 @@ constexpr std::pair<std::string_view, AgentProfile> kProfiles[] = {
     {"lit-assistant", {.note = "citation-rules", .takes_search_filters = true}},
 };
 
-void store_search_filters(NerithMcpServerState& tools, const ExploreSearchDefaults& filters) {
+void store_search_filters(NerithMcpServerState& tools, const Path& workspace, const ExploreSearchDefaults& filters) {
   const std::string key = non_blank(filters.project_id).value_or(nerith_mcp::kNoProjectKey);
+  tools.search_projects.lock()->insert_or_assign(workspace, key);
   const bool is_active = filters.year_from || filters.year_to || filters.only_oa_pdf == true ||
                          filters.exclude_preprints == true || (filters.sources && !filters.sources->empty());
   const auto defaults = tools.search_defaults.lock();
@@ -85,7 +86,9 @@ void opencode_send_prompt(App& app, const std::string& workspace_dir, const std:
   const AgentProfile profile = look_up(kProfiles, agent_id).value_or(AgentProfile{});
   auto& tools = app.state<NerithMcpServerState>();
   if (profile.activates_workspace) nerith_mcp::set_mcp_active_workspace(tools, workspace_dir);
-  if (profile.takes_search_filters) store_search_filters(tools, explore_filters.value_or(ExploreSearchDefaults{}));
+  if (profile.takes_search_filters) {
+    store_search_filters(tools, workspace_dir, explore_filters.value_or(ExploreSearchDefaults{}));
+  }
 
   AgentRequest request{"POST", path_of("/session/{}/prompt_async", session_id), workspace_dir, 15s};
   request.body.set("agent", agent_id);
