@@ -1,6 +1,7 @@
 // The page's entry: starts what lives as long as the page, then draws the frame.
 
 import { StrictMode } from "react";
+import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { App } from "./app/App";
 import { openExternalLinksInBrowser } from "./app/externalLinks";
@@ -18,9 +19,13 @@ void loadModelConfig();
 // The projects usually arrive within a frame or two; drawing a loading screen first would only delay the real one.
 void Promise.race([loadProjects(), new Promise((resolve) => setTimeout(resolve, PROJECTS_WAIT_MS))]).then(() => {
   void reloadPapers();
-  createRoot(document.getElementById("root")!).render(
-    <StrictMode>
-      <App />
-    </StrictMode>,
+  const root = createRoot(document.getElementById("root")!);
+  // At once, rather than in a task of React's scheduler, which the first frame would wait for.
+  flushSync(() =>
+    root.render(
+      <StrictMode>
+        <App />
+      </StrictMode>,
+    ),
   );
 });

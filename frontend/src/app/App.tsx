@@ -5,6 +5,7 @@ import { reportError } from "@/lib/report";
 import { setProjectPath } from "@/native/files";
 import { LoadingState, onDemand, UiProvider } from "@/ui";
 import { ErrorBoundary } from "./frame/ErrorBoundary";
+import { markFirstFrame } from "./frame/firstFrame";
 import { Header } from "./frame/Header";
 import { Rail } from "./frame/Rail";
 import { StageArea } from "./frame/StageArea";
@@ -33,11 +34,6 @@ export function App() {
   );
 }
 
-/** The start-up benchmark reads this mark. A timer set in an animation frame runs once that frame is drawn. */
-function markFrameDrawn() {
-  requestAnimationFrame(() => setTimeout(() => performance.mark("frame-drawn")));
-}
-
 function Frame() {
   const project = useActiveProject();
   const stageId = useNavigation((navigation) => navigation.stage);
@@ -48,7 +44,7 @@ function Frame() {
 
   useShortcuts();
   useLayoutEffect(() => {
-    if (usable) markFrameDrawn();
+    if (usable) markFirstFrame();
   }, [usable]);
   useEffect(() => {
     if (projectRoot) setProjectPath(projectRoot).catch((error) => reportError("无法访问课题文件夹", error));

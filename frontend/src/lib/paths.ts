@@ -38,3 +38,11 @@ export function tidyPath(path: string): string {
   }
   return (path.startsWith("/") ? "/" : "") + kept.join("/");
 }
+
+/**
+ * The core keeps only ASCII letters, digits, "_" and "-" in the name of a folder that it makes, so names that differ
+ * only in other characters would meet in one folder. This gives such a name a random mark of its own.
+ */
+export function withRandomMark(folderName: string): string {
+  return `${folderName}-${crypto.randomUUID().slice(0, 6)}`;
+}

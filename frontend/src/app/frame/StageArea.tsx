@@ -7,6 +7,7 @@ import { cx, LoadingState } from "@/ui";
 import { STAGES, type Stage, type StageProps } from "../stages";
 import { useNavigation } from "../state/navigation";
 import { ErrorBoundary } from "./ErrorBoundary";
+import { firstFrameDrawn } from "./firstFrame";
 
 export function StageArea({ project }: { project: ResearchProject }) {
   const current = useNavigation((navigation) => navigation.stage);
@@ -30,10 +31,13 @@ export function StageArea({ project }: { project: ResearchProject }) {
   );
 }
 
-/** Loads the stage's code by hand: React.lazy would hold the loading text for 300 ms however fast the code arrives. */
+/**
+ * Loads the stage's code by hand: React.lazy would hold the loading text for 300 ms however fast the code arrives. The
+ * first stage's code waits for the frame around it to be drawn, since reading it would hold that frame back.
+ */
 const StageView = memo(function StageView({ stage, ...props }: StageProps & { stage: Stage }) {
   const [loaded, setLoaded] = useState<{ default: ComponentType<StageProps> } | { failure: unknown }>();
-  useEffect(() => void stage.load().then(setLoaded, (failure) => setLoaded({ failure })), [stage]);
+  useEffect(() => void firstFrameDrawn.then(stage.load).then(setLoaded, (failure) => setLoaded({ failure })), [stage]);
 
   const loading = <LoadingState label={stage.loadingText} />;
   if (!loaded) return loading;

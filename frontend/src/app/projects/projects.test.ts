@@ -20,11 +20,25 @@ beforeEach(() => {
 });
 
 test.each([
-  ["量子 RL 2026", "量子_RL_2026"],
-  ["a: b?*c", "a_b_c"],
-  ["长".repeat(50), "长".repeat(40)],
-])("the project %s gets the folder %s", (name, folder) => {
-  expect(folderNameFor(name)).toBe(folder);
+  ["量子 RL 2026", /^量子_RL_2026-[\da-f]{6}$/],
+  ["a: b?*c", /^a_b_c$/],
+  ["长".repeat(50), new RegExp(`^${"长".repeat(40)}-[\\da-f]{6}$`)],
+])("the project %s gets a folder named like %s", (name, folder) => {
+  expect(folderNameFor(name)).toMatch(folder);
+});
+
+test("two Chinese names of one length get folders of their own in one parent", async () => {
+  const asciiOnly = (name: string) => name.replace(/[^A-Za-z0-9-]/g, "_");
+  installScriptedBridge({
+    opencode_create_project_directory: ({ parentDir, folderName }) => ({
+      workspace_dir: `${String(parentDir)}/${asciiOnly(String(folderName))}`,
+    }),
+    library_create_research_project: ({ input }) => input,
+  });
+  const create = (name: string) => createProject({ name, parentDir: "/papers", scaffoldStandard: false });
+  const [quantum, learning] = [await create("量子计算"), await create("机器学习")];
+  expect(quantum.workspaceDir).toMatch(/^\/papers\/____-[\da-f]{6}$/);
+  expect(learning.workspaceDir).not.toBe(quantum.workspaceDir);
 });
 
 test.each([

@@ -1,6 +1,6 @@
 // The rules for a research project's id, name and folder, checked before anything is made on disk.
 
-import { withoutTrailingSlashes } from "@/lib/paths";
+import { withoutTrailingSlashes, withRandomMark } from "@/lib/paths";
 import { isFiniteNumber, isStringArray, unique } from "@/lib/values";
 import type { ResearchProject } from "@/native/projects";
 
@@ -50,9 +50,10 @@ export function projectRecord(given: { name: string; projectId?: string } & Reco
   };
 }
 
-/** The name of the folder that is made for a project of this name. */
+/** The name of the folder that is made for a project of this name. One that the core would change gets a mark. */
 export function folderNameFor(name: string): string {
-  return name.replace(/[^\w\u4e00-\u9fa5-]+/g, "_").slice(0, MAX_FOLDER_NAME) || "project";
+  const folderName = name.replace(/[^\w\u4e00-\u9fa5-]+/g, "_").slice(0, MAX_FOLDER_NAME) || "project";
+  return /^[\w-]+$/.test(folderName) ? folderName : withRandomMark(folderName);
 }
 
 export function normalizeFolder(path: string): string {

@@ -5,7 +5,7 @@ import { create } from "zustand";
 import { askForFolder } from "@/app/projects/actions";
 import { goToStage } from "@/app/state/navigation";
 import { packageOf, type LatexTemplate } from "@/latex/templates/catalogue";
-import { baseName, withoutTrailingSlashes } from "@/lib/paths";
+import { baseName, withoutTrailingSlashes, withRandomMark } from "@/lib/paths";
 import { createQueue } from "@/lib/queue";
 import { reportError } from "@/lib/report";
 import { importLatexTemplate } from "@/native/templates";
@@ -98,7 +98,7 @@ export const closeProject = () => inTurn(() => replaceWorkspace(null));
 function folderNameFor(name: string, managed: boolean): string {
   const plain = name.replace(/[^\w-]+/g, "_").replace(/^_|_$/g, "");
   const isWhole = /^[\w -]+$/.test(name);
-  return isWhole && !managed ? plain : `${plain.slice(0, 32) || "paper"}-${crypto.randomUUID().slice(0, 6)}`;
+  return isWhole && !managed ? plain : withRandomMark(plain.slice(0, 32) || "paper");
 }
 
 /** Gives the new folder. Without `parentDir` it lies in the place that the application manages. */
