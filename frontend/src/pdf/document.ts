@@ -1,6 +1,6 @@
 // Opening a PDF and drawing its pages, with failures put into words for the user.
 
-import type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
+import type { PDFDocumentProxy, PDFPageProxy, RenderTask } from "pdfjs-dist";
 import { assetUrl } from "@/native/bridge";
 import { readBinaryFile } from "@/native/files";
 import { readPickedFile } from "@/native/plugins";
@@ -65,15 +65,48 @@ interface DrawOptions {
   signal?: AbortSignal;
   /** Drawing for the screen pauses while the window is hidden; drawing for a file must not. */
   offscreen?: boolean;
+  /** For the page being read: drawn in every free moment rather than a little each frame, hidden window or not. */
+  urgent?: boolean;
 }
+
+const waiting: (() => void)[] = [];
+let nextTasks: MessagePort | undefined;
+
+/** Runs `work` as a task of its own, after the input and other tasks already waiting. */
+function afterWaitingTasks(work: () => void) {
+  if (!nextTasks) {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => waiting.shift()?.();
+    nextTasks = channel.port2;
+  }
+  waiting.push(work);
+  nextTasks.postMessage(null);
+}
+
+/**
+ * pdf.js draws for the screen one slice of about 15 ms a frame. When the window is busy, frames are far apart and one
+ * page takes many of them; the page being read takes its slices back to back instead, with other tasks in between.
+ */
+function drawBackToBack(task: RenderTask) {
+  const internal = (task as unknown as { _internalRenderTask?: { _useRequestAnimationFrame?: boolean } })
+    ._internalRenderTask;
+  if (internal?._useRequestAnimationFrame === undefined) return;
+  internal._useRequestAnimationFrame = false;
+  task.onContinue = afterWaitingTasks;
+}
+
+/** Other pages for the screen wait for the page being read. */
+let readingPageDrawn: Promise<unknown> = Promise.resolve();
 
 /** Draws a page, or a part of it, on a new white canvas. */
 export async function drawPage(page: PDFPageProxy, options: DrawOptions): Promise<HTMLCanvasElement> {
-  const { crop = WHOLE_PAGE, signal, offscreen } = options;
+  const { crop = WHOLE_PAGE, signal, offscreen, urgent } = options;
   const size = page.getViewport({ scale: 1 });
   const [width, height] = [size.width * crop.width, size.height * crop.height];
   const scale = Math.min(options.scale, Math.sqrt(MAX_CANVAS_PIXELS / (width * height)));
 
+  if (!urgent && !offscreen) await readingPageDrawn;
+  signal?.throwIfAborted();
   const { drawingDocument } = await import("./engine");
   const canvas = drawingDocument.createElement("canvas");
   canvas.width = Math.max(1, Math.round(width * scale));
@@ -90,6 +123,10 @@ export async function drawPage(page: PDFPageProxy, options: DrawOptions): Promis
     background: "#ffffff",
     intent: offscreen ? "print" : "display",
   });
+  if (urgent && !offscreen) {
+    drawBackToBack(task);
+    readingPageDrawn = task.promise.catch(() => {});
+  }
   signal?.addEventListener("abort", () => task.cancel(), { once: true });
   await task.promise;
   return canvas;

@@ -16,5 +16,5 @@ export const PdfViewer = onDemand<PdfViewerProps>(
   () => <LoadingState label="正在加载 PDF…" />,
 );
 
-/** For when a document is on its way. A failure is left for the viewer to show. */
-export const preloadPdfViewer = () => void import("./viewer/Viewer").catch(() => {});
+/** For when a document is on its way. */
+export const preloadPdfViewer = PdfViewer.preload;

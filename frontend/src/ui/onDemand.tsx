@@ -9,7 +9,11 @@ export function onDemand<Props extends object>(
   placeholder: (props: Props) => ReactNode,
 ) {
   let loaded: { default: ComponentType<Props> } | undefined;
-  return function OnDemand(props: Props) {
+  /** Loads the code ahead, so that the first showing skips the placeholder. A failure is left for that showing. */
+  const preload = () => void load().then((module) => void (loaded = module), ignore);
+  return Object.assign(OnDemand, { preload });
+
+  function OnDemand(props: Props) {
     const [outcome, setOutcome] = useState<typeof loaded | { failure: unknown }>(loaded);
     useEffect(() => {
       if (outcome) return;
@@ -21,5 +25,7 @@ export function onDemand<Props extends object>(
     if (!outcome) return placeholder(props);
     if ("failure" in outcome) throw outcome.failure;
     return <outcome.default {...props} />;
-  };
+  }
 }
+
+function ignore() {}

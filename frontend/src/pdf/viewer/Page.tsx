@@ -1,5 +1,5 @@
 import type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
-import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import { ErrorState, useLatest } from "@/ui";
 import { drawPage } from "../document";
 import { TextLayer } from "../engine";
@@ -9,7 +9,7 @@ import { RegionPicker } from "./RegionPicker";
 import { rectsOfQuote, textInRect } from "./textLayer";
 import type { PdfPoint, PdfRegion, PdfTarget } from "./types";
 
-/** The old picture stands in while the zoom keeps changing, and after a reload while the page being read goes first. */
+/** The old picture stands in while the zoom keeps changing, and while the page being read goes first. */
 const REDRAW_DELAY_MS = 120;
 const REGION_PIXELS = 1400;
 const LINE_POINTS = 14;
@@ -32,9 +32,10 @@ interface PageProps {
   children: ReactNode;
 }
 
+/** Asks for the page before the browser paints the change that calls for it, as `usePicture` draws. */
 function usePage(pdf: PDFDocumentProxy, number: number, onSize: PageProps["onSize"]) {
   const [loaded, setLoaded] = useState<{ pdf: PDFDocumentProxy; page: PDFPageProxy | null } | null>(null);
-  useEffect(() => {
+  useLayoutEffect(() => {
     let wanted = true;
     const loading = pdf.getPage(number).catch(() => null);
     void loading.then((page) => {
@@ -52,29 +53,33 @@ function usePage(pdf: PDFDocumentProxy, number: number, onSize: PageProps["onSiz
   return { page: current?.page ?? null, unreadable: current?.page === null };
 }
 
-/** Each picture is drawn aside and then swapped in, so a zoom or a reload never shows a blank page. */
+/**
+ * Each picture is drawn aside and then swapped in, so a zoom or a reload never shows a blank page. Drawing starts
+ * before the browser paints what changed, which on a busy window is a frame sooner.
+ */
 function usePicture(page: PDFPageProxy | null, scale: number, isCurrent: boolean) {
   const host = useRef<HTMLDivElement>(null);
   const [drawn, setDrawn] = useState<{ page: PDFPageProxy; failed: boolean } | null>(null);
   const lastPage = useRef<PDFPageProxy>(null);
-  const urgent = useLatest(isCurrent);
-  useEffect(() => {
+  const reading = useLatest(isCurrent);
+  useLayoutEffect(() => {
     if (!page) return;
     const abort = new AbortController();
-    async function draw(page: PDFPageProxy) {
-      const canvas = await drawPage(page, { scale: scale * devicePixelRatio, signal: abort.signal }).catch(() => null);
+    async function draw(page: PDFPageProxy, urgent: boolean) {
+      const options = { scale: scale * devicePixelRatio, signal: abort.signal, urgent };
+      const canvas = await drawPage(page, options).catch(() => null);
       if (abort.signal.aborted) return;
       if (canvas) host.current?.replaceChildren(canvas);
       lastPage.current = page;
       setDrawn({ page, failed: !canvas });
     }
-    const canWait = lastPage.current === page || (lastPage.current !== null && !urgent.current);
-    const timer = canWait ? setTimeout(draw, REDRAW_DELAY_MS, page) : void draw(page);
+    const urgent = reading.current && lastPage.current !== page;
+    const timer = urgent ? void draw(page, true) : setTimeout(draw, REDRAW_DELAY_MS, page, false);
     return () => {
       clearTimeout(timer);
       abort.abort();
     };
-  }, [page, scale, urgent]);
+  }, [page, scale, reading]);
   const current = drawn?.page === page ? drawn : null;
   return { host, shownPage: drawn?.page ?? null, upToDate: current !== null, failed: current?.failed ?? false };
 }

@@ -1,5 +1,5 @@
 import type { PDFDocumentProxy } from "pdfjs-dist";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useState } from "react";
 import { EMPTY_FILE, openPdf, type PdfSource } from "../document";
 import type { PageSize } from "../geometry";
 
@@ -26,7 +26,8 @@ export function usePdfDocument(source: PdfSource, revision: unknown) {
   const [error, setError] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
 
-  useEffect(() => {
+  // Reading starts before the browser paints the change that asked for it.
+  useLayoutEffect(() => {
     let wanted = true;
     setError(null);
     openWithFirstSize(source).then(
