@@ -1,6 +1,18 @@
 // The library's three panes: where to look, the papers found there, and what is selected among them.
 
-import { ChevronDown, FileText, Globe, LibraryBig, PanelRight, Plus, Rows2, Rows4, SearchX } from "lucide-react";
+import {
+  ChevronDown,
+  Database,
+  FileCode2,
+  FileText,
+  Globe,
+  LibraryBig,
+  PanelRight,
+  Plus,
+  Rows2,
+  Rows4,
+  SearchX,
+} from "lucide-react";
 import { memo, useMemo, useState } from "react";
 import { reloadPapers, usePapers } from "@/app/state/papers";
 import type { LibraryPaper } from "@/native/library";
@@ -157,8 +169,12 @@ function EmptyLibrary() {
       <Button variant="primary" icon={FileText} onClick={importPdfFiles}>
         导入 PDF
       </Button>
-      <Button onClick={importBibtexFiles}>导入 BibTeX</Button>
-      <Button onClick={() => showDialog({ kind: "zotero" })}>从 Zotero 同步</Button>
+      <Button icon={FileCode2} onClick={importBibtexFiles}>
+        导入 BibTeX
+      </Button>
+      <Button icon={Database} onClick={() => showDialog({ kind: "zotero" })}>
+        从 Zotero 同步
+      </Button>
       <Button icon={Globe} onClick={() => showDialog({ kind: "onlineSearch" })}>
         在线检索
       </Button>
