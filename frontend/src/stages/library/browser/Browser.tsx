@@ -75,7 +75,7 @@ export const Browser = memo(function Browser({ project }: { project: ResearchPro
 
   return (
     <>
-      <SidePane side="left" label="侧栏宽度" size={sidebarWidth} onResize={setSidebarWidth} min={196} max={360}>
+      <SidePane side="left" label="侧栏宽度" size={sidebarWidth} onResize={setSidebarWidth} min={208} max={360}>
         <Sidebar project={project} inScope={inScope} />
       </SidePane>
       <div className="@container flex min-w-0 flex-[1_0_420px] flex-col bg-surface">
@@ -83,7 +83,7 @@ export const Browser = memo(function Browser({ project }: { project: ResearchPro
         <Content {...{ project, inScope, listed, selected }} />
       </div>
       {detailsOpen && inScope.length > 0 && (
-        <SidePane side="right" label="详情宽度" size={detailsWidth} onResize={setDetailsWidth} min={272} max={560}>
+        <SidePane side="right" label="详情宽度" size={detailsWidth} onResize={setDetailsWidth} min={260} max={560}>
           <SelectionPanel papers={selected} project={project} />
         </SidePane>
       )}
