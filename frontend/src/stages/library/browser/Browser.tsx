@@ -97,14 +97,15 @@ function BrowserToolbar({ detailsOpen, onToggleDetails }: { detailsOpen: boolean
   return (
     <Toolbar className="gap-1.5">
       <Menu items={ADD_MENU}>
-        <Button variant="primary" icon={Plus}>
+        {/* A narrow table gives the room of the icon to the search field, so that its placeholder fits. */}
+        <Button variant="primary" icon={Plus} className="@max-lg:[&>.lucide-plus]:hidden">
           添加
           <ChevronDown className="-mr-1 size-3.5 opacity-70" />
         </Button>
       </Menu>
       <SearchInput
         aria-label="搜索文献"
-        placeholder={searchIn === "records" ? "搜索标题、作者、DOI、标签" : "搜索已索引的 PDF 正文"}
+        placeholder={searchIn === "records" ? "标题、作者、DOI、标签" : "已索引的 PDF 正文"}
         className="max-w-96"
         value={query}
         onChange={(query) => setView({ query })}
