@@ -102,12 +102,13 @@ function fulltextItems(papers: LibraryPaper[], one: LibraryPaper | undefined): M
   ];
 }
 
-export function paperMenu(papers: LibraryPaper[], project: ResearchProject): MenuEntry[] {
+/** In the reader, the paper is open already and the table's keys do not reach it. */
+export function paperMenu(papers: LibraryPaper[], project: ResearchProject, { inReader = false } = {}): MenuEntry[] {
   const one = papers.length === 1 ? papers[0] : undefined;
   const ids = idsOf(papers);
   const inProject = holdsAll(project.assignedPaperIds, ids);
   return [
-    one && { label: "打开阅读器", icon: BookOpen, hint: "Enter", onSelect: () => openReader(one.id) },
+    one && !inReader && { label: "打开阅读器", icon: BookOpen, hint: "Enter", onSelect: () => openReader(one.id) },
     one && { label: "编辑题录…", icon: Pencil, onSelect: () => showDialog({ kind: "metadata", paper: one }) },
     !one && { label: "生成对比矩阵", icon: Table2, onSelect: () => showDialog({ kind: "matrix", papers }) },
     !one && {
@@ -128,6 +129,12 @@ export function paperMenu(papers: LibraryPaper[], project: ResearchProject): Men
     { label: "发送到论文工坊", icon: FlaskConical, onSelect: () => sendPapersToWorkshop(ids) },
     { label: "发送到写作舱", icon: PenLine, onSelect: sendPapersToWriter },
     "separator",
-    { label: "删除…", icon: Trash2, hint: "Del", danger: true, onSelect: () => confirmAndDeletePapers(papers) },
+    {
+      label: "删除…",
+      icon: Trash2,
+      hint: inReader ? undefined : "Del",
+      danger: true,
+      onSelect: () => confirmAndDeletePapers(papers),
+    },
   ];
 }

@@ -1,6 +1,18 @@
 // The library's three panes: where to look, the papers found there, and what is selected among them.
 
-import { ChevronDown, FileText, Globe, LibraryBig, PanelRight, Plus, Rows2, Rows4, SearchX } from "lucide-react";
+import {
+  ChevronDown,
+  Database,
+  FileCode2,
+  FileText,
+  Globe,
+  LibraryBig,
+  PanelRight,
+  Plus,
+  Rows2,
+  Rows4,
+  SearchX,
+} from "lucide-react";
 import { memo, useMemo, useState } from "react";
 import { reloadPapers, usePapers } from "@/app/state/papers";
 import type { LibraryPaper } from "@/native/library";
@@ -63,7 +75,7 @@ export const Browser = memo(function Browser({ project }: { project: ResearchPro
 
   return (
     <>
-      <SidePane side="left" label="侧栏宽度" size={sidebarWidth} onResize={setSidebarWidth} min={196} max={360}>
+      <SidePane side="left" label="侧栏宽度" size={sidebarWidth} onResize={setSidebarWidth} min={208} max={360}>
         <Sidebar project={project} inScope={inScope} />
       </SidePane>
       <div className="@container flex min-w-0 flex-[1_0_420px] flex-col bg-surface">
@@ -71,7 +83,7 @@ export const Browser = memo(function Browser({ project }: { project: ResearchPro
         <Content {...{ project, inScope, listed, selected }} />
       </div>
       {detailsOpen && inScope.length > 0 && (
-        <SidePane side="right" label="详情宽度" size={detailsWidth} onResize={setDetailsWidth} min={272} max={560}>
+        <SidePane side="right" label="详情宽度" size={detailsWidth} onResize={setDetailsWidth} min={260} max={560}>
           <SelectionPanel papers={selected} project={project} />
         </SidePane>
       )}
@@ -85,14 +97,15 @@ function BrowserToolbar({ detailsOpen, onToggleDetails }: { detailsOpen: boolean
   return (
     <Toolbar className="gap-1.5">
       <Menu items={ADD_MENU}>
-        <Button variant="primary" icon={Plus}>
+        {/* A narrow table gives the room of the icon to the search field, so that its placeholder fits. */}
+        <Button variant="primary" icon={Plus} className="@max-lg:[&>.lucide-plus]:hidden">
           添加
           <ChevronDown className="-mr-1 size-3.5 opacity-70" />
         </Button>
       </Menu>
       <SearchInput
         aria-label="搜索文献"
-        placeholder={searchIn === "records" ? "搜索标题、作者、DOI、标签" : "搜索已索引的 PDF 正文"}
+        placeholder={searchIn === "records" ? "标题、作者、DOI、标签" : "已索引的 PDF 正文"}
         className="max-w-96"
         value={query}
         onChange={(query) => setView({ query })}
@@ -157,8 +170,12 @@ function EmptyLibrary() {
       <Button variant="primary" icon={FileText} onClick={importPdfFiles}>
         导入 PDF
       </Button>
-      <Button onClick={importBibtexFiles}>导入 BibTeX</Button>
-      <Button onClick={() => showDialog({ kind: "zotero" })}>从 Zotero 同步</Button>
+      <Button icon={FileCode2} onClick={importBibtexFiles}>
+        导入 BibTeX
+      </Button>
+      <Button icon={Database} onClick={() => showDialog({ kind: "zotero" })}>
+        从 Zotero 同步
+      </Button>
       <Button icon={Globe} onClick={() => showDialog({ kind: "onlineSearch" })}>
         在线检索
       </Button>

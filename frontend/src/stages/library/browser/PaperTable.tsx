@@ -33,6 +33,12 @@ function rowIndexOf(event: MouseEvent): number | null {
   return row ? Number(row.dataset.index) : null;
 }
 
+/** A narrow table cuts titles, authors and venues short; the one under the mouse then names its whole text. */
+function nameCutText(event: MouseEvent) {
+  const cell = (event.target as Element).closest<HTMLElement>(".truncate");
+  if (cell) cell.title = cell.scrollWidth > cell.clientWidth ? (cell.textContent ?? "") : "";
+}
+
 export function PaperTable({ papers, selected, project }: PaperTableProps) {
   const { selection, density, scope, filter, query, sort, reading } = useView();
   const list = useRef<VirtualListHandle>(null);
@@ -99,6 +105,7 @@ export function PaperTable({ papers, selected, project }: PaperTableProps) {
             itemKey={(paper) => paper.id}
             rowHeight={ROW_HEIGHTS[density]}
             onClick={onClick}
+            onMouseOver={nameCutText}
             onContextMenu={aimAt}
             onDragStart={(event: DragEvent) => startPaperDrag(event, aimAt(event))}
             onKeyDown={onKeyDown}

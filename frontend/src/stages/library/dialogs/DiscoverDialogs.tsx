@@ -1,7 +1,7 @@
 // Finding papers online, by keywords or along citations, and adding them to the library.
 
 import { Check, Globe, Plus, SearchX } from "lucide-react";
-import { useCallback, useMemo, useState, type ReactNode } from "react";
+import { Fragment, useCallback, useMemo, useState, type ReactNode } from "react";
 import { findInLibrary, usePapers } from "@/app/state/papers";
 import { byline } from "@/lib/byline";
 import { useLoad, type Loaded } from "@/lib/useLoad";
@@ -91,6 +91,12 @@ export function SnowballDialog({ papers }: { papers: LibraryPaper[] }) {
   );
 }
 
+/** When no service answered, other keywords would not help: the user can only try again. */
+function NoPapers({ nothing, unreached, onRetry }: { nothing: string; unreached: boolean; onRetry: () => void }) {
+  if (!unreached) return <EmptyState icon={SearchX} title={nothing} />;
+  return <ErrorState title="没有连上任何文献服务" message="请检查网络或代理设置后重试。" onRetry={onRetry} />;
+}
+
 function useMissing(found: NerithPaper[] | undefined): NerithPaper[] {
   const library = usePapers((state) => state.papers);
   return useMemo(() => found?.filter((paper) => !findInLibrary(library, paper)) ?? [], [library, found]);
@@ -132,14 +138,23 @@ function Results({ results: { value, error, retry }, nothing }: { results: Loade
       {failed.length > 0 && (
         <Banner tone="warning" flush className="px-5!">
           以下来源未能返回结果：
-          {failed.map(({ source, error }) => (
-            <span key={source} title={error ?? undefined} className="mr-2">
-              {source}
-            </span>
+          {failed.map(({ source, error }, index) => (
+            <Fragment key={source}>
+              {index > 0 && "、"}
+              <span title={error ?? undefined} className="underline decoration-dotted underline-offset-2">
+                {source}
+              </span>
+            </Fragment>
           ))}
         </Banner>
       )}
-      {value.papers.length === 0 && <EmptyState icon={SearchX} title={nothing} />}
+      {value.papers.length === 0 && (
+        <NoPapers
+          nothing={nothing}
+          unreached={failed.length > 0 && failed.length === value.source_stats.length}
+          onRetry={retry}
+        />
+      )}
       <ul aria-label="检索结果" className="divide-y">
         {value.papers.map((paper) => (
           <FoundPaper key={paper.id} paper={paper} known={!missing.includes(paper)} />

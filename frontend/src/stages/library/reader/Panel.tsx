@@ -40,7 +40,7 @@ export function Panel({ paper, project, reading }: PaneProps) {
     <>
       <Toolbar className="justify-between pl-1">
         <Tabs label="阅读器侧栏" options={tabs} value={panel.tab} onChange={(tab) => setPanel({ tab, open: true })} />
-        <Menu align="end" items={() => paperMenu([paper], project)}>
+        <Menu align="end" items={() => paperMenu([paper], project, { inReader: true })}>
           <IconButton icon={Ellipsis} label="更多操作" />
         </Menu>
       </Toolbar>
