@@ -235,12 +235,12 @@ test("editor settings apply and are remembered, Vim's keys among them", async (t
   const { app, paper } = await openPaper(t, { "main.tex": article("Unwanted.\n\\begin{quote}\nKept.\n\\end{quote}") });
   await paper.goToLine(3);
   await app.click(text("LaTeX 与编辑器设置"));
-  await app.click(text("Appearance"));
-  await app.fill('[aria-label="Font size"]', "18");
-  await app.click(text("Editing"));
-  await app.fill('[aria-label="Tab size"]', "4");
-  await app.click('[aria-label="Format on save"]');
-  await app.click('[aria-label="Vim mode"]');
+  await app.click(text("外观"));
+  await app.fill('[aria-label="字号"]', "18");
+  await app.click(text("编辑"));
+  await app.fill('[aria-label="缩进宽度"]', "4");
+  await app.click('[aria-label="保存时格式化"]');
+  await app.click('[aria-label="Vim 模式"]');
   await app.click(text("完成"));
 
   await app.restart();

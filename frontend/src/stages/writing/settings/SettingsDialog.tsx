@@ -16,11 +16,11 @@ import {
 
 const SECTIONS = [
   { name: "LaTeX", icon: Play, Content: CompileSection },
-  { name: "Editing", icon: Keyboard, Content: EditingSection },
-  { name: "Appearance", icon: Type, Content: AppearanceSection },
-  { name: "Minimap", icon: PanelRight, Content: MinimapSection },
+  { name: "编辑", icon: Keyboard, Content: EditingSection },
+  { name: "外观", icon: Type, Content: AppearanceSection },
+  { name: "缩略图", icon: PanelRight, Content: MinimapSection },
   { name: "Git", icon: GitBranch, Content: GitSection },
-  { name: "Terminal", icon: SquareTerminal, Content: TerminalSection },
+  { name: "终端", icon: SquareTerminal, Content: TerminalSection },
 ] as const;
 
 export function SettingsDialog({ onClose }: { onClose: () => void }) {

@@ -15,33 +15,33 @@ import { useWorkspace } from "../session/workspace";
 import { ChoiceRow, NumberRow, Row, SwitchRow, TextRow } from "./rows";
 
 const AUTO_CLOSING = {
-  languageDefined: "By language",
-  always: "Always",
-  beforeWhitespace: "Before whitespace",
-  never: "Never",
+  languageDefined: "按语言",
+  always: "总是",
+  beforeWhitespace: "在空白前",
+  never: "从不",
 };
 const WORD_WRAP = {
-  on: "At the window's edge",
-  wordWrapColumn: "At the wrap column",
-  bounded: "At whichever is first",
-  off: "Off",
+  on: "在窗口边缘",
+  wordWrapColumn: "在换行列",
+  bounded: "取二者中较早者",
+  off: "关闭",
 };
-const LINE_NUMBERS = { on: "On", relative: "Relative", interval: "Every tenth line", off: "Off" };
+const LINE_NUMBERS = { on: "开启", relative: "相对行号", interval: "每十行", off: "关闭" };
 const WHITESPACE = {
-  selection: "In the selection",
-  boundary: "Except between words",
-  trailing: "Trailing",
-  all: "All",
-  none: "None",
+  selection: "仅选中部分",
+  boundary: "词间除外",
+  trailing: "仅行尾",
+  all: "全部",
+  none: "不显示",
 };
-const BLINKING = { smooth: "Smooth", blink: "Blink", phase: "Phase", expand: "Expand", solid: "Solid" };
+const BLINKING = { smooth: "平滑", blink: "闪烁", phase: "渐变", expand: "伸缩", solid: "常亮" };
 const CURSORS = {
-  line: "Line",
-  "line-thin": "Thin line",
-  block: "Block",
-  "block-outline": "Block outline",
-  underline: "Underline",
-  "underline-thin": "Thin underline",
+  line: "竖线",
+  "line-thin": "细竖线",
+  block: "方块",
+  "block-outline": "空心方块",
+  underline: "下划线",
+  "underline-thin": "细下划线",
 };
 
 /** Gives the function that ties a row to one field of `record`. */
@@ -89,13 +89,13 @@ export function EditingSection() {
   const field = useFields();
   return (
     <>
-      <SwitchRow label="Vim mode" hint="Modal editing; :w saves" {...field("vimMode")} />
-      <NumberRow label="Tab size" {...field("tabSize")} />
-      <SwitchRow label="Indent with spaces" {...field("insertSpaces")} />
-      <ChoiceRow label="Close brackets" choices={AUTO_CLOSING} {...field("autoClosingBrackets")} />
-      <ChoiceRow label="Close quotes" choices={AUTO_CLOSING} {...field("autoClosingQuotes")} />
-      <SwitchRow label="Format on save" hint="Ctrl+S indents LaTeX and BibTeX by nesting" {...field("formatOnSave")} />
-      <SwitchRow label="Format on paste" {...field("formatOnPaste")} />
+      <SwitchRow label="Vim 模式" hint="模态编辑；:w 保存" {...field("vimMode")} />
+      <NumberRow label="缩进宽度" {...field("tabSize")} />
+      <SwitchRow label="用空格缩进" {...field("insertSpaces")} />
+      <ChoiceRow label="自动补全括号" choices={AUTO_CLOSING} {...field("autoClosingBrackets")} />
+      <ChoiceRow label="自动补全引号" choices={AUTO_CLOSING} {...field("autoClosingQuotes")} />
+      <SwitchRow label="保存时格式化" hint="Ctrl+S 按嵌套层次缩进 LaTeX 与 BibTeX" {...field("formatOnSave")} />
+      <SwitchRow label="粘贴时格式化" {...field("formatOnPaste")} />
     </>
   );
 }
@@ -104,16 +104,16 @@ export function AppearanceSection() {
   const field = useFields();
   return (
     <>
-      <TextRow label="Font family" placeholder="Default monospace" {...field("fontFamily")} />
-      <NumberRow label="Font size" hint="8 to 32" {...field("fontSize")} />
-      <NumberRow label="Line height" hint="1 to 3" step={0.1} {...field("lineHeight")} />
-      <ChoiceRow label="Word wrap" choices={WORD_WRAP} {...field("wordWrap")} />
-      <NumberRow label="Wrap column" {...field("wordWrapColumn")} />
-      <ChoiceRow label="Line numbers" choices={LINE_NUMBERS} {...field("lineNumbers")} />
-      <ChoiceRow label="Show whitespace" choices={WHITESPACE} {...field("renderWhitespace")} />
-      <ChoiceRow label="Cursor style" choices={CURSORS} {...field("cursorStyle")} />
-      <ChoiceRow label="Cursor blinking" choices={BLINKING} {...field("cursorBlinking")} />
-      <SwitchRow label="Smooth scrolling" {...field("smoothScrolling")} />
+      <TextRow label="字体" placeholder="默认等宽字体" {...field("fontFamily")} />
+      <NumberRow label="字号" hint="8 至 32" {...field("fontSize")} />
+      <NumberRow label="行高" hint="1 至 3" step={0.1} {...field("lineHeight")} />
+      <ChoiceRow label="自动换行" choices={WORD_WRAP} {...field("wordWrap")} />
+      <NumberRow label="换行列" {...field("wordWrapColumn")} />
+      <ChoiceRow label="行号" choices={LINE_NUMBERS} {...field("lineNumbers")} />
+      <ChoiceRow label="显示空白字符" choices={WHITESPACE} {...field("renderWhitespace")} />
+      <ChoiceRow label="光标样式" choices={CURSORS} {...field("cursorStyle")} />
+      <ChoiceRow label="光标闪烁" choices={BLINKING} {...field("cursorBlinking")} />
+      <SwitchRow label="平滑滚动" {...field("smoothScrolling")} />
     </>
   );
 }
@@ -123,12 +123,12 @@ export function MinimapSection() {
   const field = fieldsOf(value, onChange);
   return (
     <>
-      <SwitchRow label="Show minimap" {...field("enabled")} />
-      <ChoiceRow label="Side" choices={{ right: "Right", left: "Left" }} {...field("side")} />
-      <ChoiceRow label="Slider" choices={{ mouseover: "On hover", always: "Always" }} {...field("showSlider")} />
-      <ChoiceRow label="Size" choices={{ proportional: "Proportional", fill: "Fill", fit: "Fit" }} {...field("size")} />
-      <NumberRow label="Scale" hint="1 to 3" {...field("scale")} />
-      <SwitchRow label="Draw characters" hint="Instead of blocks of colour" {...field("renderCharacters")} />
+      <SwitchRow label="显示缩略图" {...field("enabled")} />
+      <ChoiceRow label="位置" choices={{ right: "右侧", left: "左侧" }} {...field("side")} />
+      <ChoiceRow label="滑块" choices={{ mouseover: "悬停时", always: "总是" }} {...field("showSlider")} />
+      <ChoiceRow label="尺寸" choices={{ proportional: "按比例", fill: "填满", fit: "适应" }} {...field("size")} />
+      <NumberRow label="缩放" hint="1 至 3" {...field("scale")} />
+      <SwitchRow label="绘制字符" hint="而非色块" {...field("renderCharacters")} />
     </>
   );
 }
@@ -137,8 +137,8 @@ export function GitSection() {
   const field = useFields();
   return (
     <>
-      <SwitchRow label="Fetch automatically" hint="While the project has a remote" {...field("gitAutoFetchEnabled")} />
-      <NumberRow label="Fetch interval" hint="15 to 3600 seconds" {...field("gitAutoFetchIntervalSeconds")} />
+      <SwitchRow label="自动拉取" hint="项目有远程仓库时" {...field("gitAutoFetchEnabled")} />
+      <NumberRow label="拉取间隔" hint="15 至 3600 秒" {...field("gitAutoFetchIntervalSeconds")} />
     </>
   );
 }
@@ -147,14 +147,12 @@ export function TerminalSection() {
   const field = useFields();
   return (
     <>
-      <p className="pt-2 pb-1 text-xs text-faint">
-        These are only stored: “在终端中打开” starts the system’s terminal, which has its own settings.
-      </p>
-      <ChoiceRow label="Shell" choices={{ auto: "Automatic", custom: "Custom" }} {...field("terminalShellMode")} />
-      <TextRow label="Shell path" placeholder="/bin/bash" {...field("terminalShellPath")} />
-      <TextRow label="Font family" placeholder="Default monospace" {...field("terminalFontFamily")} />
-      <NumberRow label="Font size" hint="8 to 32" {...field("terminalFontSize")} />
-      <NumberRow label="Line height" hint="1 to 3" step={0.1} {...field("terminalLineHeight")} />
+      <p className="pt-2 pb-1 text-xs text-faint">以下设置仅作保存：“在终端中打开”启动系统终端，它有自己的设置。</p>
+      <ChoiceRow label="Shell" choices={{ auto: "自动", custom: "自定义" }} {...field("terminalShellMode")} />
+      <TextRow label="Shell 路径" placeholder="/bin/bash" {...field("terminalShellPath")} />
+      <TextRow label="字体" placeholder="默认等宽字体" {...field("terminalFontFamily")} />
+      <NumberRow label="字号" hint="8 至 32" {...field("terminalFontSize")} />
+      <NumberRow label="行高" hint="1 至 3" step={0.1} {...field("terminalLineHeight")} />
     </>
   );
 }
