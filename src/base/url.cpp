@@ -90,14 +90,6 @@ std::string Url::origin() const {
 
 bool Url::is_loopback() const { return host == "localhost" || host == "127.0.0.1" || host == "[::1]"; }
 
-std::optional<std::string> Url::query_value(std::string_view name) const {
-  for (std::string_view parameter : split(query, "&")) {
-    const auto [key, value] = split_once(parameter, "=").value_or(std::pair{parameter, std::string_view()});
-    if (percent_decode(key) == name) return percent_decode(replace_all(value, "+", " "));
-  }
-  return std::nullopt;
-}
-
 std::string percent_encode(std::string_view text, std::string_view keep) {
   std::string encoded;
   for (char c : text) {

@@ -23,8 +23,6 @@ struct Url {
   bool is_web() const { return scheme == "http" || scheme == "https"; }
   /// "localhost", "127.0.0.1" or "[::1]".
   bool is_loopback() const;
-  /// The decoded value of the first query parameter of that name.
-  std::optional<std::string> query_value(std::string_view name) const;
 
   std::string text;              ///< The whole URL, normalised.
   std::string scheme;            ///< Lower case.

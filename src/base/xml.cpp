@@ -131,17 +131,6 @@ std::optional<std::string> resolve_xml_reference(std::string_view name) {
   return text;
 }
 
-std::string unescape_xml(std::string_view text) {
-  std::string result(take_until(text, "&"));
-  while (!text.empty()) {
-    const auto name = reference_name(text);
-    const auto resolved = name ? resolve_xml_reference(*name) : std::nullopt;
-    text.remove_prefix(resolved ? name->size() + 2 : 1);
-    result.append(resolved.value_or("&")).append(take_until(text, "&"));
-  }
-  return result;
-}
-
 std::optional<std::string_view> find_attribute(std::string_view attributes, std::string_view name) {
   while (true) {
     attributes = trim_start(attributes, " \t\n\f\r/");

@@ -63,9 +63,6 @@ class XmlReader {
 /// The text of a character reference ("#x2212") or of one of the five predefined entities ("amp").
 std::optional<std::string> resolve_xml_reference(std::string_view name);
 
-/// Resolves the references in an attribute value and leaves unknown ones as they stand.
-std::string unescape_xml(std::string_view text);
-
 /// The raw value of the first attribute of that name in the text that follows a tag's name. Tolerant enough for HTML:
 /// values may be unquoted or missing, and the tag ends at the first ">" outside quotes.
 std::optional<std::string_view> find_attribute(std::string_view attributes, std::string_view name);

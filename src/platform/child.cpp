@@ -195,6 +195,9 @@ void spawn_detached(const CommandLine& command) {
   std::thread([pid] { TEMP_FAILURE_RETRY(waitpid(pid, nullptr, 0)); }).detach();
 }
 
+namespace {
+
+/// The absolute folders on PATH, in order.
 std::vector<Path> search_path() {
   const std::string value = environment_variable("PATH").value_or("");
   std::vector<Path> folders;
@@ -203,6 +206,8 @@ std::vector<Path> search_path() {
   }
   return folders;
 }
+
+}  // namespace
 
 std::optional<Path> find_program(std::string_view name) {
   for (const Path& folder : search_path()) {

@@ -85,8 +85,6 @@ class Child {
 /// Starts a program for the user (a browser, a viewer, a terminal). It is not recorded and outlives the application.
 void spawn_detached(const CommandLine& command);
 
-/// The absolute folders on PATH, in order.
-std::vector<Path> search_path();
 /// The first executable of that name on PATH. Links are kept: TeX's programs act by the name they are called under.
 std::optional<Path> find_program(std::string_view name);
 

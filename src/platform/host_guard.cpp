@@ -95,13 +95,13 @@ std::vector<std::string> resolve_name(const std::string& host) {
   }
 }
 
-}  // namespace
-
 bool is_blocked_host_name(std::string_view host) {
   const std::string name = ascii_lower(trim_end(trim(host), "."));
   return name.empty() || name == "localhost" ||
          std::ranges::any_of(kBlockedEndings, [&](std::string_view ending) { return name.ends_with(ending); });
 }
+
+}  // namespace
 
 bool is_blocked_ipv4(Ipv4 octets) { return lies_in(octets, kBlockedIpv4); }
 

@@ -18,7 +18,6 @@ class HostRefused : public Error {
   using Error::Error;
 };
 
-bool is_blocked_host_name(std::string_view host);
 bool is_blocked_ipv4(std::array<uint8_t, 4> octets);
 /// For an IPv4 or IPv6 address in text form; anything else counts as blocked.
 bool is_blocked_ip_addr(const std::string& address);

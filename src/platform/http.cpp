@@ -67,10 +67,6 @@ void adapt_to_redirect(HttpRequest& request, const HttpResponse& redirect, const
 
 }  // namespace
 
-bool HttpError::is_timeout() const {
-  return kind_ == Kind::first_byte_timeout || kind_ == Kind::idle_timeout || kind_ == Kind::total_timeout;
-}
-
 std::string http_status_text(int status) {
   const auto phrase = kReasonPhrases.find(status);
   return phrase == kReasonPhrases.end() ? std::to_string(status) : fmt::format("{} {}", status, phrase->second);

@@ -35,7 +35,6 @@ class HttpError : public Error {
   HttpError(Kind kind, const std::string& message) : Error(message), kind_(kind) {}
 
   Kind kind() const { return kind_; }
-  bool is_timeout() const;
 
  private:
   Kind kind_;

@@ -2,7 +2,6 @@
 
 #include "base/crypto.h"
 #include "base/deployment.h"
-#include "base/text.h"
 #include "shell/gate.h"
 #include "shell/plugins/plugins.h"
 #include "shell/web/front_end.h"

@@ -78,7 +78,7 @@ TEST(Url, JoinsReferencesAndEscapesQueries) {
   EXPECT_EQ(base.join("../z").text, "https://a.example/z");
   EXPECT_EQ(base.join("//b.example/c").text, "https://b.example/c");
   const Url query = Url::parse(with_query(base.text, {{"q", "a+b &论"}}));
-  EXPECT_EQ(query.query_value("q"), "a+b &论");
+  EXPECT_EQ(query.query, "old=1&q=a%2Bb%20%26%E8%AE%BA");
   EXPECT_EQ(percent_decode("%41%4%zz%42"), "A%4%zzB");
 }
 

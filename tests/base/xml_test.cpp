@@ -33,8 +33,12 @@ TEST(XmlReader, ReadsOnAfterAnError) {
 }
 
 TEST(XmlText, ResolvesOnlyCharactersAndThePredefinedEntities) {
-  EXPECT_EQ(unescape_xml("&#x2212;&#52;&amp;lt; &nbsp;&#xD800;&#0;&#x110000;&#; &"),
-            "−4&lt; &nbsp;&#xD800;&#0;&#x110000;&#; &");
+  EXPECT_EQ(resolve_xml_reference("#x2212"), "−");
+  EXPECT_EQ(resolve_xml_reference("#52"), "4");
+  EXPECT_EQ(resolve_xml_reference("amp"), "&");
+  for (const char* unknown : {"nbsp", "#xD800", "#0", "#x110000", "#", "#52a"}) {
+    EXPECT_EQ(resolve_xml_reference(unknown), std::nullopt) << unknown;
+  }
 }
 
 TEST(XmlText, FindsAttributesAsHtmlWritesThem) {

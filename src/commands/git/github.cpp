@@ -5,6 +5,7 @@
 #include "base/deployment.h"
 #include "base/text.h"
 #include "commands/git/arguments.h"
+#include "commands/git/runner.h"
 #include "platform/process.h"
 
 namespace orvanta::git {

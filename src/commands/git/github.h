@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/record.h"
-#include "commands/git/runner.h"
+#include "commands/fs/project.h"
 
 namespace orvanta::git {
 

@@ -1,6 +1,7 @@
 #include "commands/git/history.h"
 
 #include "base/text.h"
+#include "commands/git/runner.h"
 
 namespace orvanta::git {
 namespace {

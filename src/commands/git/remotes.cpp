@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "commands/fs/external_path.h"
 #include "commands/git/arguments.h"
+#include "commands/git/runner.h"
 #include "platform/folders.h"
 
 namespace orvanta::git {

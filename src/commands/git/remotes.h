@@ -1,7 +1,7 @@
 // Exchanging commits with other repositories. The first pull or push of a branch links it to its namesake on "origin".
 #pragma once
 
-#include "commands/git/runner.h"
+#include "commands/fs/project.h"
 
 namespace orvanta::git {
 

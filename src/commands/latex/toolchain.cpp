@@ -57,7 +57,12 @@ DetectedTexTool scan_latex_toolchain(std::string_view name) {
   return {std::string(name), path, path.has_value(), path ? probe_tool_version(*path) : std::nullopt};
 }
 
+namespace {
+
+/// In the order of `kEngines`.
 std::vector<DetectedTexTool> detect_all_compilers() { return map_concurrently(kEngines, scan_latex_toolchain); }
+
+}  // namespace
 
 Json latex_detect_compilers() {
   Json engines = Json::record();

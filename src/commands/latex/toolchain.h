@@ -29,9 +29,6 @@ std::optional<std::string> probe_tool_version(const Path& program);
 /// `detect_latex_toolchain` together with the version.
 DetectedTexTool scan_latex_toolchain(std::string_view name);
 
-/// In the order of `kEngines`.
-std::vector<DetectedTexTool> detect_all_compilers();
-
 /// The same as an object, by engine name.
 Json latex_detect_compilers();
 

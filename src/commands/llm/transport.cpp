@@ -68,12 +68,16 @@ LlmConfig load_usable_llm_config(std::string_view when_key_is_missing) {
   return config;
 }
 
+namespace {
+
 HttpResponse send_with_first_byte_timeout(const GatewayLink& link, HttpRequest request) try {
   return link.client.send(std::move(request));
 } catch (const HttpError& error) {
   if (error.kind() != HttpError::Kind::first_byte_timeout) fail("请求失败: {}", error.what());
   fail("请求超时（等待响应首字节超过 {} 秒）", link.timeout_seconds());
 }
+
+}  // namespace
 
 GatewayOutcome post_json(const GatewayLink& link, std::string url, const Json& body) {
   HttpResponse response = send_with_first_byte_timeout(link, link.json_request(std::move(url), body));

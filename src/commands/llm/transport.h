@@ -47,8 +47,7 @@ bool is_loopback_url(std::string_view url);
 LlmConfig load_usable_llm_config(
     std::string_view when_key_is_missing = "尚未配置 API Key，请先前往「云端 API 设置」配置 URL 与 Key。");
 
-/// These two throw when no reply arrives.
-HttpResponse send_with_first_byte_timeout(const GatewayLink& link, HttpRequest request);
+/// Throws when no reply arrives.
 GatewayOutcome post_json(const GatewayLink& link, std::string url, const Json& body);
 
 std::string read_body_with_idle_timeout(const GatewayLink& link, HttpResponse& response);

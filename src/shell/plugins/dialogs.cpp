@@ -1,6 +1,7 @@
 // Native dialogs. What the user chooses in one is theirs to open to the page, so it joins both scopes.
 #include "base/deployment.h"
 #include "shell/plugins/groups.h"
+#include "shell/plugins/plugins.h"
 
 namespace orvanta::plugins {
 namespace {

@@ -3,6 +3,7 @@
 
 #include "shell/context.h"
 #include "shell/plugins/groups.h"
+#include "shell/plugins/plugins.h"
 
 namespace orvanta::plugins {
 namespace {

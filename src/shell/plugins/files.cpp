@@ -2,6 +2,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "shell/plugins/groups.h"
+#include "shell/plugins/plugins.h"
 
 namespace orvanta::plugins {
 namespace {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "shell/command_table.h"
-#include "shell/plugins/plugins.h"
 
 namespace orvanta::plugins {
 

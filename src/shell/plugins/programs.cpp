@@ -3,9 +3,9 @@
 #include <re2/re2.h>
 
 #include "base/files.h"
-#include "base/text.h"
 #include "platform/process.h"
 #include "shell/plugins/groups.h"
+#include "shell/plugins/plugins.h"
 
 namespace orvanta::plugins {
 namespace {

@@ -2,6 +2,7 @@
 #include "platform/system.h"
 #include "base/deployment.h"
 #include "shell/plugins/groups.h"
+#include "shell/plugins/plugins.h"
 
 namespace orvanta::plugins {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "commands/latex/compile/output_stream.h"
+#include "commands/latex/state.h"
 #include "commands/latex/toolchain.h"
 
 namespace orvanta::latex {

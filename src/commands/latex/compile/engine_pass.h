@@ -1,7 +1,6 @@
 // One run of a TeX engine: its output streamed to the page, its time bounded, and afterwards what it wrote.
 #pragma once
 
-#include "commands/latex/state.h"
 #include "platform/child.h"
 #include "shell/app.h"
 

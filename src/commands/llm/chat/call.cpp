@@ -1,6 +1,7 @@
 #include "commands/llm/chat/call.h"
 
 #include "base/text.h"
+#include "commands/llm/chat/messages.h"
 
 namespace orvanta::llm {
 namespace {

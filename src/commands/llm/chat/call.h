@@ -2,7 +2,7 @@
 // a gateway refuses it, and the adjustment for a second attempt. Reading the reply is left to each kind of chat.
 #pragma once
 
-#include "commands/llm/chat/messages.h"
+#include "base/record.h"
 #include "commands/llm/transport.h"
 
 namespace orvanta::llm {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "commands/llm/chat/call.h"
+#include "commands/llm/chat/messages.h"
 #include "commands/llm/state.h"
 
 namespace orvanta::llm {

@@ -48,9 +48,13 @@ const Json& choice_message(const Json& choice, std::string_view preferred, std::
   return choice[choice.contains(preferred) ? preferred : other];
 }
 
+namespace {
+
 const Json& reasoning_field(const Json& message) {
   return message[message.contains("reasoning_content") ? "reasoning_content" : "reasoning"];
 }
+
+}  // namespace
 
 ChatAnswer read_answer(const Json& choice, const Json& message) {
   return {message["content"].text(), reasoning_field(message).text(), choice["finish_reason"].as_string()};

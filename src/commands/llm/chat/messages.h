@@ -36,7 +36,6 @@ struct ChatAnswer {
 /// The member `preferred` of a reply's choice, or `other` when there is none: gateways mix up "message" and "delta".
 const Json& choice_message(const Json& choice, std::string_view preferred = "message",
                            std::string_view other = "delta");
-const Json& reasoning_field(const Json& message);
 ChatAnswer read_answer(const Json& choice, const Json& message);
 
 }  // namespace orvanta::llm

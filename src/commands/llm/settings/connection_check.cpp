@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "commands/llm/chat/call.h"
+#include "commands/llm/chat/messages.h"
 #include "platform/credentials.h"
 
 namespace orvanta::llm {

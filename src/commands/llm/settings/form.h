@@ -6,6 +6,7 @@
 
 namespace orvanta::llm {
 
+/// What the page sends to save. Unlike `LlmConfig` it holds no account names and can ask to clear the key.
 struct LlmSaveInput {
   /// Never saved: it only says whose learned model limits to forget.
   std::string base_url = deployment::gateway_url();

@@ -40,10 +40,14 @@ bool has_retraction_marker(std::string_view title) {
 
 bool has_review_marker(std::string_view title) { return contains_any(to_lower(title), kReviewMarkers); }
 
+namespace {
+
 bool is_preprint_venue(std::string_view venue) {
   const std::string lower = to_lower(trim(venue));
   return lower == "corr" || lower.starts_with("arxiv") || contains_any(lower, kPreprintServers);
 }
+
+}  // namespace
 
 std::optional<std::string> classify_publication_type(const NerithPaper& paper) {
   const bool has_venue = !is_blank(paper.venue);

@@ -7,7 +7,6 @@ namespace orvanta::nerith {
 
 bool has_retraction_marker(std::string_view title);
 bool has_review_marker(std::string_view title);
-bool is_preprint_venue(std::string_view venue);
 
 /// From the paper's entry type, venue, arXiv id and title.
 std::optional<std::string> classify_publication_type(const NerithPaper& paper);

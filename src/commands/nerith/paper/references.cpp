@@ -118,9 +118,14 @@ std::string escape_latex_text(std::string_view text) {
   return collapse_whitespace(escaped);
 }
 
+namespace {
+
+/// Surname, year and first title word, as in "doe2020deep". Different papers can share one.
 std::string build_cite_key(const NerithPaper& paper) {
   return key_name(paper.authors) + (paper.year ? std::to_string(*paper.year) : "nd") + key_title(paper.title);
 }
+
+}  // namespace
 
 std::string build_bibtex_entry(const NerithPaper& paper) {
   const bool only_on_arxiv = paper.arxiv_id && is_arxiv_or_no_venue(paper.venue);

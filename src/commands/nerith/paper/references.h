@@ -18,8 +18,6 @@ PaperReferences format_paper_references(const NerithPaper& paper);
 void fill_paper_references(NerithPaper& paper);
 
 std::string build_bibtex_entry(const NerithPaper& paper);
-/// Surname, year and first title word, as in "doe2020deep". Different papers can share one.
-std::string build_cite_key(const NerithPaper& paper);
 /// Text made safe for a BibTeX field, on one line.
 std::string escape_latex_text(std::string_view text);
 
