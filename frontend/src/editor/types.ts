@@ -1,3 +1,5 @@
+// The shapes that the editor components take and give, so that a stage can name them without loading Monaco.
+
 import type * as Monaco from "monaco-editor/editor";
 
 export type MonacoApi = typeof Monaco;
