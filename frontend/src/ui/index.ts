@@ -21,6 +21,7 @@ export { NavItem, SectionLabel, Toolbar, ToolbarDivider } from "./Panel";
 export { Popover } from "./Popover";
 export { Gauge, ProgressBar, Spinner } from "./Progress";
 export { askText, confirm } from "./questions";
+export { attempt, reportError } from "./report";
 export { Select } from "./Select";
 export { SidePane, SplitPane } from "./SplitPane";
 export { Banner, EmptyState, ErrorState, LoadingState } from "./States";
