@@ -93,7 +93,10 @@ export async function askAndOpenProject() {
 
 export const closeProject = () => inTurn(() => replaceWorkspace(null));
 
-/** The core keeps only ASCII in a folder's name, so any other name gets a mark that tells it from its like. */
+/**
+ * The core keeps only ASCII in a folder's name, so any other name gets a mark that tells it from its like. Unlike a
+ * research project's folder, a paper's keeps no Chinese in its name, and one in the managed place always has a mark.
+ */
 function folderNameFor(name: string, managed: boolean): string {
   const plain = name.replace(/[^\w-]+/g, "_").replace(/^_|_$/g, "");
   const isWhole = /^[\w -]+$/.test(name);
