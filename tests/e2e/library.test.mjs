@@ -216,11 +216,7 @@ test("a question about several papers takes a pasted picture, and its marks lead
   await app.click(row(HTML_TITLE), { holding: "ctrl" });
   await app.click(text("跨文献问答"));
 
-  const picture = join(app.home, "screen.png");
-  await app.screenshot(picture);
-  await app.desktop.copy(picture, "image/png");
-  await app.click("textarea[aria-label=提问]");
-  await app.press("Ctrl+V");
+  await app.pasteScreenshot("textarea[aria-label=提问]");
   await app.waitFor("img[alt=附图]");
   await gateway.respondWith(answering({ text: "提升了十二个点 [Dense, p.2]。" }));
   await ask(app, "zebrafish");

@@ -1,7 +1,6 @@
 // The paper workshop with the real agent and its real tools: permissions, questions, templates and the editor.
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { test } from "node:test";
 import { eventually, text } from "./support/app.mjs";
 import { call, lastPrompt, launchResearch, LOG, say, sees, SLOW, turnEndsWith } from "./support/research.mjs";
@@ -101,11 +100,7 @@ const dropOn = (app, name, content) =>
 
 test("a pasted picture and a dropped file reach the agent", async (t) => {
   const { app, gateway, path } = await openWorkshop(t);
-  const picture = join(app.home, "screen.png");
-  await app.screenshot(picture);
-  await app.desktop.copy(picture, "image/png");
-  await app.click("[data-stage]:not([inert]) textarea[aria-label=给智能体的消息]");
-  await app.press("Ctrl+V");
+  await app.pasteScreenshot("[data-stage]:not([inert]) textarea[aria-label=给智能体的消息]");
   await app.waitFor("[data-stage]:not([inert]) img[src^='data:image/png']");
   assert.equal(await dropOn(app, "table.csv", "a,b\n1,2\n"), true);
   await app.waitFor(text("不附带 table.csv"));

@@ -4,13 +4,12 @@
 import { createStore } from "zustand";
 import { errorText } from "@/lib/errors";
 import { createQueue } from "@/lib/queue";
-import { attempt } from "@/lib/report";
 import * as agent from "@/native/agent";
 import type { AgentMessage, AgentSession, PermissionRequest } from "@/native/agentRecords";
 import type { ModelTier } from "@/native/chat";
 import type { ResearchProject } from "@/native/projects";
 import { ensureProjectWorkspace } from "@/native/workspace";
-import { toast } from "@/ui";
+import { attempt, toast } from "@/ui";
 import { copyIntoWorkspace, splitAttachments, withAttachments, type Attachment, type Upload } from "./attachments";
 import { imagesOf, lastRequest, spokenText } from "./model/messages";
 import { sessionTag, type SessionKind } from "./model/titles";

@@ -1,9 +1,8 @@
 // The one agent process that all conversations share: starting it, and the setting that lets it run commands unasked.
 
 import { create } from "zustand";
-import { reportError } from "@/lib/report";
 import { ensureAgentStarted, reloadAgentConfig, type AgentRuntimeStatus } from "@/native/agent";
-import { toast } from "@/ui";
+import { reportError, toast } from "@/ui";
 
 interface Runtime {
   status: AgentRuntimeStatus | null;

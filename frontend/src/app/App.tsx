@@ -1,9 +1,8 @@
 // The frame around the stages: the rail, the header, the stage area and the dialogs that belong to no stage.
 
 import { useEffect, useLayoutEffect } from "react";
-import { reportError } from "@/lib/report";
 import { setProjectPath } from "@/native/files";
-import { LoadingState, onDemand, UiProvider } from "@/ui";
+import { LoadingState, onDemand, reportError, UiProvider } from "@/ui";
 import { ErrorBoundary } from "./frame/ErrorBoundary";
 import { markFirstFrame } from "./frame/firstFrame";
 import { Header } from "./frame/Header";

@@ -20,9 +20,6 @@ function createEditor(host: HTMLElement, props: RefObject<CodeEditorProps>): Doc
     keybindings: [monaco.KeyMod.CtrlCmd | monaco.KeyCode.KeyS],
     run: () => props.current.onSave?.(),
   });
-  editor.onDidChangeCursorPosition(({ position }) =>
-    props.current.onCursorChange?.({ line: position.lineNumber, column: position.column }),
-  );
   return new Documents(editor, (text, path) => props.current.onChange?.(text, path));
 }
 
@@ -73,7 +70,7 @@ function useVim(editor: MonacoEditor | undefined, enabled: boolean | undefined) 
 }
 
 export default function SourceEditor(props: CodeEditorProps) {
-  const { path, value, openPaths, markers, reveal, options, readOnly = false, vimMode } = props;
+  const { path, value, openPaths, markers, reveal, options, vimMode } = props;
   const latest = useLatest(props);
   const host = useRef<HTMLDivElement>(null);
   const [documents, setDocuments] = useState<Documents>();
@@ -95,10 +92,10 @@ export default function SourceEditor(props: CodeEditorProps) {
   useEffect(() => editor && setMarkers(editor, markers ?? []), [editor, path, markers]);
   useEffect(() => void (editor && reveal && revealPosition(editor, reveal)), [editor, reveal]);
   useEffect(() => {
-    editor?.updateOptions({ ...withDefaults(options), readOnly });
+    editor?.updateOptions(withDefaults(options));
     // Indentation belongs to the file's model, which would otherwise keep what it guessed from the text.
     editor?.getModel()?.updateOptions({ tabSize: options?.tabSize, insertSpaces: options?.insertSpaces });
-  }, [editor, path, options, readOnly]);
+  }, [editor, path, options]);
   const statusLine = useVim(editor, vimMode);
 
   return (

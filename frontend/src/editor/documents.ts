@@ -1,3 +1,5 @@
+// The files behind one editor: a Monaco model for each path it has shown, kept in step with the text it is given.
+
 import type { editor } from "monaco-editor/editor";
 import { createModel, monaco } from "./monaco";
 import type { MonacoEditor } from "./types";

@@ -1,3 +1,5 @@
+// The editor's light and dark themes, drawn from the interface's design tokens.
+
 import type { editor } from "monaco-editor/editor";
 
 /** The present value of a design token. */

@@ -1,3 +1,5 @@
+// The shapes that the editor components take and give, so that a stage can name them without loading Monaco.
+
 import type * as Monaco from "monaco-editor/editor";
 
 export type MonacoApi = typeof Monaco;
@@ -26,11 +28,9 @@ export interface CodeEditorProps {
   openPaths?: readonly string[];
   /** Ctrl+S, and ":w" in Vim mode. */
   onSave?: () => void;
-  onCursorChange?: (position: Required<EditorPosition>) => void;
   /** Each new object moves the cursor there, centres and marks the line, and takes the focus. */
   reveal?: EditorPosition | null;
   markers?: readonly EditorMarker[];
-  readOnly?: boolean;
   vimMode?: boolean;
   /** Laid over the defaults. Keep its identity stable. */
   options?: EditorOptions;

@@ -7,7 +7,7 @@ import { isWithin, parentPath } from "@/lib/paths";
 import type { FileNode } from "@/native/files";
 import { ContextMenu, cx, VirtualList, type MenuEntry, type VirtualListHandle } from "@/ui";
 import { FILE_ICONS, fileKind, flattenTree, isFolder } from "./tree";
-import { useTreeDrag } from "./useTreeDrag";
+import { useTreeDrag, type TreeDrag } from "./useTreeDrag";
 
 interface FileTreeProps {
   nodes: readonly FileNode[];
@@ -103,41 +103,62 @@ export function FileTree({ nodes, current, onOpen, menu, onMove, keys, trailing 
           onKeyDown={onKeyDown}
           className={cx("group/tree px-1.5 pb-6 outline-none", drag && "cursor-grabbing")}
         >
-          {(node, index) => {
-            const open = unfolded.has(node.path);
-            const depth = foldersAbove(node.path).length;
-            const Icon = isFolder(node) ? (open ? FolderOpen : Folder) : FILE_ICONS[fileKind(node.path)];
-            return (
-              <div
-                id={`${id}${index}`}
-                role="treeitem"
-                aria-level={depth + 1}
-                aria-expanded={isFolder(node) ? open : undefined}
-                aria-selected={node.path === current}
-                title={node.path}
-                data-path={node.path}
-                data-drop-folder={isFolder(node) ? node.path : parentPath(node.path)}
-                onClick={() => activate(node)}
-                style={{ paddingLeft: 2 + depth * INDENT }}
-                className={cx(
-                  "flex h-full items-center gap-1 rounded-md pr-1.5 -outline-offset-1 outline-accent",
-                  node.path === current ? "bg-accent-soft text-accent" : !drag && "hover:bg-hover",
-                  index === focusedIndex && "group-focus-visible/tree:outline-1",
-                  drag?.folder && isWithin(node.path, drag.folder) && "rounded-none bg-accent-soft",
-                  drag?.path === node.path && "opacity-50",
-                )}
-              >
-                <ChevronRight
-                  className={cx("size-3 text-faint", !isFolder(node) && "invisible", open && "rotate-90")}
-                />
-                <Icon className={cx("mr-0.5 size-3.5", node.path !== current && "text-muted")} />
-                <span className="flex-1 truncate">{node.name}</span>
-                {trailing?.(node)}
-              </div>
-            );
-          }}
+          {(node, index) => (
+            <TreeRow
+              id={`${id}${index}`}
+              node={node}
+              open={unfolded.has(node.path)}
+              current={node.path === current}
+              focused={index === focusedIndex}
+              drag={drag}
+              onActivate={activate}
+              trailing={trailing}
+            />
+          )}
         </VirtualList>
       </div>
     </ContextMenu>
+  );
+}
+
+interface TreeRowProps {
+  id: string;
+  node: FileNode;
+  open: boolean;
+  current: boolean;
+  focused: boolean;
+  drag: TreeDrag | null;
+  onActivate: (node: FileNode) => void;
+  trailing: FileTreeProps["trailing"];
+}
+
+function TreeRow({ id, node, open, current, focused, drag, onActivate, trailing }: TreeRowProps) {
+  const depth = foldersAbove(node.path).length;
+  const Icon = isFolder(node) ? (open ? FolderOpen : Folder) : FILE_ICONS[fileKind(node.path)];
+  return (
+    <div
+      id={id}
+      role="treeitem"
+      aria-level={depth + 1}
+      aria-expanded={isFolder(node) ? open : undefined}
+      aria-selected={current}
+      title={node.path}
+      data-path={node.path}
+      data-drop-folder={isFolder(node) ? node.path : parentPath(node.path)}
+      onClick={() => onActivate(node)}
+      style={{ paddingLeft: 2 + depth * INDENT }}
+      className={cx(
+        "flex h-full items-center gap-1 rounded-md pr-1.5 -outline-offset-1 outline-accent",
+        current ? "bg-accent-soft text-accent" : !drag && "hover:bg-hover",
+        focused && "group-focus-visible/tree:outline-1",
+        drag?.folder && isWithin(node.path, drag.folder) && "rounded-none bg-accent-soft",
+        drag?.path === node.path && "opacity-50",
+      )}
+    >
+      <ChevronRight className={cx("size-3 text-faint", !isFolder(node) && "invisible", open && "rotate-90")} />
+      <Icon className={cx("mr-0.5 size-3.5", !current && "text-muted")} />
+      <span className="flex-1 truncate">{node.name}</span>
+      {trailing?.(node)}
+    </div>
   );
 }

@@ -6,6 +6,12 @@ import { isWithin, parentPath } from "@/lib/paths";
 
 const DRAG_AFTER_PIXELS = 6;
 
+/** The row being dragged, and the folder it would drop into; null where it cannot go. */
+export interface TreeDrag {
+  path: string;
+  folder: string | null;
+}
+
 /** The empty text is the top of the tree. */
 export const canMoveInto = (path: string, folder: string) => !isWithin(folder, path) && parentPath(path) !== folder;
 
@@ -15,7 +21,7 @@ const folderUnder = ({ clientX, clientY }: PointerEvent) =>
 /** Rows name themselves with `data-path`, and whatever takes a drop names its folder with `data-drop-folder`. */
 export function useTreeDrag(onMove: ((path: string, folder: string) => void) | undefined) {
   const pressed = useRef<{ path: string; x: number; y: number }>(null);
-  const [drag, setDrag] = useState<{ path: string; folder: string | null } | null>(null);
+  const [drag, setDrag] = useState<TreeDrag | null>(null);
 
   function end() {
     pressed.current = null;

@@ -5,7 +5,7 @@ import { LoadingState, onDemand } from "@/ui";
 import type { PdfViewerProps } from "./viewer/types";
 
 export type { PdfSource } from "./document";
-export { rectStyle, type PageRect, type PageSize } from "./geometry";
+export { rectStyle, type PageRect } from "./geometry";
 export { containsQuote } from "./passages";
 export { extractPageTexts, type ExtractedPage, type ExtractedText } from "./text";
 export type * from "./viewer/types";

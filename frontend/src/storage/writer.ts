@@ -57,7 +57,6 @@ export const storedLatexSettings = storedJson(
     projectsUsingRoot: mapOf((usesRoot) => typeof usesRoot === "boolean"),
   }),
 );
-export type LatexSettings = ReturnType<typeof storedLatexSettings.read>;
 
 export interface RecentProject {
   path: string;

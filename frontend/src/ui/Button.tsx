@@ -27,15 +27,28 @@ export interface ButtonProps extends ComponentProps<"button"> {
   icon?: LucideIcon;
   /** Shows a spinner in place of the icon and takes no clicks. */
   busy?: boolean;
+  /** Makes it a toggle and tells its state; while on it is drawn soft. */
+  active?: boolean;
 }
 
 export function Button(props: ButtonProps) {
-  const { variant = "secondary", size = "md", icon: Icon, busy, disabled, className, children, ...rest } = props;
+  const {
+    variant = "secondary",
+    size = "md",
+    icon: Icon,
+    busy,
+    active,
+    disabled,
+    className,
+    children,
+    ...rest
+  } = props;
   return (
     <button
       type="button"
+      aria-pressed={active}
       disabled={disabled || busy}
-      className={clsx(BASE, VARIANTS[variant], SIZES[size].text, className)}
+      className={clsx(BASE, VARIANTS[active ? "soft" : variant], SIZES[size].text, className)}
       {...rest}
     >
       {busy ? <Spinner className="size-3.5" /> : Icon && <Icon className="size-3.5" />}
@@ -48,8 +61,6 @@ export interface IconButtonProps extends Omit<ButtonProps, "children"> {
   icon: LucideIcon;
   /** The tooltip and the accessible name. */
   label: string;
-  /** Makes it a toggle and tells its state. */
-  active?: boolean;
   tooltipSide?: Side;
 }
 

@@ -1,3 +1,5 @@
+// Controls that take one value: the checkbox, the switch and the slider.
+
 import { clsx } from "clsx";
 import { Check, Minus } from "lucide-react";
 import { Checkbox as CheckboxPrimitive, Slider as SliderPrimitive, Switch as SwitchPrimitive } from "radix-ui";

@@ -4,14 +4,13 @@ import { useState, type ReactNode } from "react";
 
 interface DisclosureProps {
   title: ReactNode;
-  defaultOpen?: boolean;
   className?: string;
   children: ReactNode;
 }
 
 /** A line that unfolds. Its content is not rendered while it is folded. */
-export function Disclosure({ title, defaultOpen = false, className, children }: DisclosureProps) {
-  const [open, setOpen] = useState(defaultOpen);
+export function Disclosure({ title, className, children }: DisclosureProps) {
+  const [open, setOpen] = useState(false);
   return (
     <div className={className}>
       <button

@@ -1,11 +1,11 @@
 /** The brand mark: a pen nib on a sheet. */
-export function Logo({ height = 36, className }: { height?: number; className?: string }) {
+export function Logo({ className }: { className?: string }) {
   return (
     <img
       src="/brand-logo.svg"
       alt="Velmora Zelmar"
-      width={(height * 28) / 36}
-      height={height}
+      width={28}
+      height={36}
       // An SVG picture is a document of its own, which the first frame need not wait for.
       loading="lazy"
       draggable={false}

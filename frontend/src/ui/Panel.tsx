@@ -1,3 +1,5 @@
+// The parts of a side panel or a panel's top: the toolbar, section headings and navigation rows.
+
 import { clsx } from "clsx";
 import type { LucideIcon } from "lucide-react";
 import type { ComponentProps, ReactNode } from "react";

@@ -1,3 +1,5 @@
+// Copying text and pasting pictures in a web view that does not always grant the clipboard.
+
 import { Check, Copy } from "lucide-react";
 import { useEffect, useState } from "react";
 import { IconButton } from "./Button";

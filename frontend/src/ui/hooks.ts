@@ -1,3 +1,5 @@
+// Hooks that several components share: the theme, a ref to the latest value, and a scroller that keeps to its end.
+
 import { useCallback, useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 
 function watchRootClass(changed: () => void) {

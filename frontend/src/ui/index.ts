@@ -4,7 +4,7 @@
 export { clsx as cx } from "clsx";
 export { Attachment } from "./Attachment";
 export { Badge, Kbd, StatusDot, type Tone } from "./Badge";
-export { Button, IconButton, type ButtonProps, type IconButtonProps } from "./Button";
+export { Button, IconButton, type ButtonProps } from "./Button";
 export { Checkbox, Slider, Switch } from "./Choices";
 export { CopyButton, copyText } from "./clipboard";
 export { Composer } from "./Composer";
@@ -21,7 +21,8 @@ export { NavItem, SectionLabel, Toolbar, ToolbarDivider } from "./Panel";
 export { Popover } from "./Popover";
 export { Gauge, ProgressBar, Spinner } from "./Progress";
 export { askText, confirm } from "./questions";
-export { Select, type SelectOption } from "./Select";
+export { attempt, reportError } from "./report";
+export { Select } from "./Select";
 export { SidePane, SplitPane } from "./SplitPane";
 export { Banner, EmptyState, ErrorState, LoadingState } from "./States";
 export { SegmentedControl, Tabs, type TabOption } from "./Tabs";

@@ -249,6 +249,15 @@ class App {
     await this.desktop.run("import", "-silent", "-screen", "-window", this.window, resolve(path));
   }
 
+  /** Puts a picture of the window on the clipboard and pastes it into `field`, as a user shares a screenshot. */
+  async pasteScreenshot(field) {
+    const picture = join(this.home, "screen.png");
+    await this.screenshot(picture);
+    await this.desktop.copy(picture, "image/png");
+    await this.click(field);
+    await this.press("Ctrl+V");
+  }
+
   /**
    * Waits for a native open, folder or save dialog and chooses the absolute `path` in it; null cancels. With
    * `everyFile`, it chooses all that the dialog lists in the folder `path`.

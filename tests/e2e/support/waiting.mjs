@@ -1,7 +1,7 @@
 import { setTimeout as sleep } from "node:timers/promises";
 
 /** Generous, because it only matters when a test is about to fail. */
-export const PATIENCE = 30_000;
+const PATIENCE = 30_000;
 
 /** Repeats `probe` until it gives something truthy without throwing, and gives that. */
 export async function eventually(probe, { timeout = PATIENCE, what = String(probe) } = {}) {

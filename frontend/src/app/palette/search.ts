@@ -1,6 +1,6 @@
 // Which of the palette's items a query leaves, and in what order.
 
-export const GROUPS = ["工作舱切换", "当前课题文献", "研究课题", "工作台设置"] as const;
+const GROUPS = ["工作舱切换", "当前课题文献", "研究课题", "工作台设置"] as const;
 
 export interface Searchable {
   group: (typeof GROUPS)[number];

@@ -1,10 +1,9 @@
 // The project operations as the user meets them: with their pickers, questions and notices.
 
 import { errorText } from "@/lib/errors";
-import { reportError } from "@/lib/report";
 import { pickFolder } from "@/native/plugins";
 import { openProjectFolder, type ResearchProject } from "@/native/projects";
-import { confirm, toast } from "@/ui";
+import { confirm, reportError, toast } from "@/ui";
 import { bindFolder, deleteProject, importProject } from "./operations";
 
 export const MANAGED_FOLDER = "应用管理的工作区";

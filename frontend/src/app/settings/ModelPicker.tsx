@@ -84,8 +84,8 @@ function Catalog({ models, chosenId, onChoose, onReset }: CatalogProps) {
           <Button
             key={name ?? ""}
             size="sm"
-            variant={name === brand ? "soft" : "ghost"}
-            aria-pressed={name === brand}
+            variant="ghost"
+            active={name === brand}
             onClick={() => setWantedBrand(name)}
           >
             {name ?? `全部 (${models.length})`}

@@ -2,9 +2,8 @@
 
 import { useEffect, useState } from "react";
 import { errorText } from "@/lib/errors";
-import { reportError } from "@/lib/report";
 import { getCatalog, getProfile, type AccountProfile, type AccountUser } from "@/native/models";
-import { Banner, Button, Dialog, Disclosure, Spinner, toast } from "@/ui";
+import { Banner, Button, Dialog, Disclosure, reportError, Spinner, toast } from "@/ui";
 import {
   isSignedIn,
   loadModelConfig,

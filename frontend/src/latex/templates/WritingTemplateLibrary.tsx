@@ -3,10 +3,9 @@
 import { ArrowUpRight, FileArchive, SearchX } from "lucide-react";
 import { useEffect, useState } from "react";
 import { baseName } from "@/lib/paths";
-import { reportError } from "@/lib/report";
 import { pickFile } from "@/native/plugins";
 import { listCachedTemplates } from "@/native/templates";
-import { Badge, Button, cx, EmptyState, SearchInput, SegmentedControl } from "@/ui";
+import { Badge, Button, cx, EmptyState, reportError, SearchInput, SegmentedControl } from "@/ui";
 import { findTemplates, isUsable, TEMPLATE_CATEGORIES, type LatexTemplate } from "./catalogue";
 
 interface WritingTemplateLibraryProps {

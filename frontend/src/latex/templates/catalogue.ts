@@ -44,10 +44,7 @@ export const STARTERS = [
   starter("beamer", "Beamer 报告", "16:9 学术报告幻灯片", "beamer talk slides 答辩", talk),
 ];
 
-export const BUILTIN_LATEX_LIBRARY: LatexTemplate[] = [
-  ...STARTERS,
-  ...catalogue.filter((entry) => entry.format === "latex"),
-];
+const BUILTIN_LATEX_LIBRARY: LatexTemplate[] = [...STARTERS, ...catalogue.filter((entry) => entry.format === "latex")];
 
 /** False for an entry that only points to its publisher's page. */
 export const isUsable = (template: LatexTemplate) =>

@@ -1,3 +1,5 @@
+// The viewer's toolbar controls for the page number and the zoom.
+
 import { ChevronDown, ChevronUp, Minus, Plus } from "lucide-react";
 import { useState } from "react";
 import { Button, IconButton, Input, isComposing, Menu } from "@/ui";

@@ -1,3 +1,5 @@
+// One page of the viewer: its picture, the invisible text over it, the marks laid over it and the places it reports.
+
 import type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
 import { useEffect, useLayoutEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import { ErrorState, useLatest } from "@/ui";

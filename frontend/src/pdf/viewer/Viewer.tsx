@@ -1,3 +1,5 @@
+// The PDF viewer itself: the pages in one scrolling column, the toolbar, zoom by wheel and the selection menu.
+
 import { useCallback, useEffect, useImperativeHandle, useMemo, useState } from "react";
 import { clamp } from "@/lib/values";
 import { Banner, ErrorState, LoadingState, Toolbar, ToolbarDivider, useLatest } from "@/ui";

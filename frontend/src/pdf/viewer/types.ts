@@ -1,3 +1,5 @@
+// What the viewer is given and gives back: places, passages and regions on pages, and its properties.
+
 import type { ReactNode, Ref } from "react";
 import type { PdfSource } from "../document";
 import type { PageRect, PageSize } from "../geometry";

@@ -4,8 +4,7 @@ import { LayoutTemplate } from "lucide-react";
 import { useState } from "react";
 import type { LatexTemplate } from "@/latex/templates/catalogue";
 import { WritingTemplateLibrary } from "@/latex/templates/WritingTemplateLibrary";
-import { attempt } from "@/lib/report";
-import { Button, Dialog, IconButton } from "@/ui";
+import { attempt, Button, Dialog, IconButton } from "@/ui";
 import { attachTemplate } from "./model/commands";
 import { useWorkshop } from "./model/workshop";
 

@@ -7,9 +7,8 @@ import { openPaperInReader } from "@/app/state/handoffs";
 import { findInLibrary, usePapers } from "@/app/state/papers";
 import { useActiveProject } from "@/app/state/projects";
 import { byline } from "@/lib/byline";
-import { attempt } from "@/lib/report";
 import { openExternalUrl } from "@/native/plugins";
-import { Badge, Checkbox, cx, IconButton } from "@/ui";
+import { attempt, Badge, Checkbox, cx, IconButton } from "@/ui";
 import { useExploration } from "./exploration";
 import type { PoolPaper } from "./pool";
 

@@ -6,8 +6,8 @@ import type { EditorPosition } from "@/editor";
 import { debounce } from "@/lib/debounce";
 import { errorText } from "@/lib/errors";
 import { createQueue } from "@/lib/queue";
-import { attempt } from "@/lib/report";
 import { readWorkspaceFile, writeWorkspaceFile } from "@/native/workspace";
+import { attempt } from "@/ui";
 import { isPreviewed } from "./files";
 
 interface OpenFileState {

@@ -99,9 +99,9 @@ function WorkingPdf({ path }: { path: string }) {
         toolbarStart={
           <Button
             size="sm"
-            variant={marking ? "soft" : "ghost"}
+            variant="ghost"
             icon={SquareDashedMousePointer}
-            aria-pressed={marking}
+            active={marking}
             onClick={() => setMarking(!marking)}
           >
             框选批注

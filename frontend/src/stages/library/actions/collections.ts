@@ -1,7 +1,6 @@
 // The library's collections: the page's copy, and the changes the user makes to them.
 
 import { create } from "zustand";
-import { reportError } from "@/lib/report";
 import {
   assignPaperCollection,
   createCollection,
@@ -10,7 +9,7 @@ import {
   renameCollection,
   type Collection,
 } from "@/native/library";
-import { askText, confirm, toast } from "@/ui";
+import { askText, confirm, reportError, toast } from "@/ui";
 import { showScope, useView } from "../view";
 
 /** Each call takes a thread of the core, and they all wait for one lock. */

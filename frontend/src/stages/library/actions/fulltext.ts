@@ -36,7 +36,7 @@ export function readPdf(path: string, { signal, onStep }: JobContext, ocr = fals
 }
 
 /** Gives a remark on the result. Unreadable pages are sent empty, since the core counts the pages it gets. */
-export async function indexText(paperId: string, { pageCount, pages }: ExtractedText) {
+async function indexText(paperId: string, { pageCount, pages }: ExtractedText) {
   const texts = new Map(pages.map(({ page, text }) => [page, text]));
   const all = Array.from({ length: pageCount }, (_, index) => ({
     page_num: index + 1,

@@ -3,7 +3,6 @@
 import { findInLibrary, putPapers, usePapers } from "@/app/state/papers";
 import { activeProject, assignProjectPapers } from "@/app/state/projects";
 import { baseName } from "@/lib/paths";
-import { reportError } from "@/lib/report";
 import { unique } from "@/lib/values";
 import {
   importBibtex,
@@ -16,7 +15,7 @@ import {
 } from "@/native/library";
 import type { NerithPaper } from "@/native/literature";
 import { pickFiles, readPickedFile, type FileFilter } from "@/native/plugins";
-import { toast } from "@/ui";
+import { reportError, toast } from "@/ui";
 import { countBibtexEntries, decodeExport } from "../model/references";
 import { useView } from "../view";
 import { linkPapers, reloadCollections } from "./collections";

@@ -2,11 +2,10 @@
 
 import { forgetPapers } from "@/app/state/papers";
 import { activeProject, assignProjectPapers } from "@/app/state/projects";
-import { reportError } from "@/lib/report";
 import { unique } from "@/lib/values";
 import { deletePaper, type LibraryPaper } from "@/native/library";
 import { saveAs } from "@/native/plugins";
-import { askText, confirm, copyText, toast } from "@/ui";
+import { askText, confirm, copyText, reportError, toast } from "@/ui";
 import { clearConversation } from "../chat/conversations";
 import { REFERENCE_FORMATS, type ReferenceFormatId } from "../model/references";
 import { reloadCollections } from "./collections";

@@ -182,13 +182,7 @@ export function Chat({ conversation: key, papers, quote, onQuoteUsed, extraConte
 function WholePaperToggle({ on, onChange }: { on: boolean; onChange: (on: boolean) => void }) {
   return (
     <Tooltip side="top" content="逐页通读全文后再回答：更全面，也更慢。关闭时只检索页级索引。">
-      <Button
-        size="sm"
-        variant={on ? "soft" : "ghost"}
-        icon={BookOpenText}
-        aria-pressed={on}
-        onClick={() => onChange(!on)}
-      >
+      <Button size="sm" variant="ghost" icon={BookOpenText} active={on} onClick={() => onChange(!on)}>
         通读全文
       </Button>
     </Tooltip>

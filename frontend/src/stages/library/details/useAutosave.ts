@@ -1,7 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { reportError } from "@/lib/report";
 import { onCloseRequested } from "@/native/bridge";
-import { useLatest } from "@/ui";
+import { reportError, useLatest } from "@/ui";
 
 const PAUSE_MS = 700;
 

@@ -60,7 +60,7 @@ export function searchable(paper: LibraryPaper): SearchableRow {
   return row;
 }
 
-export const queryWords = (query: string) => query.toLowerCase().split(/\s+/).filter(Boolean);
+const queryWords = (query: string) => query.toLowerCase().split(/\s+/).filter(Boolean);
 
 /** The papers that pass the filter and hold every word of the query. */
 export function filterPapers(all: readonly SearchableRow[], filter: FilterId, query: string): LibraryPaper[] {

@@ -2,11 +2,11 @@
 
 import { useCallback, useMemo, useRef, useState } from "react";
 import { createQueue } from "@/lib/queue";
-import { reportError } from "@/lib/report";
 import { useLoad } from "@/lib/useLoad";
 import { isFiniteNumber, isRecord, parseJson } from "@/lib/values";
 import { deleteAnnotation, listAnnotations, upsertAnnotation, type PdfAnnotation } from "@/native/library";
 import type { PageRect } from "@/pdf";
+import { reportError } from "@/ui";
 
 export const MARKER_COLOURS = [
   { colour: "#ffd43b", name: "黄色" },

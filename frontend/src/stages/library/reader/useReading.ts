@@ -1,3 +1,5 @@
+// The state of one paper's reader, which its document and its side panel share.
+
 import { useState } from "react";
 import type { LibraryPaper } from "@/native/library";
 import type { ResearchProject } from "@/native/projects";

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
-import { reportError } from "@/lib/report";
 import { completeChat } from "@/native/chat";
+import { reportError } from "@/ui";
 import { TRANSLATE } from "../agents/prompts";
 import type { Annotation, Annotations } from "./annotations";
 

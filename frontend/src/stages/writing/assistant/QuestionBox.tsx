@@ -4,9 +4,8 @@ import { ImagePlus, TextQuote } from "lucide-react";
 import { useRef, useState } from "react";
 import { useStore } from "zustand";
 import { dataUrlOf } from "@/lib/dataUrl";
-import { reportError } from "@/lib/report";
 import type { ModelTier } from "@/native/chat";
-import { Attachment, Composer, IconButton, SegmentedControl, type TabOption } from "@/ui";
+import { Attachment, Composer, IconButton, reportError, SegmentedControl, type TabOption } from "@/ui";
 import { useWorkspace } from "../session/workspace";
 import type { Assistant } from "./assistant";
 

@@ -2,10 +2,10 @@
 
 import { createStore } from "zustand";
 import { errorText } from "@/lib/errors";
-import { reportError } from "@/lib/report";
 import type { ModelTier } from "@/native/chat";
 import type { PaperMetadata } from "@/native/literature";
 import { assistantChats, type AssistantThread } from "@/storage/assistantChats";
+import { reportError } from "@/ui";
 import type { Workspace } from "../session/workspace";
 import { undoEdit } from "./edits";
 import { isMessage, type Message, type ModifiedFile } from "./messages";

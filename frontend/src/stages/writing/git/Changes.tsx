@@ -2,9 +2,8 @@
 
 import { Minus, Plus, Undo2 } from "lucide-react";
 import { baseName, parentPath } from "@/lib/paths";
-import { reportError } from "@/lib/report";
 import { gitAdd, gitDiscardAll, gitDiscardFile, gitUnstage, type GitFileChange } from "@/native/git";
-import { confirm, cx, IconButton, SectionLabel } from "@/ui";
+import { confirm, cx, IconButton, reportError, SectionLabel } from "@/ui";
 import { useWorkspace, type Workspace } from "../session/workspace";
 import { currentPathOf, pathsOf } from "./repository";
 

@@ -2,9 +2,9 @@
 
 import { applyPatch, parsePatch, reversePatch } from "diff";
 import { createStore } from "zustand";
-import { reportError } from "@/lib/report";
 import { gitDiff, gitFetch, gitGraph, gitLog, gitStatus } from "@/native/git";
 import type { GitFileChange, GitLogEntry, GitStatus } from "@/native/git";
+import { reportError } from "@/ui";
 import type { Buffers } from "../session/buffers";
 import { stageShown, type ProjectFolder } from "../session/folder";
 import { editorSettings } from "../session/settings";

@@ -2,12 +2,11 @@
 
 import { baseName } from "@/lib/paths";
 import { errorText } from "@/lib/errors";
-import { reportError } from "@/lib/report";
 import { readBinaryFile } from "@/native/files";
 import { isSynctexMissingError, synctexEdit, synctexView } from "@/native/latex";
 import { saveAs } from "@/native/plugins";
 import type { PdfPoint } from "@/pdf";
-import { confirm, toast } from "@/ui";
+import { confirm, reportError, toast } from "@/ui";
 import { formatFile } from "../editor/format";
 import { useToolchain, withoutComments } from "./engine";
 import { editorSettings } from "./settings";

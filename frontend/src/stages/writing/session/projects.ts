@@ -7,10 +7,9 @@ import { goToStage } from "@/app/state/navigation";
 import { packageOf, type LatexTemplate } from "@/latex/templates/catalogue";
 import { baseName, withoutTrailingSlashes, withRandomMark } from "@/lib/paths";
 import { createQueue } from "@/lib/queue";
-import { reportError } from "@/lib/report";
 import { importLatexTemplate } from "@/native/templates";
 import { createProjectDirectory } from "@/native/workspace";
-import { confirm } from "@/ui";
+import { confirm, reportError } from "@/ui";
 import { detectToolchain, engineChoice } from "./engine";
 import { ProjectFolder } from "./folder";
 import { recentProjects } from "./settings";
@@ -94,7 +93,10 @@ export async function askAndOpenProject() {
 
 export const closeProject = () => inTurn(() => replaceWorkspace(null));
 
-/** The core keeps only ASCII in a folder's name, so any other name gets a mark that tells it from its like. */
+/**
+ * The core keeps only ASCII in a folder's name, so any other name gets a mark that tells it from its like. Unlike a
+ * research project's folder, a paper's keeps no Chinese in its name, and one in the managed place always has a mark.
+ */
 function folderNameFor(name: string, managed: boolean): string {
   const plain = name.replace(/[^\w-]+/g, "_").replace(/^_|_$/g, "");
   const isWhole = /^[\w -]+$/.test(name);

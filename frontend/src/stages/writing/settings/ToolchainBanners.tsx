@@ -1,9 +1,8 @@
 // What is missing on this machine to compile or to jump between source and PDF, with the way to get it.
 
 import { useState } from "react";
-import { reportError } from "@/lib/report";
 import { installSynctex } from "@/native/latex";
-import { Banner, Button, toast } from "@/ui";
+import { Banner, Button, reportError, toast } from "@/ui";
 import { ENGINES, useToolchain } from "../session/engine";
 import { useWorkspace } from "../session/workspace";
 

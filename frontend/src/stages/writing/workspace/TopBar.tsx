@@ -135,7 +135,7 @@ function PanelButtons() {
       sidebarOpen.set(!shown);
     }
     return (
-      <Button key={value} variant={shown ? "soft" : "ghost"} icon={icon} aria-pressed={shown} onClick={toggle}>
+      <Button key={value} variant="ghost" icon={icon} active={shown} onClick={toggle}>
         {label}
       </Button>
     );

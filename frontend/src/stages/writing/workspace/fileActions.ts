@@ -15,10 +15,9 @@ import {
 import { fileKind, flattenTree, isFolder } from "@/files/tree";
 import { canMoveInto } from "@/files/useTreeDrag";
 import { baseName, isWithin, joinPath, parentPath } from "@/lib/paths";
-import { reportError } from "@/lib/report";
 import type { FileNode } from "@/native/files";
 import { openTerminal, showFolder } from "@/native/plugins";
-import { askText, confirm, copyText, type MenuEntry } from "@/ui";
+import { askText, confirm, copyText, reportError, type MenuEntry } from "@/ui";
 import type { Workspace } from "../session/workspace";
 
 const MAX_MOVE_TARGETS = 40;

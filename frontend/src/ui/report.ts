@@ -1,7 +1,7 @@
 // Showing a failure to the user.
 
-import { toast } from "@/ui";
-import { errorText } from "./errors";
+import { errorText } from "@/lib/errors";
+import { toast } from "./UiProvider";
 
 /** A notice with the action before the cause: `reportError("保存失败", error)` reads "保存失败: …". */
 export function reportError(action: string, error: unknown) {
