@@ -1,5 +1,7 @@
-// Checks that includes point down the list of layers, and that only the window sees the toolkit.
+// Checks that includes and imports point down the lists of layers, that only the window sees the toolkit, and that
+// only the front end's native/ speaks to the bridge.
 import { readdirSync, readFileSync } from "node:fs";
+import { dirname, join, normalize } from "node:path";
 
 const LAYERS = [
   "main.cpp",
@@ -37,9 +39,61 @@ function* problemsOf(file) {
   if (!file.startsWith("window/") && /^#include <(gtk|gdk|webkit)/m.test(source)) yield "includes the toolkit";
 }
 
-for (const file of readdirSync("src", { recursive: true }).filter((name) => /\.(h|cpp)$/.test(name))) {
-  for (const problem of problemsOf(file)) {
-    console.error(`src/${file} ${problem}`);
+// Front-end folders, from the top down; a row of several holds folders that never import one another. The frame
+// loads the stages with import(), which is not a dependency of its code and so is not checked.
+const FRONT_END_LAYERS = [
+  ["stages"],
+  ["agent"],
+  ["app"],
+  ["editor", "files", "latex", "pdf"],
+  ["ui", "storage"],
+  ["lib"],
+  ["native"],
+];
+
+const placeOf = (folder) => FRONT_END_LAYERS.findIndex((row) => row.includes(folder));
+
+/** The folder below frontend/src/ that an import names, with the stage's own name for a stage. */
+function folderOf(file, specifier) {
+  const path = specifier.startsWith("@/")
+    ? specifier.slice(2)
+    : specifier.startsWith(".")
+      ? normalize(join(dirname(file), specifier))
+      : null;
+  if (path === null || path.startsWith("..")) return null;
+  const [top, stage] = path.split("/");
+  return top === "stages" ? `stages/${stage}` : top;
+}
+
+function* frontEndProblemsOf(file) {
+  const source = readFileSync(`frontend/src/${file}`, "utf8");
+  const own = folderOf(
+    file,
+    `./${file
+      .split("/")
+      .slice(0, file.startsWith("stages/") ? 2 : 1)
+      .join("/")}/x`,
+  );
+  for (const [, specifier] of source.matchAll(/^(?:import|export)\s[^;]*?\sfrom\s+"([^"]+)"/gms)) {
+    const folder = folderOf(file, specifier);
+    if (folder === null || folder === own || !file.includes("/")) continue;
+    const [ownTop, top] = [own.split("/")[0], folder.split("/")[0]];
+    if (ownTop === "stages" && top === "stages") yield `imports ${specifier}: a stage never reaches into another`;
+    else if (placeOf(top) <= placeOf(ownTop)) yield `imports ${specifier}, which is not below it`;
+  }
+  if (!file.startsWith("native/") && /__ORVANTA__|webkit\.messageHandlers/.test(source)) yield "speaks to the bridge";
+}
+
+const report = (file, problems) => {
+  for (const problem of problems) {
+    console.error(`${file} ${problem}`);
     process.exitCode = 1;
   }
+};
+
+for (const file of readdirSync("src", { recursive: true }).filter((name) => /\.(h|cpp)$/.test(name))) {
+  report(`src/${file}`, problemsOf(file));
+}
+for (const file of readdirSync("frontend/src", { recursive: true }).filter((name) => /\.tsx?$/.test(name))) {
+  report(`frontend/src/${file}`, frontEndProblemsOf(file));
 }
