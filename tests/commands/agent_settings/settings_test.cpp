@@ -62,8 +62,15 @@ TEST_F(AgentSettings, ARefusedFormWritesNothing) {
 }
 
 TEST_F(AgentSettings, WithoutAKeyringASecretIsRefusedAndNotWrittenElsewhere) {
-  EXPECT_THAT(test::error_of([] { save(R"({"s2_api_key": "key"})"_json); }), StartsWith("Keyring 写入失败: "));
-  EXPECT_FALSE(path_exists(file));
+  // An earlier test's keyring stays on GLib's bus until the process ends, so this runs in a fresh copy of the program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        EXPECT_THAT(test::error_of([] { save(R"({"s2_api_key": "key"})"_json); }), StartsWith("Keyring 写入失败: "));
+        EXPECT_FALSE(path_exists(file));
+        std::exit(HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AgentSettings, MissingKeysTakeDefaultsAndOneBadValueDiscardsTheFile) {
