@@ -53,27 +53,23 @@ const FRONT_END_LAYERS = [
 
 const placeOf = (folder) => FRONT_END_LAYERS.findIndex((row) => row.includes(folder));
 
-/** The folder below frontend/src/ that an import names, with the stage's own name for a stage. */
-function folderOf(file, specifier) {
-  const path = specifier.startsWith("@/")
-    ? specifier.slice(2)
-    : specifier.startsWith(".")
-      ? normalize(join(dirname(file), specifier))
-      : null;
-  if (path === null || path.startsWith("..")) return null;
+/** The folder below frontend/src/ that holds `path`, with the stage's own name for a stage. */
+function folderOfPath(path) {
   const [top, stage] = path.split("/");
   return top === "stages" ? `stages/${stage}` : top;
 }
 
+/** The folder that an import of `file` names, or null for a package. */
+function folderOf(file, specifier) {
+  if (specifier.startsWith("@/")) return folderOfPath(specifier.slice(2));
+  if (!specifier.startsWith(".")) return null;
+  const path = normalize(join(dirname(file), specifier));
+  return path.startsWith("..") ? null : folderOfPath(path);
+}
+
 function* frontEndProblemsOf(file) {
   const source = readFileSync(`frontend/src/${file}`, "utf8");
-  const own = folderOf(
-    file,
-    `./${file
-      .split("/")
-      .slice(0, file.startsWith("stages/") ? 2 : 1)
-      .join("/")}/x`,
-  );
+  const own = folderOfPath(file);
   for (const [, specifier] of source.matchAll(/^(?:import|export)\s[^;]*?\sfrom\s+"([^"]+)"/gms)) {
     const folder = folderOf(file, specifier);
     if (folder === null || folder === own || !file.includes("/")) continue;
