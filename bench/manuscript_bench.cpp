@@ -1,7 +1,7 @@
 #include <malloc.h>
 
 #include "base/text.h"
-#include "commands/nerith_manuscript/gates.h"
+#include "commands/manuscript_checks/gates.h"
 #include "platform/process.h"
 #include "support/profile.h"
 #include "support/report.h"
@@ -9,7 +9,7 @@
 namespace orvanta::bench {
 namespace {
 
-using nerith_manuscript::kMaxSourceBytes;
+using manuscript_checks::kMaxSourceBytes;
 
 /// Repeats `piece`, with its "#" counting up, to fill `bytes`.
 std::string filled(std::string_view piece, size_t bytes) {
@@ -25,7 +25,7 @@ void run_benchmarks() {
   const TempDir folder;
   const auto time_gates = [&](std::string_view piece, size_t bytes) {
     test::put_file(folder.path() / "main.tex", filled(piece, bytes));
-    return median_millis(7, [&] { nerith_manuscript::run_integrity_gates(folder.path()); });
+    return median_millis(7, [&] { manuscript_checks::run_integrity_gates(folder.path()); });
   };
   constexpr std::string_view kProse = R"(\section{Tides}\label{sec:#}
 The height of the tide follows the moon, as Section~\ref{sec:#} shows and \citep[p.~3]{key#} confirms. % checked

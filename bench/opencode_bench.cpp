@@ -1,7 +1,7 @@
 #include "commands/fs/workspace.h"
-#include "commands/nerith_mcp/server.h"
 #include "commands/opencode/config/document.h"
 #include "commands/opencode/runtime/state.h"
+#include "commands/tool_server/server.h"
 #include "support/report.h"
 #include "support/stand_in_gateway.h"
 #include "support/test_app.h"
@@ -28,7 +28,7 @@ void start_bare_agent(const AgentLaunch& launch, std::optional<Child>& child) {
 
 /// What our start puts into the agent's environment, so that the bare agent reads its configuration the same way.
 Secrets secrets_of_our_start(App& app, const RuntimeFolder& folder) {
-  const auto tools = nerith_mcp::start_nerith_mcp_server(app);
+  const auto tools = tool_server::start_nerith_mcp_server(app);
   return build_opencode_config({.models = llm::load_llm_config_or_default(),
                                 .settings = agent_settings::load_mcp_settings(),
                                 .tool_server_url = tools.url,

@@ -3,38 +3,59 @@
 import { readdirSync, readFileSync } from "node:fs";
 import { dirname, join, normalize } from "node:path";
 
-const LAYERS = [
-  "main.cpp",
-  "window",
-  "drive",
-  "lib",
-  "commands/opencode",
-  "commands/nerith_mcp",
-  "commands/templates",
-  "commands/paper_versions",
-  "commands/nerith_manuscript",
-  "commands/latex",
-  "commands/library",
-  "commands/mcp",
-  "commands/nerith",
-  "commands/llm",
-  "commands/model_limits",
-  "commands/agent_settings",
-  "commands/terminal",
-  "commands/git",
-  "commands/fs",
-  "shell",
-  "platform",
-  "base",
-];
+// The layers of the core come from the build: each folder's CMakeLists.txt names the modules it links, and a file may
+// include its own module's headers and those of the modules that its module reaches through those links. The core
+// links every feature, and the two programs link the layer they start.
+const cmakeCalls = (text) => [...text.matchAll(/\b(orvanta_module|target_link_libraries)\(([^)]*)\)/g)];
 
-const depthOf = (path) => LAYERS.findIndex((layer) => path === layer || path.startsWith(`${layer}/`));
+function readModules() {
+  const modules = new Map(); // folder below src/ (or "main.cpp") -> names of the folders it links
+  const folderOfModule = new Map();
+  const lists = readdirSync("src", { recursive: true }).filter((name) => name.endsWith("CMakeLists.txt"));
+  const links = [];
+  for (const list of lists) {
+    const folder = dirname(list) === "." ? "main.cpp" : dirname(list);
+    const text = readFileSync(`src/${list}`, "utf8");
+    for (const [, call, args] of cmakeCalls(text)) {
+      if (call === "orvanta_module") folderOfModule.set(args.trim().split(/\s+/)[0], folder);
+      links.push([folder, [...args.matchAll(/orvanta::(\w+)/g)].map(([, name]) => name), args.includes("${features}")]);
+    }
+  }
+  for (const [folder, names, allFeatures] of links) {
+    const used = modules.get(folder) ?? new Set();
+    for (const name of names) used.add(folderOfModule.get(name) ?? name);
+    if (allFeatures) for (const other of folderOfModule.values()) if (other.startsWith("commands/")) used.add(other);
+    modules.set(folder, used);
+  }
+  return modules;
+}
+
+const MODULES = readModules();
+
+/** The folders whose headers a file of `folder` may include: its own and all it reaches. */
+const reachable = new Map();
+function reachableFrom(folder, path = []) {
+  if (reachable.has(folder)) return reachable.get(folder);
+  if (path.includes(folder)) throw new Error(`the modules link in a circle: ${[...path, folder].join(" -> ")}`);
+  const found = new Set([folder]);
+  for (const used of MODULES.get(folder) ?? []) for (const each of reachableFrom(used, [...path, folder])) found.add(each);
+  reachable.set(folder, found);
+  return found;
+}
+
+const moduleOf = (path) =>
+  path === "main.cpp" ? path : [...MODULES.keys()].filter((folder) => path.startsWith(`${folder}/`)).sort().pop();
 
 function* problemsOf(file) {
-  if (depthOf(file) < 0) yield "lies in no known layer";
+  const own = moduleOf(file);
+  if (!own) {
+    yield "lies in no module";
+    return;
+  }
   const source = readFileSync(`src/${file}`, "utf8");
   for (const [, header] of source.matchAll(/^#include "(.+)"/gm)) {
-    if (depthOf(header) < depthOf(file)) yield `includes ${header}, which is not below it`;
+    const target = moduleOf(header);
+    if (!target || !reachableFrom(own).has(target)) yield `includes ${header}, which its module does not link`;
   }
   if (!file.startsWith("window/") && /^#include <(gtk|gdk|webkit)/m.test(source)) yield "includes the toolkit";
 }

@@ -13,8 +13,8 @@
 #include "base/descriptor.h"
 #include "base/line_splitter.h"
 #include "base/text.h"
-#include "commands/nerith_mcp/server.h"
-#include "lib/core.h"
+#include "commands/tool_server/server.h"
+#include "core/core.h"
 #include "platform/signals.h"
 
 namespace orvanta {
@@ -62,7 +62,7 @@ class Driver {
   }
 
   Reply start_tool_server() {
-    const auto server = nerith_mcp::start_nerith_mcp_server(core_.app());
+    const auto server = tool_server::start_nerith_mcp_server(core_.app());
     return {Reply::Kind::json, Json::record({{"url", server.url}, {"token", server.token}}).dump()};
   }
 

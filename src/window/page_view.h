@@ -4,7 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "lib/core.h"
+#include "core/core.h"
 #include "shell/page_channel.h"
 #include "window/toolkit.h"
 

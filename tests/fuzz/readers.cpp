@@ -7,17 +7,17 @@
 #include "commands/latex/log/warnings.h"
 #include "commands/library/import/bibtex_parser.h"
 #include "commands/library/import/tagged_parser.h"
-#include "commands/nerith/fulltext/plain_text.h"
-#include "commands/nerith/paper/markup.h"
-#include "commands/nerith/presentation/figures.h"
-#include "commands/nerith/sources/sources.h"
-#include "commands/nerith_manuscript/aux_file.h"
-#include "commands/nerith_manuscript/bibliography.h"
-#include "commands/nerith_manuscript/gates.h"
-#include "commands/nerith_manuscript/lexer.h"
-#include "commands/nerith_mcp/http_message.h"
+#include "commands/literature/fulltext/plain_text.h"
+#include "commands/literature/presentation/figures.h"
+#include "commands/literature/sources/sources.h"
+#include "commands/manuscript_checks/aux_file.h"
+#include "commands/manuscript_checks/bibliography.h"
+#include "commands/manuscript_checks/gates.h"
+#include "commands/manuscript_checks/lexer.h"
+#include "commands/paper/markup.h"
 #include "commands/paper_versions/dependencies.h"
 #include "commands/templates/install.h"
+#include "commands/tool_server/http_message.h"
 #include "support/local_server.h"
 #include "support/papers.h"
 #include "support/test_app.h"
@@ -26,7 +26,7 @@ namespace orvanta::fuzz {
 namespace {
 
 Json read_bibtex(std::string_view input) {
-  return Json::array({library::parse_bibtex_entries(input), join(nerith_manuscript::bibtex_entry_keys(input), " ")});
+  return Json::array({library::parse_bibtex_entries(input), join(manuscript_checks::bibtex_entry_keys(input), " ")});
 }
 
 constexpr char kBibtex[] = R"bib(@string{j = "J"} @comment{x} % note
@@ -48,7 +48,7 @@ constexpr char kEndNote[] =
 
 /// The input is the main file, a file that it can include, and the .aux file of its last compile.
 Json read_tex(std::string_view input) {
-  using namespace nerith_manuscript;
+  using namespace manuscript_checks;
   const TempDir workspace;
   for (const char* name : {"main.tex", "part.tex", "main.aux"}) write_bytes(workspace.path() / name, input);
   const std::string plain = latex_to_plain_text(input);
@@ -88,12 +88,12 @@ Underfull \hbox (badness 10000) in paragraph at lines 5--6
 Missing character: There is no 中 in font cmr10!
 Output written on main.pdf (12 pages, 3456 bytes).)log";
 
-Json shorten(const nerith::PlainFulltext& fulltext) {
+Json shorten(const literature::PlainFulltext& fulltext) {
   return Json::array({fulltext.text, fulltext.headings, select_fulltext_sections(fulltext, "result 结果", 90).text});
 }
 
 Json read_xml(std::string_view input) {
-  return Json::array({nerith::parse_pubmed_articles(input), shorten(nerith::jats_xml_to_text(input, 2'000))});
+  return Json::array({literature::parse_pubmed_articles(input), shorten(literature::jats_xml_to_text(input, 2'000))});
 }
 
 constexpr char kPubMed[] = R"xml(<?xml version="1.0"?><!DOCTYPE a [<!ENTITY e "x">]><PubmedArticle><MedlineCitation>
@@ -107,8 +107,8 @@ constexpr char kJats[] =
 <back><ref-list><ref>r</ref></ref-list></back></article>)xml";
 
 Json read_html(std::string_view input) {
-  return Json::array({shorten(nerith::html_fulltext_to_text(input, 2'000)), nerith::html_fragment_to_text(input),
-                      nerith::extract_html_figures(input, "https://arxiv.org/html/2401.12345", {}, 2)});
+  return Json::array({shorten(literature::html_fulltext_to_text(input, 2'000)), paper::html_fragment_to_text(input),
+                      literature::extract_html_figures(input, "https://arxiv.org/html/2401.12345", {}, 2)});
 }
 
 constexpr char kHtml[] = R"html(<html><head><base href="/html/1/"><script>a<b</script><style>p{}</style></head><body>
@@ -156,7 +156,7 @@ constexpr char kStreamError[] = R"({"error":{"message":"no","code":429,"type":"l
 
 Json read_request(std::string_view input) {
   const size_t piece_size = input.size() % 97 + 1;
-  const nerith_mcp::IncomingRequest request = nerith_mcp::read_http_request([&] {
+  const tool_server::IncomingRequest request = tool_server::read_http_request([&] {
     const std::string_view piece = input.substr(0, piece_size);
     input.remove_prefix(piece.size());
     return piece;

@@ -8,7 +8,7 @@
 
 #include <future>
 
-#include "lib/core.h"
+#include "core/core.h"
 #include "support/checks.h"
 #include "support/profile.h"
 

@@ -1,12 +1,12 @@
 #include "support/tool_client.h"
 
 #include "base/text.h"
-#include "commands/nerith_mcp/server.h"
+#include "commands/tool_server/server.h"
 
 namespace orvanta::test {
 
 ToolClient::ToolClient(TestApp& app) {
-  const auto server = nerith_mcp::start_nerith_mcp_server(app.app());
+  const auto server = tool_server::start_nerith_mcp_server(app.app());
   url_ = server.url;
   token_ = server.token;
 }

@@ -6,6 +6,8 @@
 
 namespace orvanta::fs {
 
+namespace {
+
 void register_commands(CommandTable& table) {
   table.add("set_project_path", set_project_path, {"path"});
   table.add("get_file_tree", get_file_tree, {"dir"});
@@ -22,5 +24,15 @@ void register_commands(CommandTable& table) {
   table.add("watch_directory", watch_directory, {"path"}).synchronous();
   table.add("stop_watch", stop_project_watcher).synchronous();
 }
+
+}  // namespace
+
+const Feature feature{.manage =
+                          [](App& app) {
+                            app.manage<WatcherState>();
+                            app.manage<ProjectState>();
+                          },
+                      .add_commands = register_commands,
+                      .shut_down = [](App& app) { stop_project_watcher(app.state<WatcherState>()); }};
 
 }  // namespace orvanta::fs

@@ -1,12 +1,10 @@
 // The commands on the open project's files.
 #pragma once
 
-namespace orvanta {
-class CommandTable;
-}
+#include "shell/feature.h"
 
 namespace orvanta::fs {
 
-void register_commands(CommandTable& table);
+extern const Feature feature;
 
 }  // namespace orvanta::fs

@@ -9,6 +9,8 @@
 
 namespace orvanta::git {
 
+namespace {
+
 void register_commands(CommandTable& table) {
   table.add("git_init", git_init, {"dir"});
   table.add("git_add", git_add, {"dir", "files"});
@@ -32,5 +34,9 @@ void register_commands(CommandTable& table) {
   table.add("gh_auth_login", gh_auth_login);
   table.add("gh_create_repo", gh_create_repo, {"dir", "name", "private", "description"});
 }
+
+}  // namespace
+
+const Feature feature{.add_commands = register_commands};
 
 }  // namespace orvanta::git

@@ -1,12 +1,10 @@
 // The commands of the version-control panel: git on the open project, and GitHub's command line.
 #pragma once
 
-namespace orvanta {
-class CommandTable;
-}
+#include "shell/feature.h"
 
 namespace orvanta::git {
 
-void register_commands(CommandTable& table);
+extern const Feature feature;
 
 }  // namespace orvanta::git

@@ -4,10 +4,13 @@
 #include "commands/latex/editor_files.h"
 #include "commands/latex/install/distributions.h"
 #include "commands/latex/install/tectonic.h"
+#include "commands/latex/state.h"
 #include "commands/latex/synctex.h"
 #include "shell/command_table.h"
 
 namespace orvanta::latex {
+
+namespace {
 
 void register_commands(CommandTable& table) {
   table.add("latex_detect_compilers", latex_detect_compilers);
@@ -26,5 +29,11 @@ void register_commands(CommandTable& table) {
   table.add("latex_install_synctex", latex_install_synctex);
   table.add("latex_open_download_page", latex_open_download_page, {"url"});
 }
+
+}  // namespace
+
+const Feature feature{.manage = [](App& app) { app.manage<LaTeXCompilationState>(); },
+                      .add_commands = register_commands,
+                      .shut_down = [](App& app) { kill_running_compile_tree(app.state<LaTeXCompilationState>()); }};
 
 }  // namespace orvanta::latex

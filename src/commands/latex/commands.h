@@ -1,12 +1,10 @@
 // The commands that find, install and run the TeX programs.
 #pragma once
 
-namespace orvanta {
-class CommandTable;
-}
+#include "shell/feature.h"
 
 namespace orvanta::latex {
 
-void register_commands(CommandTable& table);
+extern const Feature feature;
 
 }  // namespace orvanta::latex

@@ -12,6 +12,7 @@
 #include "commands/library/search/page_index.h"
 #include "commands/library/store/annotations.h"
 #include "commands/library/store/collections.h"
+#include "commands/library/store/database.h"
 #include "commands/library/store/paper_meta.h"
 
 namespace orvanta::library {
@@ -94,8 +95,6 @@ void register_blueprints(CommandTable& table) {
       .on_task_failure("后台更新 Claim Ledger 失败: ");
 }
 
-}  // namespace
-
 void register_commands(CommandTable& table) {
   register_papers(table);
   register_imports(table);
@@ -104,5 +103,9 @@ void register_commands(CommandTable& table) {
   register_projects(table);
   register_blueprints(table);
 }
+
+}  // namespace
+
+const Feature feature{.manage = [](App& app) { app.manage<LibraryState>(); }, .add_commands = register_commands};
 
 }  // namespace orvanta::library

@@ -5,9 +5,12 @@
 #include "commands/llm/embeddings.h"
 #include "commands/llm/settings/account.h"
 #include "commands/llm/settings/connection_check.h"
+#include "commands/llm/state.h"
 #include "shell/command_table.h"
 
 namespace orvanta::llm {
+
+namespace {
 
 void register_commands(CommandTable& table) {
   table.add("llm_get_config", llm_get_config);
@@ -31,5 +34,11 @@ void register_commands(CommandTable& table) {
   table.add("zelmar_auth_profile", zelmar_auth_profile);
   table.add("zelmar_get_catalog", zelmar_get_catalog);
 }
+
+}  // namespace
+
+const Feature feature{.manage = [](App& app) { app.manage<LlmStreamState>(); },
+                      .add_commands = register_commands,
+                      .shut_down = [](App& app) { app.state<LlmStreamState>().shut_down(); }};
 
 }  // namespace orvanta::llm

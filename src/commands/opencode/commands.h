@@ -1,12 +1,10 @@
 // The commands on the agent, its sessions and the workspaces it works in.
 #pragma once
 
-namespace orvanta {
-class CommandTable;
-}
+#include "shell/feature.h"
 
 namespace orvanta::opencode {
 
-void register_commands(CommandTable& table);
+extern const Feature feature;
 
 }  // namespace orvanta::opencode

@@ -7,6 +7,8 @@
 
 namespace orvanta::paper_versions {
 
+namespace {
+
 void register_commands(CommandTable& table) {
   table.add("opencode_compile_workspace_latex", opencode_compile_workspace_latex, {"workspaceDir", "mainFile"});
   table.add("paper_save_version", paper_save_version, {"workspaceDir", "mainFile", "label"});
@@ -14,5 +16,9 @@ void register_commands(CommandTable& table) {
   table.add("paper_create_project", paper_create_project, {"workspaceDir", "mainFile", "kind", "label"});
   table.add("paper_export_archive", paper_export_archive, {"workspaceDir", "mainFile"});
 }
+
+}  // namespace
+
+const Feature feature{.add_commands = register_commands};
 
 }  // namespace orvanta::paper_versions

@@ -1,12 +1,10 @@
 // The commands that keep a paper's versions and take it out of its workspace.
 #pragma once
 
-namespace orvanta {
-class CommandTable;
-}
+#include "shell/feature.h"
 
 namespace orvanta::paper_versions {
 
-void register_commands(CommandTable& table);
+extern const Feature feature;
 
 }  // namespace orvanta::paper_versions

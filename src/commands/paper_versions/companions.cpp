@@ -2,7 +2,7 @@
 
 #include "base/json.h"
 #include "base/text.h"
-#include "commands/nerith_manuscript/paths.h"
+#include "commands/manuscript_checks/paths.h"
 
 namespace orvanta::paper_versions {
 namespace {
@@ -36,9 +36,9 @@ std::vector<std::string> names_in_script(std::string_view script) {
 }
 
 void add_script_data(InputMap& inputs, const Path& root, const Path& script) {
-  const std::string text = nerith_manuscript::read_text_file_bounded(script, kMaxScriptBytes).value_or("");
+  const std::string text = manuscript_checks::read_text_file_bounded(script, kMaxScriptBytes).value_or("");
   for (const std::string& candidate : names_in_script(text)) {
-    const auto name = nerith_manuscript::plain_relative_tex_path(candidate);
+    const auto name = manuscript_checks::plain_relative_tex_path(candidate);
     if (!name || !is_one_of(lower_extension(*name), kDataExtensions)) continue;
     if (!add_paper_input(inputs, root, root / *name)) add_paper_input(inputs, root, script.parent_path() / *name);
   }

@@ -5,15 +5,15 @@
 #include "commands/fs/workspace.h"
 #include "commands/latex/main_file.h"
 #include "commands/latex/toolchain.h"
-#include "commands/nerith_manuscript/bibliography.h"
-#include "commands/nerith_manuscript/paths.h"
+#include "commands/manuscript_checks/bibliography.h"
+#include "commands/manuscript_checks/paths.h"
 #include "commands/paper_versions/inputs.h"
 #include "commands/paper_versions/save.h"
 
 namespace orvanta::paper_versions {
 namespace {
 
-using nerith_manuscript::make_relative_slash_path;
+using manuscript_checks::make_relative_slash_path;
 
 constexpr std::string_view kPreferredEngines[] = {"xelatex", "tectonic", "pdflatex", "lualatex"};
 
@@ -69,7 +69,7 @@ CompileOutcome opencode_compile_workspace_latex(App& app, const Path& workspace,
   const auto main_path = latex::resolve_main_tex_file(root, main_file);
   if (!main_path) fail("当前工作文件夹中未找到可编译的 .tex 文件");
   fs::reject_paper_versions_path(*main_path);
-  nerith_manuscript::copy_evidence_bibliography(root, main_path->parent_path());
+  manuscript_checks::copy_evidence_bibliography(root, main_path->parent_path());
   const auto compiler = automatic_compiler(root, *main_path);
   if (!compiler) fail("未检测到可用 TeX 编译器（XeLaTeX / Tectonic / pdfLaTeX）");
   return compile_and_save_paper_version(app, root, *main_path, *compiler);

@@ -1,14 +1,14 @@
 #include "commands/paper_versions/dependencies.h"
 
 #include "base/text.h"
-#include "commands/nerith_manuscript/bibliography.h"
-#include "commands/nerith_manuscript/lexer.h"
-#include "commands/nerith_manuscript/paths.h"
+#include "commands/manuscript_checks/bibliography.h"
+#include "commands/manuscript_checks/lexer.h"
+#include "commands/manuscript_checks/paths.h"
 
 namespace orvanta::paper_versions {
 namespace {
 
-using namespace nerith_manuscript;
+using namespace manuscript_checks;
 
 constexpr size_t kMaxScannedFiles = 257;
 

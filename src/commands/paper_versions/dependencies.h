@@ -2,11 +2,11 @@
 // bibliographies, listings, data tables and figures. A name that leads to no file in the workspace adds nothing.
 #pragma once
 
-#include "commands/nerith_manuscript/sources.h"
+#include "commands/manuscript_checks/sources.h"
 #include "commands/paper_versions/input_map.h"
 
 namespace orvanta::paper_versions {
 
-InputMap scan_tex_dependencies(const nerith_manuscript::ManuscriptSources& sources);
+InputMap scan_tex_dependencies(const manuscript_checks::ManuscriptSources& sources);
 
 }  // namespace orvanta::paper_versions

@@ -3,12 +3,12 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "commands/fs/path_guard.h"
-#include "commands/nerith_manuscript/paths.h"
+#include "commands/manuscript_checks/paths.h"
 
 namespace orvanta::paper_versions {
 namespace {
 
-using nerith_manuscript::existing_file_in_workspace;
+using manuscript_checks::existing_file_in_workspace;
 
 bool is_plain_name(std::string_view name) {
   return !name.starts_with('.') && name.find_first_of("\\:") == name.npos && is_valid_utf8(name);

@@ -4,14 +4,14 @@
 
 #include "base/crypto.h"
 #include "base/text.h"
-#include "commands/nerith_manuscript/paths.h"
+#include "commands/manuscript_checks/paths.h"
 #include "commands/paper_versions/companions.h"
 #include "commands/paper_versions/dependencies.h"
 
 namespace orvanta::paper_versions {
 namespace {
 
-using namespace nerith_manuscript;
+using namespace manuscript_checks;
 
 constexpr std::string_view kByProducts[] = {".aux", ".log", ".out", ".fls", ".toc", ".lof", ".lot"};
 

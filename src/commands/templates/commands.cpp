@@ -6,6 +6,8 @@
 
 namespace orvanta::templates {
 
+namespace {
+
 void register_commands(CommandTable& table) {
   table.add("writing_template_cache", writing_template_cache);
   table.add("writing_template_import_latex", writing_template_import_latex,
@@ -14,5 +16,9 @@ void register_commands(CommandTable& table) {
   table.add("writing_template_prepare_latex", writing_template_prepare_latex,
             {"projectPath", "sourceFile", "templateId", "templateContent"});
 }
+
+}  // namespace
+
+const Feature feature{.add_commands = register_commands};
 
 }  // namespace orvanta::templates

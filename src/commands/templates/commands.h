@@ -1,12 +1,10 @@
 // The commands of the template library.
 #pragma once
 
-namespace orvanta {
-class CommandTable;
-}
+#include "shell/feature.h"
 
 namespace orvanta::templates {
 
-void register_commands(CommandTable& table);
+extern const Feature feature;
 
 }  // namespace orvanta::templates

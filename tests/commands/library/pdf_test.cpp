@@ -1,5 +1,5 @@
 #include "commands/library/import/pdf_download.h"
-#include "commands/nerith/paper/paper.h"
+#include "commands/paper/paper.h"
 #include "library_fixture.h"
 #include "support/stand_in_internet.h"
 
@@ -62,7 +62,7 @@ class PdfDownload : public LibraryTest {
   static std::string url(const QueryParameters& query = {}) { return with_query("https://papers.example/", query); }
   static Args found_paper(const std::optional<std::string>& pdf_url) {
     return {
-        {"paper", nerith::NerithPaper{.id = "p", .title = "T", .pdf_url = pdf_url, .url = "page", .source = "dblp"}}};
+        {"paper", paper::NerithPaper{.id = "p", .title = "T", .pdf_url = pdf_url, .url = "page", .source = "dblp"}}};
   }
 
   void expect_refused(const std::string& address, const std::string& message) {

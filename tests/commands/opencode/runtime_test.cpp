@@ -1,7 +1,8 @@
 #include <csignal>
 
 #include "base/walk.h"
-#include "commands/nerith_mcp/server.h"
+#include "commands/tool_server/server.h"
+#include "commands/workspace/active.h"
 #include "fixture.h"
 #include "platform/process_tree.h"
 #include "support/driver.h"
@@ -78,7 +79,7 @@ TEST_F(Runtime, TheAgentAcceptsTheWholeConfigurationAndNoSecretReachesAFile) {
   EXPECT_EQ(gateway.requests().back().authorization, "Bearer secret-reviewer");
 
   const std::string secrets[] = {gateway.kToken, "secret-reviewer", "secret-lab", opencode_connection(state()).password,
-                                 nerith_mcp::start_nerith_mcp_server(app.app()).token};
+                                 tool_server::start_nerith_mcp_server(app.app()).token};
   app.call("opencode_stop");
   walk(app.home(), [&](const WalkEntry& entry) {
     EXPECT_FALSE(entry.kind == FileKind::file && contains_any(read_bytes(entry.path), secrets)) << entry.relative;
@@ -189,7 +190,7 @@ TEST_F(Runtime, ARequestLostWhileTheAgentSetsUpHoldsUpNoOther) {
 }
 
 TEST_F(Runtime, APromptPreparesTheToolsAndRefusesOtherAttachments) {
-  auto& tools = app.app().state<nerith_mcp::NerithMcpServerState>();
+  auto& tools = app.app().state<tool_server::NerithMcpServerState>();
   const auto prompt = [&](const char* agent, const char* image, Json filters = {}) {
     return app.error("opencode_send_prompt", {{"workspaceDir", "/elsewhere"},
                                               {"sessionId", "s"},
@@ -199,10 +200,10 @@ TEST_F(Runtime, APromptPreparesTheToolsAndRefusesOtherAttachments) {
                                               {"exploreFilters", filters}});
   };
   EXPECT_EQ(prompt("word-copilot", "https://example.org/a.png"), "图片附件无效");
-  EXPECT_EQ(tools.active_workspace.copy(), root);
+  EXPECT_EQ(app.app().state<workspace::ActiveWorkspaceState>().folder.copy(), root);
   EXPECT_EQ(prompt("lit-assistant", "data:text/plain;base64,", R"({"projectId": " p1 ", "yearFrom": 2020})"_json),
             "附件必须是图片");
-  EXPECT_EQ(tools.active_workspace.copy(), "/elsewhere");
+  EXPECT_EQ(app.app().state<workspace::ActiveWorkspaceState>().folder.copy(), "/elsewhere");
   EXPECT_EQ(tools.search_defaults.copy().at("p1").year_from, 2020);
   prompt("lit-assistant", "", R"({"projectId": "p1", "onlyOaPdf": false})"_json);
   EXPECT_TRUE(tools.search_defaults.copy().empty());

@@ -13,7 +13,7 @@ std::string title_from_file_name(const Path& file) {
   return replace_all(replace_all(file.stem().native(), "_", " "), "-", " ");
 }
 
-LibraryPaperInput input_from_search_result(const nerith::NerithPaper& found) {
+LibraryPaperInput input_from_search_result(const paper::NerithPaper& found) {
   return {
       .id = found.id,
       .title = found.title,
@@ -89,7 +89,7 @@ LibraryPaper library_attach_pdf(LibraryState& library, const std::string& paper_
   return keep_pdf_if_used(file, [&] { return set_paper_pdf(library, paper_id, file, std::nullopt); });
 }
 
-LibraryPaper library_download_and_add_pdf(LibraryState& library, const nerith::NerithPaper& paper) {
+LibraryPaper library_download_and_add_pdf(LibraryState& library, const paper::NerithPaper& paper) {
   const Path folder = library_paths().pdfs;
   attempt("Failed to create PDF dir: ", [&] { create_dirs(folder); });
   const LibraryPaperInput input = input_from_search_result(paper);

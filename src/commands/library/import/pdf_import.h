@@ -3,7 +3,7 @@
 #pragma once
 
 #include "commands/library/store/papers.h"
-#include "commands/nerith/paper/paper.h"
+#include "commands/paper/paper.h"
 
 namespace orvanta::library {
 
@@ -15,7 +15,7 @@ LibraryPaper library_import_pdf(LibraryState& library, const Path& source_path,
 LibraryPaper library_attach_pdf(LibraryState& library, const std::string& paper_id, const Path& source_path);
 
 /// Saves a search result, with its PDF when it names one. A failed download saves nothing.
-LibraryPaper library_download_and_add_pdf(LibraryState& library, const nerith::NerithPaper& paper);
+LibraryPaper library_download_and_add_pdf(LibraryState& library, const paper::NerithPaper& paper);
 
 /// Gives a PDF to a paper that has none; one that has keeps its own.
 LibraryPaper library_download_pdf_for_paper(LibraryState& library, const std::string& paper_id,

@@ -7,7 +7,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "commands/library/import/bibtex_parser.h"
-#include "commands/nerith/paper/identifiers.h"
+#include "commands/paper/identifiers.h"
 
 namespace orvanta::library {
 namespace {
@@ -25,7 +25,7 @@ std::optional<std::string> detect_doi_in_text(const std::string& text) {
   static const RE2 pattern(R"((10\.[A-Za-z0-9()\-./:;_]*))");
   std::string run;
   if (!RE2::PartialMatch(text, pattern, &run)) return std::nullopt;
-  return nerith::normalize_doi(trim_end(run, ").;"));
+  return paper::normalize_doi(trim_end(run, ").;"));
 }
 
 std::optional<std::string> detect_arxiv_id_in_text(const std::string& text) {

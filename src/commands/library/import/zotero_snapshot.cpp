@@ -4,7 +4,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "commands/library/import/year.h"
-#include "commands/nerith/paper/identifiers.h"
+#include "commands/paper/identifiers.h"
 
 namespace orvanta::library {
 namespace {
@@ -90,7 +90,7 @@ LibraryPaperInput paper_from_item(const ItemRows& item) {
       .authors = item.authors,
       .year = year_from_date(item.field({"date"}).value_or("")),
       .venue = item.field({"publicationTitle", "proceedingsTitle", "bookTitle"}),
-      .doi = nerith::normalize_doi(item.field({"DOI"}).value_or("")),
+      .doi = paper::normalize_doi(item.field({"DOI"}).value_or("")),
       .abstract_text = item.field({"abstractNote"}),
       .source_url = item.field({"url"}),
       .tags = item.tags,

@@ -1,7 +1,7 @@
 #include "commands/library/store/paper_meta.h"
 
 #include "base/text.h"
-#include "commands/nerith/paper/identifiers.h"
+#include "commands/paper/identifiers.h"
 
 namespace orvanta::library {
 namespace {
@@ -13,7 +13,7 @@ auto reference_fields(const LibraryPaper& paper) {
 
 /// What is no DOI is kept as typed.
 std::optional<std::string> typed_doi(const std::string& text) {
-  const auto doi = nerith::normalize_doi(text);
+  const auto doi = paper::normalize_doi(text);
   return doi ? doi : non_blank(text);
 }
 

@@ -4,8 +4,8 @@
 #include "base/text.h"
 #include "commands/library/store/pdf_files.h"
 #include "commands/library/store/vectors.h"
-#include "commands/nerith/paper/identifiers.h"
-#include "commands/nerith/paper/references.h"
+#include "commands/paper/identifiers.h"
+#include "commands/paper/references.h"
 
 namespace orvanta::library {
 namespace {
@@ -115,7 +115,7 @@ void write_paper_row(Connection& db, const LibraryPaper& paper) {
 
 void fill_missing_references(LibraryPaper& paper) {
   if (!is_blank(paper.bibtex) && !is_blank(paper.gbt7714)) return;
-  const auto generated = nerith::format_paper_references({
+  const auto generated = paper::format_paper_references({
       .title = paper.title,
       .authors = paper.authors,
       .year = paper.year,
@@ -135,7 +135,7 @@ void fill_missing_references(LibraryPaper& paper) {
 
 LibraryPaper upsert_paper_row(Connection& db, const LibraryPaperInput& input, TagRule tag_rule) {
   const int64_t now = now_unix_secs();
-  const auto doi = nerith::normalize_doi(input.doi.value_or(""));
+  const auto doi = paper::normalize_doi(input.doi.value_or(""));
   const std::string id = choose_id(db, input, doi);
   LibraryPaper paper = load_paper_by_id(db, id).value_or(
       LibraryPaper{.id = id, .citation_count = input.citation_count.value_or(0), .created_at = now});

@@ -6,7 +6,7 @@
 
 namespace orvanta::library {
 
-/// A stored paper. It shares its bibliographic fields with a search result, `nerith::NerithPaper`, and adds what the
+/// A stored paper. It shares its bibliographic fields with a search result, `paper::NerithPaper`, and adds what the
 /// library keeps of its own: the file, tags, notes, page count, index state and times.
 struct LibraryPaper {
   std::string id;

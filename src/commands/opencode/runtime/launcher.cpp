@@ -4,8 +4,8 @@
 #include "base/text.h"
 #include "commands/fs/workspace.h"
 #include "commands/llm/transport.h"
-#include "commands/nerith_mcp/server.h"
 #include "commands/opencode/config/document.h"
+#include "commands/tool_server/server.h"
 
 namespace orvanta::opencode {
 namespace {
@@ -37,7 +37,7 @@ void refresh_model_limits(const OpenCodeRuntimeState& state, const llm::LlmConfi
 }
 
 std::shared_ptr<RunningOpenCodeServer> start_server(App& app, const AgentBinary& binary, const llm::LlmConfig& models,
-                                                    const nerith_mcp::McpServerInfo& tools, bool allow_expert_bash) {
+                                                    const tool_server::McpServerInfo& tools, bool allow_expert_bash) {
   const auto& state = app.state<OpenCodeRuntimeState>();
   const RuntimeFolder folder{fs::opencode_runtime_dir()};
   const AgentConfig config = build_opencode_config({.models = models,
@@ -73,7 +73,7 @@ OpenCodeRuntimeStatus ensure_opencode_started(App& app, std::optional<bool> want
 
   const llm::LlmConfig models = llm::load_llm_config_or_default();
   refresh_model_limits(state, models);
-  const auto tools = nerith_mcp::start_nerith_mcp_server(app);
+  const auto tools = tool_server::start_nerith_mcp_server(app);
   OpenCodeRuntimeStatus status = status_of_settings(models, tools.port, allow_expert_bash);
 
   auto server = state.server.copy();

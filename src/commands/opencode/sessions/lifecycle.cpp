@@ -1,4 +1,5 @@
 #include "commands/opencode/sessions/lifecycle.h"
+#include "commands/workspace/active.h"
 
 #include "base/files.h"
 #include "base/text.h"
@@ -53,7 +54,7 @@ void check_session_belongs_here(const Json& session, std::string_view tag, const
 Json opencode_session_create(App& app, const std::string& workspace_dir, const std::optional<std::string>& title,
                              std::optional<bool> activate_mcp) {
   if (activate_mcp != false) {
-    nerith_mcp::set_mcp_active_workspace(app.state<nerith_mcp::NerithMcpServerState>(), workspace_dir);
+    workspace::set_active_workspace(app.state<workspace::ActiveWorkspaceState>(), workspace_dir);
   }
   const Json body = non_blank(title) ? Json::object({{"title", title}}) : Json::object();
   return json_with_restart(app, {"POST", "/session", workspace_dir, 10s, body}, "创建会话失败");

@@ -1,4 +1,5 @@
 #include "commands/opencode/sessions/prompt.h"
+#include "commands/workspace/active.h"
 
 #include "base/text.h"
 #include "commands/opencode/config/document.h"
@@ -8,8 +9,8 @@
 namespace orvanta::opencode {
 namespace {
 
-using nerith_mcp::ExploreSearchDefaults;
-using nerith_mcp::NerithMcpServerState;
+using tool_server::ExploreSearchDefaults;
+using tool_server::NerithMcpServerState;
 
 constexpr size_t kMaxImages = 4;
 
@@ -36,7 +37,7 @@ constexpr std::pair<std::string_view, AgentProfile> kProfiles[] = {
 };
 
 void store_search_filters(NerithMcpServerState& tools, const Path& workspace, const ExploreSearchDefaults& filters) {
-  const std::string key = non_blank(filters.project_id).value_or(nerith_mcp::kNoProjectKey);
+  const std::string key = non_blank(filters.project_id).value_or(tool_server::kNoProjectKey);
   tools.search_projects.lock()->insert_or_assign(workspace, key);
   const bool is_active = filters.year_from || filters.year_to || filters.only_oa_pdf == true ||
                          filters.exclude_preprints == true || (filters.sources && !filters.sources->empty());
@@ -85,7 +86,9 @@ void opencode_send_prompt(App& app, const std::string& workspace_dir, const std:
                           const std::optional<ExploreSearchDefaults>& explore_filters) {
   const AgentProfile profile = look_up(kProfiles, agent_id).value_or(AgentProfile{});
   auto& tools = app.state<NerithMcpServerState>();
-  if (profile.activates_workspace) nerith_mcp::set_mcp_active_workspace(tools, workspace_dir);
+  if (profile.activates_workspace) {
+    workspace::set_active_workspace(app.state<workspace::ActiveWorkspaceState>(), workspace_dir);
+  }
   if (profile.takes_search_filters) {
     store_search_filters(tools, workspace_dir, explore_filters.value_or(ExploreSearchDefaults{}));
   }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "commands/llm/config.h"
-#include "commands/nerith_mcp/state.h"
+#include "commands/tool_server/state.h"
 #include "shell/app.h"
 
 namespace orvanta::opencode {
@@ -16,6 +16,6 @@ void opencode_send_prompt(App& app, const std::string& workspace_dir, const std:
                           const std::optional<std::string>& system, const std::optional<std::string>& turn_context,
                           const std::optional<std::string>& model_tier,
                           const std::optional<std::vector<std::string>>& images,
-                          const std::optional<nerith_mcp::ExploreSearchDefaults>& explore_filters);
+                          const std::optional<tool_server::ExploreSearchDefaults>& explore_filters);
 
 }  // namespace orvanta::opencode

@@ -1,0 +1,79 @@
+#include "commands/paper/identifiers.h"
+
+#include <fmt/core.h>
+
+#include "base/deployment.h"
+#include "base/text.h"
+#include "base/url.h"
+
+namespace orvanta::paper {
+namespace {
+
+using deployment::kArxivHost;
+using deployment::kDoiHost;
+
+std::string_view without_arxiv_prefix(std::string_view text) {
+  static const std::string prefixes[] = {fmt::format("https://{}/abs/", kArxivHost),
+                                         fmt::format("http://{}/abs/", kArxivHost),
+                                         fmt::format("https://{}/pdf/", kArxivHost),
+                                         fmt::format("http://{}/pdf/", kArxivHost),
+                                         fmt::format("{}/abs/", kArxivHost),
+                                         fmt::format("{}/pdf/", kArxivHost),
+                                         "arXiv:",
+                                         "arxiv:"};
+  for (const std::string& prefix : prefixes) {
+    if (const auto rest = strip_prefix(text, prefix)) return *rest;
+  }
+  return text;
+}
+
+std::string_view without_version(std::string_view id) {
+  const std::string_view stem = trim_end(id, "0123456789");
+  const bool has_version = stem.size() < id.size() && stem.size() >= 2 && stem.back() == 'v' &&
+                           is_ascii_digit(static_cast<unsigned char>(stem[stem.size() - 2]));
+  return has_version ? stem.substr(0, stem.size() - 1) : id;
+}
+
+}  // namespace
+
+std::optional<std::string> normalize_doi(std::string_view text) {
+  static const std::string prefixes[] = {fmt::format("https://{}/", kDoiHost), fmt::format("http://{}/", kDoiHost),
+                                         fmt::format("https://{}/", deployment::kOldDoiHost), "doi:", "DOI:"};
+  text = trim(text);
+  for (const std::string& prefix : prefixes) text = without_leading(text, prefix);
+  text = trim(text);
+  if (!text.starts_with("10.") || !contains(text, '/')) return std::nullopt;
+  return to_lower(text);
+}
+
+std::optional<std::string> normalize_arxiv_id(std::string_view text) {
+  text = without_arxiv_prefix(trim(text));
+  text = text.substr(0, text.find_first_of("?#"));
+  text = trim(without_trailing(text, ".pdf"), "/");
+  if (text.empty()) return std::nullopt;
+  return std::string(without_version(text));
+}
+
+std::string normalize_title_key(std::string_view title) {
+  std::string key;
+  for (size_t position = 0; position < title.size();) {
+    const size_t start = position;
+    const char32_t c = next_char(title, position);
+    if (is_ascii_alnum(c)) {
+      key += ascii_lower(static_cast<char>(c));
+    } else if (c >= 0x80 && is_alphanumeric(c)) {
+      key += to_lower(title.substr(start, position - start));
+    }
+  }
+  return key;
+}
+
+std::string escape_path_id(std::string_view id) {
+  const std::vector<std::string_view> segments = split(id, "/");
+  const bool climbs = is_one_of("..", segments) || is_one_of(".", segments);
+  return percent_encode(id, climbs ? "():;" : "/():;");
+}
+
+std::string doi_link(std::string_view doi) { return fmt::format("https://{}/{}", kDoiHost, escape_path_id(doi)); }
+
+}  // namespace orvanta::paper

@@ -1,0 +1,75 @@
+#include "commands/tool_server/dispatch.h"
+#include "commands/workspace/active.h"
+
+#include "base/files.h"
+#include "commands/fs/path_guard.h"
+#include "commands/library/projects/projects.h"
+#include "commands/library/projects/validation.h"
+#include "commands/tool_server/tools/tools.h"
+#include "shell/resources.h"
+
+namespace orvanta::tool_server {
+namespace {
+
+enum class Workspace { none, as_named, canonical };
+
+struct Tool {
+  std::string_view name;
+  std::string (*run)(const ToolCall&);
+  Workspace workspace = Workspace::none;
+  /// What goes before the text of an exception that is no `Error`.
+  std::string_view task_failure;
+};
+
+constexpr Tool kTools[] = {
+    {"nerith_list_workspace_files", list_workspace_files, Workspace::as_named, "枚举工作区文件失败: "},
+    {"nerith_search_local_library", search_local_library},
+    {"nerith_search_online_papers", search_online_papers},
+    {"nerith_snowball_graph", snowball_graph},
+    {"nerith_fetch_paper_fulltext", fetch_paper_fulltext},
+    {"nerith_add_verified_ref", add_verified_ref, Workspace::as_named, "写入 BibTeX 失败: "},
+    {"nerith_prepare_latex_format", prepare_latex_format, Workspace::canonical},
+    {"nerith_compile_latex", compile_latex, Workspace::canonical},
+    {"nerith_run_integrity_gates", run_integrity_gates, Workspace::as_named, "执行完整性门禁失败: "},
+    {"nerith_render_pdf_pages", render_pdf_pages, Workspace::canonical},
+    {"nerith_upsert_claim", upsert_workspace_claim, Workspace::canonical, "更新证据账本失败: "},
+    {"nerith_audit_claims", audit_workspace_claims, Workspace::canonical, "审计证据账本失败: "},
+    {"nerith_sync_metrics_tex", sync_metrics_macros, Workspace::canonical, "同步数值宏失败: "},
+};
+
+Path resolve_tool_workspace(App& app, const ToolArguments& args) {
+  if (const auto project_id = args.untrimmed_text("project_id")) {
+    return library::lookup_project_workspace_dir(app.state<library::LibraryState>(), *project_id);
+  }
+  if (const auto folder = args.text("workspace_dir"); folder && is_dir(*folder)) {
+    library::check_workspace_location(canonical_path(*folder));
+    return std::filesystem::absolute(*folder);
+  }
+  if (const auto active = app.state<workspace::ActiveWorkspaceState>().folder.copy()) return *active;
+  fail("当前未激活论文项目工作区，请先选择或创建研究项目");
+}
+
+std::string run_tool(App& app, const Tool& tool, const Json& arguments) {
+  ToolCall call{app, ToolArguments(arguments)};
+  if (tool.workspace != Workspace::none) call.workspace = resolve_tool_workspace(app, call.args);
+  if (tool.workspace == Workspace::canonical) call.workspace = fs::resolve_path_within_root(".", call.workspace);
+  return tool.run(call);
+}
+
+}  // namespace
+
+Json tool_catalogue() { return Json::parse(resource("tools/catalogue.json")); }
+
+std::string call_nerith_tool(App& app, std::string_view name, const Json& arguments) {
+  const Tool* tool = std::ranges::find(kTools, name, &Tool::name);
+  if (tool == std::end(kTools)) fail("未知 Nerith MCP 工具: {}", name);
+  try {
+    return run_tool(app, *tool, arguments);
+  } catch (const Error&) {
+    throw;
+  } catch (const std::exception& unexpected) {
+    fail("{}{}", tool->task_failure, unexpected.what());
+  }
+}
+
+}  // namespace orvanta::tool_server

@@ -1,0 +1,11 @@
+// The MCP methods of the endpoint. A tool's failure is a result with `isError`, never a JSON-RPC error.
+#pragma once
+
+#include "shell/app.h"
+
+namespace orvanta::tool_server {
+
+/// Nothing for a notification, or for a message that is no object.
+std::optional<Json> answer_json_rpc(App& app, std::string_view body);
+
+}  // namespace orvanta::tool_server

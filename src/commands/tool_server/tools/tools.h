@@ -1,0 +1,34 @@
+// The agent's tools. Each returns the text that the agent reads, as a rule indented JSON, or throws `Error`.
+// What they take is described, for the agent, in resources/tools/catalogue.json.
+#pragma once
+
+#include "commands/tool_server/tool_call.h"
+
+namespace orvanta::tool_server {
+
+std::string list_workspace_files(const ToolCall& call);
+
+/// Passages and papers from the project's share of the library.
+std::string search_local_library(const ToolCall& call);
+/// From the project's indexed PDF if there is one, else from the open web.
+std::string fetch_paper_fulltext(const ToolCall& call);
+
+std::string search_online_papers(const ToolCall& call);
+std::string snowball_graph(const ToolCall& call);
+
+/// The agent's only way to the bibliography; it refuses what the literature services do not know.
+std::string add_verified_ref(const ToolCall& call);
+
+std::string prepare_latex_format(const ToolCall& call);
+/// A compile that ran and failed is a result, not a failure of the tool.
+std::string compile_latex(const ToolCall& call);
+std::string run_integrity_gates(const ToolCall& call);
+/// Replaces the images in .nerith/preview.
+std::string render_pdf_pages(const ToolCall& call);
+
+std::string upsert_workspace_claim(const ToolCall& call);
+std::string audit_workspace_claims(const ToolCall& call);
+/// Turns a JSON file of results into TeX macros, so that no number is copied by hand.
+std::string sync_metrics_macros(const ToolCall& call);
+
+}  // namespace orvanta::tool_server
