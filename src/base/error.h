@@ -58,6 +58,7 @@ decltype(auto) attempt(std::string_view action, Work&& work) {
 }
 
 /// Runs `work` where failure is an expected answer: its result as an optional, or a flag when it returns nothing.
+/// A cancellation is no answer, so it passes through.
 template <class Work>
 auto if_possible(Work&& work) {
   using Result = std::remove_cvref_t<std::invoke_result_t<Work>>;
@@ -70,6 +71,8 @@ auto if_possible(Work&& work) {
     } else {
       return Outcome(std::forward<Work>(work)());
     }
+  } catch (const Cancelled&) {
+    throw;
   } catch (const Error&) {
     return Outcome{};
   }

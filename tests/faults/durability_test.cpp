@@ -144,8 +144,16 @@ class Durability : public testing::TestWithParam<Work> {
   size_t acknowledged = 0;
 };
 
+/// The moments of the kills are random; a failure names its seed, and ORVANTA_FAULT_SEED gives it back.
+uint64_t kill_seed() {
+  if (const char* given = std::getenv("ORVANTA_FAULT_SEED")) return std::stoull(given);
+  return std::random_device()();
+}
+
 TEST_P(Durability, AKillLosesNothingThatWasAcknowledged) {
-  std::random_device random;
+  const uint64_t seed = kill_seed();
+  SCOPED_TRACE(fmt::format("ORVANTA_FAULT_SEED={}", seed));
+  std::mt19937_64 random(seed);
   for (size_t round = 0; round < kKills; ++round) {
     // The first write opens what is needed; the second says how long one takes on this machine.
     write_next();

@@ -11,6 +11,8 @@ McpPaperStatus PaperMcpState::status() {
   const std::lock_guard lock(mutex_);
   try {
     ensure_session(*launcher);
+  } catch (const Cancelled&) {
+    throw;
   } catch (const Error& error) {
     return {.available = true, .launcher = launcher_text(*launcher), .message = error.what()};
   }
@@ -31,6 +33,8 @@ Json PaperMcpState::call_tool(const std::string& name, const Json& arguments) {
   }
   try {
     return call_once(params);
+  } catch (const Cancelled&) {
+    throw;
   } catch (const Error&) {
     const auto launcher = find_paper_mcp_launcher();
     if (!launcher) throw;

@@ -23,6 +23,13 @@ TEST_F(Verify, AsksCrossrefAndThenOpenAlexForADoi) {
   EXPECT_EQ(targets(kOpenAlex).back(), "/works/https://doi.org/10.1/c%23x%3Fy");
 }
 
+TEST_F(Verify, AStoppedVerificationEndsAsStoppedAndNotAsAnInventedDoi) {
+  auto& closing = app.app().state<LiteratureState>().closing;
+  internet.serve(kCrossref, stop_on_arrival(closing));
+  EXPECT_EQ(app.error("nerith_verify_doi", {{"doiOrTitle", "10.1/a"}}), Cancelled().what());
+  EXPECT_THAT(targets(kOpenAlex), IsEmpty());
+}
+
 TEST_F(Verify, PrefersTheExactTitleAndTrustsNoShortOne) {
   internet.serve(kOpenAlex,
                  works({work("W1", "Learning"), work("W2", "Graph networks revisited: a reply"), work("W3", "?")}));

@@ -70,6 +70,13 @@ TEST_F(Fulltext, FallsFromHtmlThroughJatsAndPdfToTheAbstract) {
   EXPECT_THAT(app.error("nerith_fetch_paper_fulltext"), StartsWith("无法获取该论文的开放全文"));
 }
 
+TEST_F(Fulltext, AStopEndsTheChainAtTheSourceItReached) {
+  internet.serve(kArxiv, stop_on_arrival(app.app().state<LiteratureState>().closing));
+  internet.serve(kAr5iv, reply(paragraphs("mirror")));
+  EXPECT_EQ(app.error("nerith_fetch_paper_fulltext", {{"arxivId", "2001.00001"}}), Cancelled().what());
+  EXPECT_THAT(targets(kAr5iv), IsEmpty());
+}
+
 TEST_F(Fulltext, AKnownArxivIdNeedsNoLookUp) {
   internet.serve(kArxiv, reply(paragraphs("arXiv")));
   for (const FulltextRequest& request : {FulltextRequest{.doi = "10.1/ab", .arxiv_id = "arXiv:2001.00001v2"},

@@ -36,6 +36,15 @@ inline test::HttpHandler status(int code) {
   return [=](const auto&, httplib::Response& response) { response.status = code; };
 }
 
+/// Answers only once the literature services are stopped, and says when the request has arrived.
+inline test::HttpHandler stop_on_arrival(std::stop_source& closing) {
+  return [&closing](const auto&, httplib::Response& response) {
+    closing.request_stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    response.status = 404;
+  };
+}
+
 inline test::HttpHandler redirect(std::string url) {
   return [=](const auto&, httplib::Response& response) { response.set_redirect(url); };
 }

@@ -71,6 +71,8 @@ OpenAccessPdfs resolve_open_access_pdf(LiteratureState& state, const std::option
   if (!bare_doi) return result;
   try {
     std::ranges::for_each(look_up_copies(LiteratureClient(state), *bare_doi), add);
+  } catch (const Cancelled&) {
+    throw;
   } catch (const Error& error) {
     result.notices.emplace_back(error.what());
   }

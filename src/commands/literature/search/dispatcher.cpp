@@ -78,6 +78,8 @@ paper::Papers search_one_source(const LiteratureClient& client, std::string_view
     query.text = variant;
     try {
       paper::append_papers(papers, service->search(client, query));
+    } catch (const Cancelled&) {
+      throw;
     } catch (const Error&) {
       if (!first_error) first_error = std::current_exception();
     }

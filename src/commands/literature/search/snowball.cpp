@@ -132,6 +132,8 @@ paper::Papers recommend(const LiteratureClient& client, const SnowballRequest& r
       client, {positive_ids, semantic_scholar_ids(request.negative_seeds), limit, request.s2_api_key});
   paper::filter_papers_by_year_and_oa(papers, request.years);
   return papers;
+} catch (const Cancelled&) {
+  throw;
 } catch (const Error& error) {
   note = error.what();
   return {};

@@ -130,6 +130,8 @@ paper::Papers search_openalex(const LiteratureClient& client, const SourceQuery&
   if (papers.size() >= std::min(query.limit, kEnoughHits)) return papers;
   try {
     paper::append_papers(papers, search_everywhere(client, query));
+  } catch (const Cancelled&) {
+    throw;
   } catch (const Error&) {
     if (papers.empty()) throw;
   }

@@ -70,6 +70,8 @@ std::optional<Json> read_from_library(const ToolCall& call, const std::vector<st
   const auto hits = library::search_library_chunks(call.app.state<library::LibraryState>(), query);
   if (hits.empty()) return std::nullopt;
   return local_answer(*paper, hits, *request.max_chars);
+} catch (const Cancelled&) {
+  throw;
 } catch (const Error&) {
   return std::nullopt;
 }

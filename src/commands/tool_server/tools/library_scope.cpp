@@ -37,6 +37,8 @@ library::Embedding embed_library_query(const ToolCall& call, const std::string& 
   request.link.total_timeout = kEmbeddingTimeout;
   request.link.stop = call.stop();
   return llm::embed_texts(request, {&query, 1}).front();
+} catch (const Cancelled&) {
+  throw;
 } catch (const Error&) {
   return {};
 }

@@ -77,6 +77,8 @@ std::vector<IntegrityIssue> run_chktex(const ToolCall& call) try {
     if (hints.size() == kMaxChktexHints) break;
   }
   return hints;
+} catch (const Cancelled&) {
+  throw;
 } catch (const Error&) {
   return {};
 }

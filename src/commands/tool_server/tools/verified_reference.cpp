@@ -61,6 +61,8 @@ std::optional<std::string> save_note(const ToolCall& call, const paper::NerithPa
     fs::write_file_creating_parents(file, note);
   }
   return path;
+} catch (const Cancelled&) {
+  throw;
 } catch (const Error&) {
   return std::nullopt;
 }
