@@ -1,13 +1,12 @@
 #include "commands/literature/presentation/figure_image.h"
 
-#include <librsvg/rsvg.h>
-
 #include <cmath>
 
 #include "base/crypto.h"
 #include "base/text.h"
 #include "commands/literature/sources/client.h"
 #include "commands/paper/arxiv.h"
+#include "commands/svg/raster.h"
 
 namespace orvanta::literature {
 namespace {
@@ -18,71 +17,20 @@ constexpr std::string_view kImageTypes[] = {kSvgType, "image/jpeg", "image/webp"
 constexpr double kMinSide = 120;
 constexpr double kMaxSide = 2000;
 
-template <class T, auto release>
-using Owned = std::unique_ptr<T, std::integral_constant<decltype(release), release>>;
-
-struct Size {
-  double width;
-  double height;
-};
-
-void check_svg(bool succeeded, GError* const& error) {
-  const Owned<GError, g_error_free> reason(error);
-  if (!succeeded) fail("解析 arXiv SVG 原图失败: {}", reason ? reason->message : "");
-}
-
-Size document_size(RsvgHandle* document) {
-  Size size{100, 100};
-  gboolean has_view_box = false;
-  RsvgRectangle view_box;
-  rsvg_handle_get_intrinsic_dimensions(document, nullptr, nullptr, nullptr, nullptr, &has_view_box, &view_box);
-  if (has_view_box) size = {view_box.width, view_box.height};
-  if (Size own; rsvg_handle_get_intrinsic_size_in_pixels(document, &own.width, &own.height)) size = own;
-  return {std::max(1.0, size.width), std::max(1.0, size.height)};
-}
-
-Size canvas_size(Size document) {
+/// Twice and a half the drawing's own size, within bounds, keeping its proportions.
+svg::Size canvas_size(svg::Size document) {
   const double width = std::clamp(std::round(2.5 * document.width), 640.0, kMaxSide);
   const double height = std::max(kMinSide, std::round(width * document.height / document.width));
   if (height <= kMaxSide) return {width, height};
   return {std::clamp(std::round(document.width * kMaxSide / document.height), kMinSide, kMaxSide), kMaxSide};
 }
 
-std::string encode_png(cairo_surface_t* surface) {
-  std::string png;
-  const cairo_write_func_t append = [](void* target, const unsigned char* data, unsigned size) {
-    static_cast<std::string*>(target)->append(reinterpret_cast<const char*>(data), size);
-    return CAIRO_STATUS_SUCCESS;
-  };
-  if (const cairo_status_t status = cairo_surface_write_to_png_stream(surface, append, &png)) {
-    fail("编码 arXiv 原图 PNG 失败: {}", cairo_status_to_string(status));
-  }
-  return png;
-}
-
-std::string rasterize_svg_to_png(std::string_view svg) {
-  if (!is_valid_utf8(svg)) fail("SVG 文本编码无效: invalid UTF-8 sequence");
-  // An XML declaration is accepted only at the very start.
-  svg = trim_start(svg);
-  GError* error = nullptr;
-  // A document without a base address can load no file.
-  const Owned<RsvgHandle, g_object_unref> document(
-      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.empty() ? "" : svg.data()), svg.size(), &error));
-  check_svg(document != nullptr, error);
-  rsvg_handle_set_dpi(document.get(), 96);
-
-  const Size size = document_size(document.get());
-  const Size canvas = canvas_size(size);
-  const Owned<cairo_surface_t, cairo_surface_destroy> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(canvas.width), static_cast<int>(canvas.height)));
-  if (cairo_surface_status(surface.get())) fail("创建 SVG 光栅画布 {}x{} 失败", canvas.width, canvas.height);
-  const Owned<cairo_t, cairo_destroy> painter(cairo_create(surface.get()));
-  cairo_set_source_rgb(painter.get(), 1, 1, 1);
-  cairo_paint(painter.get());
-  cairo_scale(painter.get(), canvas.width / size.width, canvas.height / size.height);
-  const RsvgRectangle viewport{0, 0, size.width, size.height};
-  check_svg(rsvg_handle_render_document(document.get(), painter.get(), &viewport, &error), error);
-  return encode_png(surface.get());
+std::string rasterize_svg_to_png(std::string_view text) {
+  if (!is_valid_utf8(text)) fail("SVG 文本编码无效: invalid UTF-8 sequence");
+  return attempt("解析 arXiv SVG 原图失败: ", [&] {
+    const svg::Document document = svg::Document::parse(text);
+    return svg::render_png(document, {.canvas = canvas_size(document.size()), .background = svg::Rgb{}});
+  });
 }
 
 std::string image_type_of(const HttpResponse& response) {

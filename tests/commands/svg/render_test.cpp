@@ -1,0 +1,53 @@
+#include <gmock/gmock.h>
+
+#include "commands/svg/raster.h"
+#include "support/test_app.h"
+
+namespace orvanta::svg {
+namespace {
+
+std::string drawing(std::string_view attributes, std::string_view content = "") {
+  return fmt::format("<svg xmlns='http://www.w3.org/2000/svg' {}>{}</svg>", attributes, content);
+}
+
+TEST(SvgDocument, TakesItsSizeFromItsAttributesThenItsViewBox) {
+  const std::pair<std::string, std::pair<double, double>> cases[] = {
+      {drawing("width='40' height='30'"), {40, 30}},
+      {drawing("width='1in' height='2in'"), {96, 192}},
+      {drawing("viewBox='0 0 1280 720'"), {1280, 720}},
+      {drawing(""), {100, 100}},
+  };
+  for (const auto& [text, expected] : cases) {
+    const Size size = Document::parse(text).size();
+    EXPECT_EQ(std::pair(size.width, size.height), expected) << text;
+  }
+}
+
+TEST(SvgDocument, RefusesWhatLibrsvgCannotReadWithItsReason) {
+  EXPECT_THAT(test::error_of([] { Document::parse("\xFF"); }), testing::HasSubstr("UTF-8"));
+  EXPECT_THAT(test::error_of([] { Document::parse("<svg"); }), testing::Not(testing::IsEmpty()));
+}
+
+TEST(SvgRaster, GivesStraightAlphaInRgbaOrder) {
+  const auto document = Document::parse(
+      drawing("width='2' height='1'", "<rect width='1' height='1' fill='#ff8000' fill-opacity='0.5'/>"));
+  const Raster raster = render_rgba(document, {.canvas = {2, 1}});
+  ASSERT_EQ(raster.rgba.size(), 8u);
+  EXPECT_THAT(std::vector(raster.rgba.begin(), raster.rgba.begin() + 4),
+              testing::ElementsAre(255, testing::AllOf(testing::Ge(126), testing::Le(130)), 0,
+                                   testing::AllOf(testing::Ge(127), testing::Le(128))));
+  EXPECT_THAT(std::vector(raster.rgba.begin() + 4, raster.rgba.end()), testing::ElementsAre(0, 0, 0, 0));
+}
+
+TEST(SvgRaster, ScalesToTheCanvasOnItsBackground) {
+  const auto document = Document::parse(drawing("viewBox='0 0 10 10'", "<rect x='5' width='5' height='10'/>"));
+  const Raster raster = render_rgba(document, {.canvas = {4, 2}, .background = Rgb{1, 1, 1}});
+  const auto pixel = [&](int x) { return std::vector(&raster.rgba[x * 4], &raster.rgba[x * 4 + 4]); };
+  EXPECT_THAT(pixel(0), testing::ElementsAre(255, 255, 255, 255));
+  EXPECT_THAT(pixel(3), testing::ElementsAre(0, 0, 0, 255));
+  EXPECT_TRUE(render_png(document, {.canvas = {4, 2}}).starts_with("\x89PNG"));
+  EXPECT_THAT(test::error_of([&] { render_png(document, {.canvas = {0, 2}}); }), testing::HasSubstr("0x2"));
+}
+
+}  // namespace
+}  // namespace orvanta::svg
