@@ -18,34 +18,21 @@ std::string big_endian(uint64_t number) {
 }
 
 Json evidence_record(const paper::NerithPaper& paper, size_t abstract_chars) {
-  const std::string_view abstract = first_chars(paper.abstract_text, abstract_chars);
+  Json record = describe_paper(paper, paper.url, first_chars(paper.abstract_text, abstract_chars), "search");
   auto authors = paper.authors;
   keep_first(authors, kMaxAuthors);
+  record.set("authors", authors);
   Json candidates = Json::array();
   for (const Json candidate : paper.pdf_candidates) candidates.push_back(Json::object(candidate.members()));
-  return Json::object({{"id", paper.id},
-                       {"title", paper.title},
-                       {"authors", authors},
-                       {"year", paper.year},
-                       {"venue", paper.venue},
-                       {"volume", paper.volume},
-                       {"issue", paper.issue},
-                       {"pages", paper.pages},
-                       {"publisher", paper.publisher},
-                       {"doi", paper.doi},
-                       {"arxiv_id", paper.arxiv_id},
-                       {"url", paper.url},
-                       {"pdf_url", paper.pdf_url},
-                       {"pdf_candidates", candidates},
-                       {"abstract", abstract},
-                       {"citation_count", paper.citation_count},
-                       {"entry_type", paper.entry_type},
-                       {"publication_type", paper.publication_type},
-                       {"is_retracted", paper.is_retracted},
-                       {"source", paper.source},
-                       {"bibtex", paper.bibtex},
-                       {"gbt7714", paper.gbt7714},
-                       {"evidence_link", evidence_id({"search", paper.id, abstract})}});
+  record.set("pdf_url", paper.pdf_url);
+  record.set("pdf_candidates", std::move(candidates));
+  record.set("citation_count", paper.citation_count);
+  record.set("entry_type", paper.entry_type);
+  record.set("publication_type", paper.publication_type);
+  record.set("is_retracted", paper.is_retracted);
+  record.set("source", paper.source);
+  record.set("gbt7714", paper.gbt7714);
+  return record;
 }
 
 }  // namespace

@@ -58,23 +58,8 @@ size_t score_library_paper(const LibraryPaper& paper, std::string_view lower_que
   return score;
 }
 
-Json describe_paper(const LibraryPaper& paper) {
-  const std::string_view abstract = first_chars(paper.abstract_text, kAbstractChars);
-  return Json::object({{"id", paper.id},
-                       {"title", paper.title},
-                       {"authors", paper.authors},
-                       {"year", paper.year},
-                       {"venue", paper.venue},
-                       {"volume", paper.volume},
-                       {"issue", paper.issue},
-                       {"pages", paper.pages},
-                       {"publisher", paper.publisher},
-                       {"doi", paper.doi},
-                       {"arxiv_id", paper.arxiv_id},
-                       {"url", paper.source_url},
-                       {"bibtex", paper.bibtex},
-                       {"abstract", abstract},
-                       {"evidence_link", evidence_id({"local-search", paper.id, abstract})}});
+Json describe_library_paper(const LibraryPaper& paper) {
+  return describe_paper(paper, paper.source_url, first_chars(paper.abstract_text, kAbstractChars), "local-search");
 }
 
 Json best_matching_papers(const std::vector<LibraryPaper>& papers, std::string_view query,
@@ -95,7 +80,7 @@ Json best_matching_papers(const std::vector<LibraryPaper>& papers, std::string_v
                            [](const Scored& entry) { return std::pair(entry.score, entry.paper->year.value_or(0)); });
   keep_first(scored, kMaxMatchedPapers);
   Json described = Json::array();
-  for (const Scored& entry : scored) described.push_back(describe_paper(*entry.paper));
+  for (const Scored& entry : scored) described.push_back(describe_library_paper(*entry.paper));
   return described;
 }
 
