@@ -38,13 +38,19 @@ function reachableFrom(folder, path = []) {
   if (reachable.has(folder)) return reachable.get(folder);
   if (path.includes(folder)) throw new Error(`the modules link in a circle: ${[...path, folder].join(" -> ")}`);
   const found = new Set([folder]);
-  for (const used of MODULES.get(folder) ?? []) for (const each of reachableFrom(used, [...path, folder])) found.add(each);
+  for (const used of MODULES.get(folder) ?? [])
+    for (const each of reachableFrom(used, [...path, folder])) found.add(each);
   reachable.set(folder, found);
   return found;
 }
 
 const moduleOf = (path) =>
-  path === "main.cpp" ? path : [...MODULES.keys()].filter((folder) => path.startsWith(`${folder}/`)).sort().pop();
+  path === "main.cpp"
+    ? path
+    : [...MODULES.keys()]
+        .filter((folder) => path.startsWith(`${folder}/`))
+        .sort()
+        .pop();
 
 function* problemsOf(file) {
   const own = moduleOf(file);
