@@ -1,5 +1,6 @@
 #include "core/core.h"
 
+#include "commands/figures/commands.h"
 #include "commands/fs/atomic_write.h"
 #include "commands/fs/commands.h"
 #include "commands/fs/project.h"
@@ -38,9 +39,9 @@ void register_plugins(App& app) {
 /// Every feature, once. States are made in this order and the shutdown steps run in it: terminals, the compile, the
 /// model streams, the searches, the paper-search server, the agent and its tool server go before the file watcher.
 constexpr const Feature* kFeatures[] = {
-    &terminal::feature,  &latex::feature,     &llm::feature,         &literature::feature, &mcp_client::feature,
-    &opencode::feature,  &workspace::feature, &tool_server::feature, &library::feature,    &paper_versions::feature,
-    &templates::feature, &git::feature,       &fs::feature,
+    &terminal::feature,       &latex::feature,     &llm::feature,         &literature::feature, &mcp_client::feature,
+    &opencode::feature,       &workspace::feature, &tool_server::feature, &library::feature,    &figures::feature,
+    &paper_versions::feature, &templates::feature, &git::feature,         &fs::feature,
 };
 
 /// Nothing here is fatal: a feature that cannot start reports that itself when it is first used.

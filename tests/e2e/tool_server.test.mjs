@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { once } from "node:events";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
@@ -12,6 +12,7 @@ import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
 
 const DRIVER = fileURLToPath(new URL("../../build/bin/orvanta-drive", import.meta.url));
+const CATALOGUE = JSON.parse(readFileSync(new URL("../../resources/tools/catalogue.json", import.meta.url), "utf8"));
 
 async function connect(t, home) {
   const driver = spawn(DRIVER, { env: { HOME: home, PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: "disabled:" } });
@@ -38,11 +39,17 @@ test("the official client initialises, and every tool it is offered can be calle
   assert.deepEqual(client.getServerVersion(), { name: "orvanta-mcp", version: "0.2.0" });
 
   const { tools } = await client.listTools();
-  assert.equal(tools.length, 13);
+  assert.deepEqual(
+    tools.map(({ name }) => name),
+    CATALOGUE.map(({ name }) => name),
+  );
   for (const { name, inputSchema } of tools) {
     const { content, isError } = await client.callTool({ name, arguments: { workspace_dir } });
     assert.doesNotMatch(content[0].text, /未知 Nerith MCP 工具/);
-    if (inputSchema.required) assert.ok(isError && content[0].text.includes(inputSchema.required[0]), name);
+    // The figure theme reads a missing action as "get".
+    if (inputSchema.required && name !== "nerith_figure_theme") {
+      assert.ok(isError && content[0].text.includes(inputSchema.required[0]), name);
+    }
   }
 
   const claim = { workspace_dir, id: "C1", claim: "论文的主张" };

@@ -34,7 +34,7 @@ Size Document::size() const {
   rsvg_handle_get_intrinsic_dimensions(handle(), nullptr, nullptr, nullptr, nullptr, &has_view_box, &view_box);
   if (has_view_box) size = {view_box.width, view_box.height};
   if (Size own; rsvg_handle_get_intrinsic_size_in_pixels(handle(), &own.width, &own.height)) size = own;
-  return {std::max(1.0, size.width), std::max(1.0, size.height)};
+  return size;
 }
 
 }  // namespace orvanta::svg

@@ -22,6 +22,7 @@ class Document {
   static Document parse(std::string_view text);
 
   /// The intrinsic size; a document that gives only a viewBox takes the viewBox's, one that gives neither 100 × 100.
+  /// It may be zero.
   Size size() const;
   RsvgHandle* handle() const { return handle_.get(); }
 

@@ -1,12 +1,16 @@
-// SVG drawn to pixels with cairo: as PNG bytes for embedding, or as straight RGBA for code that inspects the pixels.
+// SVG drawn to pixels with cairo: as PNG bytes for embedding, as straight RGBA for code that inspects the pixels, or
+// as RGB over white for formats that have no alpha.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/svg/document.h"
+
+using cairo_surface_t = struct _cairo_surface;
 
 namespace orvanta::svg {
 
@@ -17,8 +21,11 @@ struct Rgb {
 };
 
 struct RasterOptions {
-  /// Whole pixels; the document is scaled to fill it.
+  /// Whole pixels.
   Size canvas;
+  /// Draws at this scale from the top left corner, cutting off what does not fit; without it the drawing fills the
+  /// canvas.
+  std::optional<double> scale;
   /// Painted first; without it the canvas starts transparent.
   std::optional<Rgb> background;
 };
@@ -30,7 +37,28 @@ struct Raster {
   std::vector<uint8_t> rgba;
 };
 
-std::string render_png(const Document& document, const RasterOptions& options);
-Raster render_rgba(const Document& document, const RasterOptions& options);
+class Canvas {
+ public:
+  static Canvas draw(const Document& document, const RasterOptions& options);
+
+  int width() const;
+  int height() const;
+  std::string png() const;
+  Raster rgba() const;
+  /// Three bytes a pixel: the picture composited over white.
+  std::string rgb_over_white() const;
+
+ private:
+  struct Release {
+    void operator()(cairo_surface_t* surface) const;
+  };
+  explicit Canvas(cairo_surface_t* surface) : surface_(surface) {}
+
+  /// Calls `visit(x, y, word)` for each pixel; cairo keeps one native-endian word with premultiplied alpha.
+  template <class Visit>
+  void for_each_pixel(Visit visit) const;
+
+  std::unique_ptr<cairo_surface_t, Release> surface_;
+};
 
 }  // namespace orvanta::svg

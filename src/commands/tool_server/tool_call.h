@@ -17,6 +17,8 @@ class ToolArguments {
   explicit ToolArguments(const Json& values) : values_(values) {}
 
   const Json& operator[](std::string_view key) const { return values_[key]; }
+  /// The arguments as the agent sent them, for tools that read them as one value.
+  const Json& values() const { return values_; }
 
   std::optional<std::string> untrimmed_text(std::string_view key) const { return values_[key].as_string(); }
   /// Trimmed; a blank one is absent.

@@ -31,7 +31,7 @@ TEST(SvgDocument, RefusesWhatLibrsvgCannotReadWithItsReason) {
 TEST(SvgRaster, GivesStraightAlphaInRgbaOrder) {
   const auto document = Document::parse(
       drawing("width='2' height='1'", "<rect width='1' height='1' fill='#ff8000' fill-opacity='0.5'/>"));
-  const Raster raster = render_rgba(document, {.canvas = {2, 1}});
+  const Raster raster = Canvas::draw(document, {.canvas = {2, 1}}).rgba();
   ASSERT_EQ(raster.rgba.size(), 8u);
   EXPECT_THAT(std::vector(raster.rgba.begin(), raster.rgba.begin() + 4),
               testing::ElementsAre(255, testing::AllOf(testing::Ge(126), testing::Le(130)), 0,
@@ -41,12 +41,12 @@ TEST(SvgRaster, GivesStraightAlphaInRgbaOrder) {
 
 TEST(SvgRaster, ScalesToTheCanvasOnItsBackground) {
   const auto document = Document::parse(drawing("viewBox='0 0 10 10'", "<rect x='5' width='5' height='10'/>"));
-  const Raster raster = render_rgba(document, {.canvas = {4, 2}, .background = Rgb{1, 1, 1}});
+  const Raster raster = Canvas::draw(document, {.canvas = {4, 2}, .background = Rgb{1, 1, 1}}).rgba();
   const auto pixel = [&](int x) { return std::vector(&raster.rgba[x * 4], &raster.rgba[x * 4 + 4]); };
   EXPECT_THAT(pixel(0), testing::ElementsAre(255, 255, 255, 255));
   EXPECT_THAT(pixel(3), testing::ElementsAre(0, 0, 0, 255));
-  EXPECT_TRUE(render_png(document, {.canvas = {4, 2}}).starts_with("\x89PNG"));
-  EXPECT_THAT(test::error_of([&] { render_png(document, {.canvas = {0, 2}}); }), testing::HasSubstr("0x2"));
+  EXPECT_TRUE(Canvas::draw(document, {.canvas = {4, 2}}).png().starts_with("\x89PNG"));
+  EXPECT_THAT(test::error_of([&] { Canvas::draw(document, {.canvas = {0, 2}}); }), testing::HasSubstr("0×2"));
 }
 
 }  // namespace

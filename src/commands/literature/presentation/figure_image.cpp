@@ -19,6 +19,7 @@ constexpr double kMaxSide = 2000;
 
 /// Twice and a half the drawing's own size, within bounds, keeping its proportions.
 svg::Size canvas_size(svg::Size document) {
+  document = {std::max(1.0, document.width), std::max(1.0, document.height)};
   const double width = std::clamp(std::round(2.5 * document.width), 640.0, kMaxSide);
   const double height = std::max(kMinSide, std::round(width * document.height / document.width));
   if (height <= kMaxSide) return {width, height};
@@ -29,7 +30,7 @@ std::string rasterize_svg_to_png(std::string_view text) {
   if (!is_valid_utf8(text)) fail("SVG 文本编码无效: invalid UTF-8 sequence");
   return attempt("解析 arXiv SVG 原图失败: ", [&] {
     const svg::Document document = svg::Document::parse(text);
-    return svg::render_png(document, {.canvas = canvas_size(document.size()), .background = svg::Rgb{}});
+    return svg::Canvas::draw(document, {.canvas = canvas_size(document.size()), .background = svg::Rgb{}}).png();
   });
 }
 

@@ -31,4 +31,8 @@ std::string audit_workspace_claims(const ToolCall& call);
 /// Turns a JSON file of results into TeX macros, so that no number is copied by hand.
 std::string sync_metrics_macros(const ToolCall& call);
 
+/// An SVG of the workspace, or given inline, to figures/ as vector PDF, PNG and TIFF.
+std::string convert_svg(const ToolCall& call);
+std::string figure_theme(const ToolCall& call);
+
 }  // namespace orvanta::tool_server

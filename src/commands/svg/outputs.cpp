@@ -1,0 +1,103 @@
+#include "commands/svg/outputs.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "base/error.h"
+#include "base/text.h"
+#include "commands/svg/layout_check.h"
+#include "commands/svg/raster.h"
+#include "commands/svg/tiff.h"
+
+namespace orvanta::svg {
+namespace {
+
+constexpr size_t kMaxSvgBytes = 8 * 1024 * 1024;
+constexpr double kMaxSide = 8192;
+constexpr double kMaxPdfRasterScale = 600.0 / 96;
+
+template <class T, auto release>
+using Owned = std::unique_ptr<T, std::integral_constant<decltype(release), release>>;
+
+Document checked_document(std::string_view text) {
+  if (!contains(text, "<svg")) fail("无效 SVG：未找到 <svg 根标签");
+  Document document = attempt("解析 SVG 失败（请检查 XML 闭合与属性语法）: ", [&] { return Document::parse(text); });
+  const Size size = document.size();
+  if (size.width <= 0.5 || size.height <= 0.5) fail("SVG 尺寸无效（width/height 或 viewBox 必须大于 0）");
+  return document;
+}
+
+void render_or_fail(const Document& document, cairo_t* painter, Size size, std::string_view action) {
+  const RsvgRectangle viewport{0, 0, size.width, size.height};
+  GError* error = nullptr;
+  if (rsvg_handle_render_document(document.handle(), painter, &viewport, &error)) return;
+  const std::string reason = error ? error->message : "";
+  if (error) g_error_free(error);
+  fail("{}{}", action, reason);
+}
+
+/// One user unit a point; parts that cairo must rasterise, such as filters, are drawn at the figure's resolution.
+std::string vector_pdf(const Document& document, Size size, uint32_t dpi) {
+  std::string pdf;
+  const cairo_write_func_t append = [](void* target, const unsigned char* data, unsigned length) {
+    static_cast<std::string*>(target)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  {
+    const Owned<cairo_surface_t, cairo_surface_destroy> surface(
+        cairo_pdf_surface_create_for_stream(append, &pdf, size.width, size.height));
+    const double scale = std::clamp(dpi / 96.0, 1.0, kMaxPdfRasterScale);
+    cairo_surface_set_fallback_resolution(surface.get(), 72 * scale, 72 * scale);
+    const Owned<cairo_t, cairo_destroy> painter(cairo_create(surface.get()));
+    render_or_fail(document, painter.get(), size, "SVG 转矢量 PDF 失败: ");
+    cairo_show_page(painter.get());
+    cairo_surface_finish(surface.get());
+    if (const cairo_status_t status = cairo_surface_status(surface.get())) {
+      fail("SVG 转矢量 PDF 失败: {}", cairo_status_to_string(status));
+    }
+  }
+  return pdf;
+}
+
+/// The resolution's scale, within the 8192-pixel side and never below a quarter.
+double raster_scale(Size size, uint32_t dpi) {
+  return std::max(std::min(dpi / 96.0, kMaxSide / std::max(size.width, size.height)), 0.25);
+}
+
+std::pair<uint32_t, uint32_t> raster_size(Size size, uint32_t dpi) {
+  const double scale = raster_scale(size, dpi);
+  const auto side = [scale](double length) {
+    const double pixels = std::min(std::round(scale * length), kMaxSide);
+    return std::max<uint32_t>(1, static_cast<uint32_t>(pixels));
+  };
+  return {side(size.width), side(size.height)};
+}
+
+}  // namespace
+
+SvgRenderOutput render_svg_outputs(std::string_view text, const FigureRequest& request) {
+  if (text.size() > kMaxSvgBytes) fail("SVG 内容超过 {} MB 上限", kMaxSvgBytes / 1024 / 1024);
+  text = trim(text);
+  const Document document = checked_document(text);
+  SvgRenderOutput output{.svg_size = document.size()};
+  output.layout_report = diagnose_svg_layout(text, output.svg_size);
+  output.pdf = vector_pdf(document, output.svg_size, request.dpi);
+  std::tie(output.raster_width, output.raster_height) = raster_size(output.svg_size, request.dpi);
+
+  const Canvas canvas = Canvas::draw(
+      document, {.canvas = {static_cast<double>(output.raster_width), static_cast<double>(output.raster_height)},
+                 .scale = raster_scale(output.svg_size, request.dpi),
+                 .background = request.transparent ? std::nullopt : std::optional(Rgb{})});
+  output.png = canvas.png();
+  if (request.export_tiff) {
+    output.tiff = encode_rgb_tiff(output.raster_width, output.raster_height, canvas.rgb_over_white(), request.dpi);
+  }
+  return output;
+}
+
+}  // namespace orvanta::svg
