@@ -16,6 +16,16 @@ std::string describe(const Json& value) {
 
 }  // namespace
 
+std::string describe_choices(const std::vector<std::string_view>& names) {
+  const auto quoted = [](std::string_view name) { return fmt::format("`{}`", name); };
+  if (names.empty()) return "no value";
+  if (names.size() == 1) return quoted(names[0]);
+  if (names.size() == 2) return fmt::format("{} or {}", quoted(names[0]), quoted(names[1]));
+  std::string all;
+  for (const std::string_view name : names) all += (all.empty() ? "" : ", ") + quoted(name);
+  return "one of " + all;
+}
+
 const Json* Field::find_in(const Json& source, size_t index) const {
   if (source.is_array()) return index < source.items().size() ? &source.items()[index] : nullptr;
   const Json* found = source.find(key());

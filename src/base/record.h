@@ -125,6 +125,18 @@ std::optional<T> enum_from_name(std::string_view name) {
   return std::nullopt;
 }
 
+namespace record_detail {
+/// "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
+std::string describe_choices(const std::vector<std::string_view>& names);
+}  // namespace record_detail
+
+template <NamedEnum T>
+std::string expected_names() {
+  std::vector<std::string_view> names;
+  for (const auto& entry : enum_names(std::type_identity<T>{})) names.push_back(entry.second);
+  return record_detail::describe_choices(names);
+}
+
 template <>
 struct JsonCodec<Json> {
   static Json read(const Json& json) { return json; }
@@ -213,7 +225,7 @@ template <NamedEnum T>
 struct JsonCodec<T> {
   static T read(const Json& json) {
     if (const auto value = enum_from_name<T>(json.get<std::string>())) return *value;
-    fail("unknown variant `{}`", json.text());
+    fail("unknown variant `{}`, expected {}", json.text(), expected_names<T>());
   }
   static Json write(const T& value) { return enum_name(value); }
 };
@@ -228,6 +240,10 @@ struct JsonCodec<T> {
     visit_fields(tag, record, [&]<class Value>(const record_detail::Field& field, Value& value) {
       if (const Json* found = field.find_in(json, index++)) {
         value = found->get<Value>();
+      } else if (json.is_array() && !field.rules.or_default) {
+        // A positional record names no field, so a missing one cannot be told from a mistake.
+        fail("invalid length {}, expected {} with {} elements", json.items().size(), record_name(tag),
+             field_count(tag));
       } else if (!kIsOptional<Value> && !field.rules.or_default) {
         fail("missing field `{}`", field.key());
       }

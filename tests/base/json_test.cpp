@@ -82,7 +82,9 @@ TEST(Record, SaysWhatIsWrong) {
       {R"({"code":null})"_json, "invalid type: null, expected a string"},
       {R"({"code":"A","line":256})"_json, "invalid value: integer `256`, expected u8"},
       {R"({"code":"A","line":1.0})"_json, "invalid type: floating point `1.0`, expected u8"},
-      {R"({"code":"A","type":"fatal"})"_json, "unknown variant `fatal`"},
+      {R"({"code":"A","type":"fatal"})"_json, "unknown variant `fatal`, expected `warning` or `not-run`"},
+      {R"(["A"])"_json, "invalid length 1, expected struct Finding with 4 elements"},
+      {R"(["A",null,"warning",[],5])"_json, "invalid length 5, expected struct Finding"},
   };
   for (const auto& [json, message] : cases) EXPECT_EQ(error_of([&json] { json.get<Finding>(); }), message);
 }

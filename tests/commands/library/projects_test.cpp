@@ -38,7 +38,8 @@ TEST_F(Projects, CreatesUpdatesAndLists) {
   EXPECT_EQ(projects(), Json::array({updated}));
 
   run_sql("UPDATE research_projects SET updated_at = 5");
-  app.call("library_update_research_project", {{"project", R"([" new ", "n", 7, 0])"_json}});
+  app.call("library_update_research_project",
+           {{"project", R"([" new ", "n", 7, 0, null, null, [], [], null, null, null, null])"_json}});
   expect_members(projects()[0], R"({"projectId": "new", "createdAt": 7, "assignedPaperIds": []})"_json);
 }
 
@@ -62,7 +63,8 @@ TEST_F(Projects, RefusesUnsafeNamesAndFolders) {
     input.set(key, value);
     EXPECT_EQ(app.error("library_create_research_project", {{"input", input}}), message) << input;
   }
-  EXPECT_EQ(app.error("library_update_research_project", {{"project", R"(["taken", "n", 0, 0, "../x"])"_json}}),
+  EXPECT_EQ(app.error("library_update_research_project",
+                      {{"project", R"(["taken", "n", 0, 0, "../x", null, [], [], null, null, null, null])"_json}}),
             "工作区路径包含非法路径穿越字符 (..)");
   EXPECT_EQ(count("research_projects"), 1);
 }

@@ -69,7 +69,8 @@ TEST_F(Store, DeletingAPaperLeavesNothingOfIt) {
   app.call("library_index_paper_pages", index_args(id, {"shared secret", "more"}, "[[0, 1], [1, 1]]"_json));
   const Json collection = app.call("library_create_collection", {{"name", "c"}})["id"];
   app.call("library_assign_paper_collection", {{"paperId", id}, {"collectionId", collection}, {"assigned", true}});
-  app.call("library_upsert_pdf_annotation", {{"input", Json::array({nullptr, id, 1, "note"})}});
+  app.call("library_upsert_pdf_annotation",
+           {{"input", Json::array({nullptr, id, 1, "note", nullptr, nullptr, nullptr, nullptr})}});
   for (const char* name : {"sound", "damaged"}) {
     const Json input = Json::object({{"name", name}, {"assignedPaperIds", TextList{id, "kept", id}}});
     app.call("library_create_research_project", {{"input", input}});
@@ -140,8 +141,9 @@ TEST_F(Store, Annotations) {
   app.call("library_delete_pdf_annotation", {{"annotationId", fresh["id"]}});
   ASSERT_EQ(list().items().size(), 1);
   expect_members(list()[0], R"({"pageNum": 4, "kind": "note", "quote": "q", "note": "n", "createdAt": 5})"_json);
-  EXPECT_EQ(app.error("library_upsert_pdf_annotation", {{"input", R"([null, "x", 1, "note"])"_json}}),
-            "保存 PDF 批注失败: FOREIGN KEY constraint failed");
+  EXPECT_EQ(
+      app.error("library_upsert_pdf_annotation", {{"input", R"([null, "x", 1, "note", null, null, null, null])"_json}}),
+      "保存 PDF 批注失败: FOREIGN KEY constraint failed");
 }
 
 }  // namespace
