@@ -107,7 +107,9 @@ def draw_line_err(plot):
     positions = keys if numeric_x else category_ticks(ax, [format_key(k) for k in keys])
     colors = len(plot.colors)
     for i, (s, label) in enumerate(zip(series, _labels(plot, series))):
-        ax.errorbar(positions, [s.mean(k) for k in keys], yerr=_errors(s, keys, plot.settings["errorBar"]),
+        present = [(p, k) for p, k in zip(positions, keys) if k in s.cells]
+        ax.errorbar([p for p, _ in present], [s.mean(k) for _, k in present],
+                    yerr=_errors(s, [k for _, k in present], plot.settings["errorBar"]),
                     color=plot.color(i), marker=MARKERS[i % len(MARKERS)],
                     linestyle=LINE_STYLES[(i // colors) % len(LINE_STYLES)], linewidth=1.4, markersize=4.5,
                     capsize=2.5, elinewidth=0.8, label=label)
@@ -145,9 +147,10 @@ def draw_area(plot):
     keys, series, numeric_x = mean_series(plot)
     positions = keys if numeric_x else category_ticks(ax, [format_key(k) for k in keys])
     for i, (s, label) in enumerate(zip(series, _labels(plot, series))):
-        means = [s.mean(k) for k in keys]
-        ax.fill_between(positions, 0, means, color=plot.color(i), alpha=0.28, linewidth=0)
-        ax.plot(positions, means, color=plot.color(i), linewidth=1.4, label=label)
+        present = [(p, k) for p, k in zip(positions, keys) if k in s.cells]
+        positions_i, means = [p for p, _ in present], [s.mean(k) for _, k in present]
+        ax.fill_between(positions_i, 0, means, color=plot.color(i), alpha=0.28, linewidth=0)
+        ax.plot(positions_i, means, color=plot.color(i), linewidth=1.4, label=label)
     _finish_mean_axes(plot, ax, len(series))
 
 

@@ -80,7 +80,7 @@ def draw_violin_box(plot):
             body.set_facecolor(color)
             body.set_alpha(0.28)
             body.set_edgecolor(color)
-        ax.boxplot([values], positions=[position], widths=0.18, showfliers=False, patch_artist=True,
+        ax.boxplot([values], positions=[position], widths=0.18, showfliers=False, patch_artist=True, manage_ticks=False,
                    boxprops={"facecolor": "white", "edgecolor": "#222222"}, medianprops={"color": color})
         offsets = np.linspace(-0.09, 0.09, values.size) if values.size > 1 else np.zeros(1)
         ax.scatter(position + offsets, values, s=7, color=color, alpha=0.75, linewidths=0, zorder=3)
@@ -101,7 +101,7 @@ def draw_raincloud(plot):
             density = stats.gaussian_kde(values)(grid)
             ax.fill_betweenx(grid, position + 0.06, position + 0.06 + density / density.max() * 0.34,
                              color=color, alpha=0.45, linewidth=0)
-        ax.boxplot([values], positions=[position], widths=0.11, showfliers=False, patch_artist=True,
+        ax.boxplot([values], positions=[position], widths=0.11, showfliers=False, patch_artist=True, manage_ticks=False,
                    boxprops={"facecolor": "white", "edgecolor": "#222222"}, medianprops={"color": color})
         jitter = position - 0.2 + rng.uniform(-0.06, 0.06, values.size)
         ax.scatter(jitter, values, s=7, color=color, alpha=0.75, linewidths=0, zorder=3)
@@ -267,7 +267,7 @@ def draw_volcano(plot):
     ax.set_xlabel(plot.x_label())
     ax.set_ylabel(plot.y_label(f"-log10({y})"))
     plot.title(ax)
-    ax.legend(frameon=False, loc="upper left")
+    ax.legend(frameon=False, loc="upper left", bbox_to_anchor=(1.01, 1.0))
 
 
 def is_ratio_scale(name):
