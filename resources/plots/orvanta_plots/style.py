@@ -128,16 +128,17 @@ def _panel_label(index, style):
 
 def _nerith_multipanel(rows=1, cols=2, width_mm=183, height_ratio=None, label_style="paren", sharex=False,
                        sharey=False, theme=None):
-    """A figure of rows by cols panels at the given width, each panel labelled (a), (b), … or A, B, …"""
+    """A figure of rows by cols panels at the given width, each panel labelled (a), (b), … or A, B, …; the axes
+    come back as plt.subplots gives them (one axes, a row or column of them, or a grid)."""
     theme = theme if theme is not None else globals().get("NERITH_THEME", {})
     apply_house_style(theme)
     width = min(max(float(width_mm) / 25.4, 3.2), 9.5)
     ratio = height_ratio or theme_number(theme, "height_ratio", DEFAULT_HEIGHT_RATIO)
     height = min(max(width * ratio * rows / max(cols, 1) * 1.6, 2.5), 9.5)
     fig, axes = plt.subplots(rows, cols, figsize=(width, height), dpi=SCREEN_DPI, layout="constrained",
-                             sharex=sharex, sharey=sharey, squeeze=False)
+                             sharex=sharex, sharey=sharey)
     base, _ = font_sizes(theme)
-    for index, ax in enumerate(axes.flat):
+    for index, ax in enumerate(fig.axes):
         ax.text(-0.12, 1.04, _panel_label(index, label_style), transform=ax.transAxes, fontsize=base + 2,
                 fontweight="bold", va="bottom", ha="left")
-    return fig, axes if rows * cols > 1 else axes[0, 0]
+    return fig, axes
