@@ -63,7 +63,7 @@ def read_xlsx(data):
         import openpyxl  # noqa: F401  (only its presence is asked)
     except ImportError:
         return read_xlsx_minimal(data)
-    return pd.read_excel(io.BytesIO(data))
+    return pd.read_excel(io.BytesIO(data), engine="openpyxl")
 
 
 def _local(tag):
