@@ -144,9 +144,11 @@ class LayoutChecksTest(unittest.TestCase):
 
     def test_font_size_is_scaled_to_a_double_column(self):
         fig = figure(14.4, 4)
-        fig.add_subplot().set_title("wide", fontsize=9)
+        ax = fig.add_subplot()
+        ax.set_title("wide", fontsize=9)
+        ax.tick_params(labelsize=9)
         report = layout_diagnostics(fig)
-        self.assertEqual(report["minFontPt"], 4.5)  # tick labels of 9 pt at half size
+        self.assertEqual(report["minFontPt"], 4.5)  # 9 pt at half size
         self.assertEqual(report["figureSizeIn"], [14.4, 4.0])
 
     def test_clean_figure_passes(self):
