@@ -130,25 +130,17 @@ def check_annotation_overlap(found):
 
 
 def check_legend_annotation_overlap(found):
-    issues = []
-    for ax, legend in found.legends.items():
-        for text in found.texts.get(ax, []):
-            if _area(legend.box, text.box) > 6:
-                issues.append(_issue("LEGEND_ANNOTATION_OVERLAP", "warning",
-                                     f"图例与标注“{_label_text(text)}”重叠；请移动图例（loc/bbox_to_anchor）或标注。",
-                                     [legend, text]))
-    return issues
+    return [_issue("LEGEND_ANNOTATION_OVERLAP", "warning",
+                   f"图例与标注“{_label_text(text)}”重叠；请移动图例（loc/bbox_to_anchor）或标注。", [legend, text])
+            for ax, legend in found.legends.items() for text in found.texts.get(ax, [])
+            if _area(legend.box, text.box) > 6]
 
 
 def check_colorbar_crowded(found):
-    issues = []
-    for bar in found.colorbars:
-        for ax, label in found.labels:
-            if ax is not bar.artist and _area(bar.box, label.box) > 8:
-                issues.append(_issue("COLORBAR_CROWDED", "warning",
-                                     f"颜色条与坐标轴标签“{_label_text(label)}”挤在一起；请增大颜色条间距（pad）或缩小颜色条。",
-                                     [bar, label]))
-    return issues
+    return [_issue("COLORBAR_CROWDED", "warning",
+                   f"颜色条与坐标轴标签“{_label_text(label)}”挤在一起；请增大颜色条间距（pad）或缩小颜色条。", [bar, label])
+            for bar in found.colorbars for ax, label in found.labels
+            if ax is not bar.artist and _area(bar.box, label.box) > 8]
 
 
 def _segment_samples(points):

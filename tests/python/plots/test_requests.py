@@ -2,7 +2,6 @@
 
 import unittest
 
-import numpy as np
 from matplotlib import pyplot as plt
 
 from orvanta_plots import run_job
