@@ -133,6 +133,19 @@ class ColumnChoiceTest(unittest.TestCase):
                                ("hours", False)]:
             self.assertEqual(is_ratio_scale(name), expected, name)
 
+    def test_distribution_kinds_keep_the_category_names(self):
+        for kind in ("violin_box", "raincloud"):
+            result, fig = drawn(plot_request(kind))
+            labels = [t.get_text() for t in fig.axes[0].get_xticklabels()]
+            plt.close(fig)
+            self.assertEqual(labels, ["Control", "Low", "High"], kind)
+
+    def test_line_joins_the_x_values_each_series_has(self):
+        result, fig = drawn(plot_request("line_err"))
+        lines = [line for line in fig.axes[0].lines if line.get_marker() in ("o", "s")]
+        plt.close(fig)
+        self.assertEqual([list(line.get_xdata()) for line in lines], [[10.0, 40.0], [20.0, 80.0]])
+
     def test_radar_normalises_columns_of_different_scale(self):
         result, fig = drawn(plot_request("radar"))
         title = fig.axes[0].get_title()
