@@ -5,6 +5,7 @@ from matplotlib import pyplot as plt
 
 from .analysis import choose_columns, column_types, describe_table, prepare_table
 from .drawing import Plot
+from .export import export_figure, save_figure_files
 from .inference import run_tests
 from .kinds_curves import draw_kaplan_meier, draw_roc_pr
 from .kinds_means import (draw_area, draw_bar, draw_bar_stacked, draw_dual_axis, draw_line_err, draw_pie_donut,
@@ -14,6 +15,7 @@ from .kinds_measures import (draw_bland_altman, draw_confusion_matrix, draw_cont
 from .kinds_sets import draw_chord, draw_upset, draw_venn
 from .latex import booktabs_table
 from .layout import layout_diagnostics
+from .loader import _nerith_load_dataframe
 from .settings import NERITH_PALETTES, check_settings
 from .style import _nerith_multipanel, apply_house_style, figure_size, new_figure
 
@@ -55,7 +57,8 @@ def _nerith_analyze(df, settings):
 
 
 def custom_namespace(df, theme, column_width_mm):
-    """What a custom script finds preloaded: the table, the theme, the palettes and the multi-panel helper."""
+    """What a custom script finds preloaded: the table, the theme, the palettes, the loader, the export helpers and
+    the multi-panel helper."""
     apply_house_style(theme)
     plt.rcParams["figure.figsize"] = figure_size("custom", column_width_mm, theme)
     plt.rcParams["figure.constrained_layout.use"] = True
@@ -67,7 +70,8 @@ def custom_namespace(df, theme, column_width_mm):
     import numpy as np
     import pandas as pd
     return {"__name__": "__nerith_custom__", "df": df, "NERITH_THEME": theme, "NERITH_PALETTES": NERITH_PALETTES,
-            "_nerith_multipanel": multipanel, "plt": plt, "np": np, "pd": pd}
+            "_nerith_multipanel": multipanel, "_nerith_load_dataframe": _nerith_load_dataframe,
+            "export_figure": export_figure, "save_figure_files": save_figure_files, "plt": plt, "np": np, "pd": pd}
 
 
 def run_custom_code(code, namespace):

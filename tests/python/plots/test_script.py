@@ -109,6 +109,7 @@ class ReproducibleScriptTest(unittest.TestCase):
         self.assertEqual(payload["latexBooktabsTable"], "")
         self.assertEqual(payload["descriptiveStats"], [])
         self.assertEqual(payload["layoutDiagnostics"]["axesCount"], 2)
+        self.assertEqual(payload["layoutDiagnostics"]["figureSizeIn"][0], round(120 / 25.4, 3))
         script = save_script(self.project, "fig_custom", payload["generatedPythonCode"])
         self.assertIn(code.strip(), payload["generatedPythonCode"])
         run_script(script, cwd=self.project)
@@ -116,6 +117,14 @@ class ReproducibleScriptTest(unittest.TestCase):
 
 
 class CustomScriptTest(unittest.TestCase):
+    def test_figures_take_the_column_width_and_helpers_are_preloaded(self):
+        code = ("plt.plot([1, 2], [3, 4])\n"
+                "print(callable(_nerith_load_dataframe), callable(save_figure_files), sorted(NERITH_PALETTES)[0])\n")
+        payload = run_job({"id": "c4", "type": "run_custom_script", "pythonCode": code, "columnWidthMm": 89,
+                           "theme": {"height_ratio": 0.75}})["payload"]
+        self.assertEqual(payload["stdout"], "True True cell\n")
+        self.assertEqual(payload["layoutDiagnostics"]["figureSizeIn"], [round(89 / 25.4, 3), 2.628])
+
     def test_script_without_figure_returns_no_files(self):
         reply = run_job({"id": "c2", "type": "run_custom_script", "pythonCode": "print(df.shape)",
                          "outputStem": "fig_none"})
