@@ -1,6 +1,7 @@
 """Every built-in plot kind drawn from the fixture tables into PNG, SVG and PDF, with a clean layout check."""
 
 import base64
+import json
 import struct
 import unittest
 
@@ -49,6 +50,8 @@ class EveryKindTest(unittest.TestCase):
                 self.assertEqual(payload["stderr"], "")
                 self.assertIn("rowCount", payload)
                 self.assertEqual("plotSummary" in payload, kind in ("bar", "line_err"))
+                # Plain JSON values only: the page hands the payload on, and the tool writes it as strict JSON.
+                json.dumps(payload, allow_nan=False)
 
     def test_same_request_gives_the_same_files(self):
         first = run_job(plot_request("raincloud"))["payload"]
