@@ -1,4 +1,5 @@
-"""Each layout check fired by a figure planted with its fault, and left quiet by a clean one."""
+"""Each layout check fired by a figure planted with its fault (over points and over bars for the data checks), and
+left quiet by a clean one."""
 
 import unittest
 
@@ -92,6 +93,22 @@ def legend_on_the_points():
     return fig
 
 
+def text_on_a_bar():
+    fig = figure()
+    ax = fig.add_subplot()
+    ax.bar([0, 1, 2], [3, 5, 4])
+    ax.text(1, 2.5, "mid-bar note", ha="center")
+    return fig
+
+
+def legend_on_the_bars():
+    fig = figure()
+    ax = fig.add_subplot()
+    ax.bar(range(6), [5, 5, 5, 5, 5, 5], label="equal heights")
+    ax.legend(loc="center", fontsize=16)
+    return fig
+
+
 def text_into_the_neighbour():
     fig = figure()
     left, right = fig.subplots(1, 2)
@@ -117,6 +134,8 @@ PLANTED = [
     (colorbar_on_a_label, "COLORBAR_CROWDED", "warning"),
     (text_on_the_data, "ANNOTATION_DATA_OVERLAP", "warning"),
     (legend_on_the_points, "LEGEND_DATA_OVERLAP", "warning"),
+    (text_on_a_bar, "ANNOTATION_DATA_OVERLAP", "warning"),
+    (legend_on_the_bars, "LEGEND_DATA_OVERLAP", "warning"),
     (text_into_the_neighbour, "ARTIST_CLIPPED", "warning"),
     (tiny_text, "FONT_TOO_SMALL", "warning"),
 ]
