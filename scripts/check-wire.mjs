@@ -121,6 +121,7 @@ class WireCheck {
     if (!command) return this.report(call, `no command "${name.text}" in the core`);
     const sent = this.keysSent(call, found, new Map());
     if (sent) this.checkArguments(call, name.text, sent, command.args);
+    else this.report(call, `${name.text}: sends arguments whose keys no type names`);
     const isBytes = this.bridgeCallOf(call, found)?.expression.getText() === "invokeForBytes";
     if (isBytes) return this.checkBytes(call, name.text, command.result);
     const reply = this.checker.getAwaitedType(this.checker.getResolvedSignature(call).getReturnType());
@@ -177,16 +178,28 @@ class WireCheck {
     return keys;
   }
 
+  /** The keys of a type; of a union, those of every member, which may be left out unless every member has them. */
   keysOfType(type, node) {
-    const properties = this.checker.getPropertiesOfType(type);
-    if (properties.length === 0) return undefined;
+    const members = partsOf(type).parts;
     const keys = new Map();
-    for (const property of properties) {
-      const propertyType = this.checker.getTypeOfSymbolAtLocation(property, node);
-      const optional = (property.flags & ts.SymbolFlags.Optional) !== 0;
-      keys.set(property.name, { type: propertyType, missable: optional || partsOf(propertyType).missable });
+    for (const member of members) {
+      const properties = this.checker.getPropertiesOfType(member);
+      if (properties.length === 0) return undefined;
+      for (const property of properties) {
+        const propertyType = this.checker.getTypeOfSymbolAtLocation(property, node);
+        const optional = (property.flags & ts.SymbolFlags.Optional) !== 0;
+        const missable = optional || partsOf(propertyType).missable || (keys.get(property.name)?.missable ?? false);
+        keys.set(property.name, { type: propertyType, missable, members: (keys.get(property.name)?.members ?? 0) + 1 });
+      }
     }
-    return keys;
+    const whole = this.checker.getNonNullableType(type);
+    for (const [name, sent] of keys) {
+      sent.missable ||= sent.members < members.length;
+      // A key that every member has takes the union of their types.
+      const common = sent.members > 1 && this.checker.getPropertyOfType(whole, name);
+      if (common) sent.type = this.checker.getTypeOfSymbolAtLocation(common, node);
+    }
+    return members.length > 0 ? keys : undefined;
   }
 
   checkArguments(call, command, sent, expected) {
@@ -297,49 +310,51 @@ class WireCheck {
     if (this.seen(part, shape, direction)) return;
     const properties = this.checker.getPropertiesOfType(part);
     if (properties.length === 0) return;
-    const omitted = new Set(shape.omit_empty ?? []);
-    const defaulted = new Set(shape.or_default ?? []);
-    const aliases = new Map(Object.entries(shape.aliases ?? {}).map(([key, alias]) => [alias, key]));
-    const sent = new Set();
-    for (const property of properties) {
-      const name = property.name;
-      const key = name in shape.fields ? name : direction === "send" ? aliases.get(name) : undefined;
-      const optional = (property.flags & ts.SymbolFlags.Optional) !== 0;
-      const inner = `${where}.${name}`;
-      if (key === undefined) {
-        const what =
-          direction === "read"
-            ? "reads a field that the core never writes"
-            : "sends a field that the core does not read";
-        this.report(call, `${inner}: ${what}`);
-        continue;
-      }
-      sent.add(key);
-      const type = this.checker.getTypeOfSymbolAtLocation(property, call);
-      if (direction === "read" && omitted.has(key) && !optional && !partsOf(type).missable) {
-        this.report(call, `${inner}: the core leaves it out when empty, which the type does not allow`);
-      }
-      if (direction === "send" && optional && !this.mayBeMissing(shape.fields[key], key, omitted, defaulted)) {
-        this.report(call, `${inner}: may be left out, but the core requires it`);
-      }
-      this.checkValue(call, inner, type, this.fieldShape(shape, key, omitted, direction), direction, records);
-    }
+    const rules = {
+      omitted: new Set(shape.omit_empty ?? []),
+      defaulted: new Set(shape.or_default ?? []),
+      aliases: new Map(Object.entries(shape.aliases ?? {}).map(([key, alias]) => [alias, key])),
+    };
+    const keys = properties.map((property) => this.checkField(call, where, property, shape, rules, direction, records));
     if (direction !== "send") return;
     for (const key of Object.keys(shape.fields)) {
-      if (!sent.has(key) && !this.mayBeMissing(shape.fields[key], key, omitted, defaulted)) {
+      if (!keys.includes(key) && !this.mayBeMissing(shape, key, rules)) {
         this.report(call, `${where}: leaves out "${key}", which the core requires`);
       }
     }
   }
 
-  /** An empty optional that the core leaves out is never written as null. */
-  fieldShape(shape, key, omitted, direction) {
+  /** Checks one property of a type against the record's field of that key, and gives the key. */
+  checkField(call, where, property, shape, rules, direction, records) {
+    const inner = `${where}.${property.name}`;
+    const key =
+      property.name in shape.fields
+        ? property.name
+        : direction === "send"
+          ? rules.aliases.get(property.name)
+          : undefined;
+    if (key === undefined) {
+      const what =
+        direction === "read" ? "reads a field that the core never writes" : "sends a field that the core does not read";
+      return this.report(call, `${inner}: ${what}`);
+    }
+    const type = this.checker.getTypeOfSymbolAtLocation(property, call);
+    const optional = (property.flags & ts.SymbolFlags.Optional) !== 0 || partsOf(type).missable;
+    if (direction === "read" && rules.omitted.has(key) && !optional) {
+      this.report(call, `${inner}: the core leaves it out when empty, which the type does not allow`);
+    }
+    if (direction === "send" && optional && !this.mayBeMissing(shape, key, rules)) {
+      this.report(call, `${inner}: may be left out, but the core requires it`);
+    }
+    // An empty optional that the core leaves out is never written as null.
     const field = shape.fields[key];
-    return direction === "read" && omitted.has(key) && field.nullable !== undefined ? field.nullable : field;
+    const written = direction === "read" && rules.omitted.has(key) && field.nullable !== undefined;
+    this.checkValue(call, inner, type, written ? field.nullable : field, direction, records);
+    return key;
   }
 
-  mayBeMissing(field, key, omitted, defaulted) {
-    return field.nullable !== undefined || omitted.has(key) || defaulted.has(key);
+  mayBeMissing(shape, key, rules) {
+    return shape.fields[key].nullable !== undefined || rules.omitted.has(key) || rules.defaulted.has(key);
   }
 
   /** Whether this pair was compared already, which ends the comparison of types that hold themselves. */
@@ -373,7 +388,8 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const problems = checkWire(nativeFolder, table);
   for (const problem of problems) console.error(problem.replace(`${root}/`, ""));
   if (problems.length) {
-    console.error(`${problems.length} calls of the front end do not match the core's command table`);
+    const count = problems.length === 1 ? "1 mismatch" : `${problems.length} mismatches`;
+    console.error(`${count} between the calls of native/ and the core's command table`);
     process.exit(1);
   }
 }

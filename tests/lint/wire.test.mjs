@@ -46,7 +46,8 @@ const CASES = {
     `${NODE}export const a = (dir: string) => invoke<Node[]>("tree", { dir, depth: null });
      export const b = () => invoke("save", { item: { name: "x", tags: [] } });
      export const c = (path: string) => invokeForBytes("export_archive", { path });
-     export const d = () => invoke<{ anything: number }>("settings");`,
+     export const d = () => invoke<{ anything: number }>("settings");
+     export const e = (depth: { depth: number } | { depth: null }) => invoke("tree", { dir: ".", ...depth });`,
     [],
   ],
   unknownCommand: ['export const a = () => invoke("read_texts", { path: "a" });', [/no command "read_texts"/]],
@@ -78,6 +79,11 @@ const CASES = {
     'export const a = () => invoke("save", { item: { title: "x", tag: [] } });',
     [/item"\.tag: sends a field that the core does not read/, /leaves out "tags"/],
   ],
+  keysOfAUnion: [
+    'export const a = (from: { path: string } | { file: string }) => invoke("read_text", from);',
+    [/sends "file"/, /may leave out "path"/],
+  ],
+  keysUnknown: ['export const a = (args: object) => invoke("read_text", args);', [/whose keys no type names/]],
   kindOfValue: ['export const a = () => invoke("read_text", { path: 3 });', [/the core uses a string here/]],
   bytesReply: ['export const a = () => invokeForBytes("read_text", { path: "a" });', [/is read as bytes/]],
   throughWrapper: [
