@@ -227,12 +227,13 @@ class WireCheck {
     if (shape === "json" || shape === "custom" || type.flags & (ts.TypeFlags.Any | ts.TypeFlags.Unknown)) return;
     if (type.flags & ts.TypeFlags.TypeParameter) return;
     const { parts, nullable, missable } = partsOf(type);
+    // An optional that the core writes as null must say so: `x?: T` is left out, never null.
     if (shape === "null") {
       if (direction === "read" && parts.length > 0) this.report(call, `${where}: the core answers nothing`);
       return;
     }
     if (shape.nullable !== undefined) {
-      if (direction === "read" && !nullable && !missable && parts.length > 0) {
+      if (direction === "read" && !nullable && parts.length > 0) {
         this.report(call, `${where}: the core may write null, which the type does not allow`);
       }
       return this.checkParts(call, where, parts, shape.nullable, direction, records);

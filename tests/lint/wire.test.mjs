@@ -35,6 +35,7 @@ const TABLE = {
   },
   export_archive: { args: { path: "string" }, result: "raw_bytes" },
   settings: { args: {}, result: "json" },
+  find: { args: {}, result: { fields: { note: { nullable: "string" } } } },
 };
 
 const IMPORTS = 'import { invoke, invokeForBytes } from "./bridge";\n';
@@ -70,6 +71,10 @@ const CASES = {
   nestedRecordRepeated: [
     'interface N { name: string; children?: { title: string }[] }\nexport const a = () => invoke<N[]>("tree", { dir: "." });',
     [/children\[\]\.title: reads a field/],
+  ],
+  nullReadAsLeftOut: [
+    'export const a = () => invoke<{ note?: string }>("find");\nexport const b = () => invoke<{ note: string | null }>("find");',
+    [/note: the core may write null/],
   ],
   enumNames: [
     'export const a = () => invoke<{ kind: "file" | "folder" }[]>("tree", { dir: "." });',
