@@ -284,13 +284,18 @@ class WireCheck {
       if (!kindOf(scalars[shape])) this.report(call, `${where}: the core uses a ${shape} here`);
       return;
     }
-    if (shape === "bytes" || shape === "raw_bytes") return;
+    if (shape === "bytes" || shape === "raw_bytes") {
+      const isBytes =
+        this.checker.isArrayType(part) || /^(Uint8Array|ArrayBuffer)\b/.test(this.checker.typeToString(part));
+      if (!isBytes) this.report(call, `${where}: the core uses bytes here`);
+      return;
+    }
     if (shape.list !== undefined) {
       if (this.checker.isArrayType(part)) {
         const [item] = this.checker.getTypeArguments(part);
         return this.checkValue(call, `${where}[]`, item, shape.list, direction, records);
       }
-      const isByteArray = shape.list === "integer" && /^Uint8Array/.test(this.checker.typeToString(part));
+      const isByteArray = shape.list === "integer" && /^Uint8Array\b/.test(this.checker.typeToString(part));
       if (!isByteArray) this.report(call, `${where}: the core uses a list here`);
       return;
     }

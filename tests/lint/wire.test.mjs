@@ -36,6 +36,7 @@ const TABLE = {
   export_archive: { args: { path: "string" }, result: "raw_bytes" },
   settings: { args: {}, result: "json" },
   find: { args: {}, result: { fields: { note: { nullable: "string" } } } },
+  write_bytes: { args: { data: "bytes" }, result: "null" },
 };
 
 const IMPORTS = 'import { invoke, invokeForBytes } from "./bridge";\n';
@@ -89,7 +90,12 @@ const CASES = {
     [/sends "file"/, /may leave out "path"/],
   ],
   keysUnknown: ['export const a = (args: object) => invoke("read_text", args);', [/whose keys no type names/]],
-  kindOfValue: ['export const a = () => invoke("read_text", { path: 3 });', [/the core uses a string here/]],
+  kindOfValue: [
+    'export const a = () => invoke("read_text", { path: 3 });\n' +
+      'export const b = (data: string) => invoke("write_bytes", { data });\n' +
+      'export const c = (data: Uint8Array) => invoke("write_bytes", { data });',
+    [/the core uses a string here/, /the core uses bytes here/],
+  ],
   bytesReply: ['export const a = () => invokeForBytes("read_text", { path: "a" });', [/is read as bytes/]],
   throughWrapper: [
     `async function run<R>(command: string, args: object) { return invoke<R>(command, { ...args, depth: 2 }); }
