@@ -6,7 +6,8 @@
 //   out  {"id": 2, "ok": {"url": "...", "token": "..."}}
 //   out  {"event": "file-changed", "payload": {...}}
 //
-// Requests run concurrently, and the end of the input is the exit event.
+// Requests run concurrently, and the end of the input is the exit event. `orvanta-drive --print-commands` prints the
+// command table that the page sees instead: names, argument keys and the wire forms of arguments and results.
 #include <poll.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "commands/tool_server/server.h"
 #include "core/core.h"
 #include "platform/signals.h"
+#include "shell/page_channel.h"
 
 namespace orvanta {
 namespace {
@@ -85,4 +87,10 @@ class Driver {
 }  // namespace
 }  // namespace orvanta
 
-int main() { orvanta::Driver().run(); }
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--print-commands") {
+    fmt::print("{}", orvanta::print_page_commands(orvanta::Core().commands()));
+    return 0;
+  }
+  orvanta::Driver().run();
+}

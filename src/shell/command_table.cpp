@@ -69,10 +69,18 @@ std::vector<std::string> CommandTable::names() const {
   return names;
 }
 
-CommandTable::Entry& CommandTable::insert(std::string name, Call call, std::vector<std::string_view> keys) {
+Json CommandTable::describe() const {
+  std::vector<Json::Member> commands;
+  for (const auto& [name, entry] : entries_) commands.emplace_back(name, entry.describe_(entry.keys_));
+  return Json::object(std::move(commands));
+}
+
+CommandTable::Entry& CommandTable::insert(std::string name, Call call, Describe describe,
+                                          std::vector<std::string_view> keys) {
   const auto [position, is_new] = entries_.try_emplace(std::move(name));
   if (!is_new) throw std::logic_error(fmt::format("command {} is bound twice", position->first));
   position->second.call_ = std::move(call);
+  position->second.describe_ = describe;
   position->second.keys_ = std::move(keys);
   return position->second;
 }

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "base/record.h"
+#include "base/record_shape.h"
 #include "shell/app.h"
 
 namespace orvanta {
@@ -60,6 +61,8 @@ class ArgumentReader {
 };
 
 class CommandTable {
+  using Describe = Json (*)(const std::vector<std::string_view>& keys);
+
  public:
   class Entry {
    public:
@@ -73,6 +76,7 @@ class CommandTable {
     Reply run(App& app, std::string_view name, Payload payload) const;
 
     std::function<Reply(App&, ArgumentReader&)> call_;
+    Describe describe_ = nullptr;
     std::vector<std::string_view> keys_;
     std::string_view failure_prefix_;
     bool synchronous_ = false;
@@ -81,19 +85,23 @@ class CommandTable {
   template <class Result, class... Params, size_t KeyCount>
   Entry& add(std::string name, Result (*command)(Params...), const char* const (&keys)[KeyCount]) {
     static_assert(KeyCount == kKeyCount<Params...>, "one key for each parameter that the page sends");
-    return insert(std::move(name), bind(command), {keys, keys + KeyCount});
+    return insert(std::move(name), bind(command), &describe_command<Result, Params...>, {keys, keys + KeyCount});
   }
 
   template <class Result, class... Params>
   Entry& add(std::string name, Result (*command)(Params...)) {
     static_assert(kKeyCount<Params...> == 0, "one key for each parameter that the page sends");
-    return insert(std::move(name), bind(command), {});
+    return insert(std::move(name), bind(command), &describe_command<Result, Params...>, {});
   }
 
   /// Starts the command and returns. `respond` is called exactly once, usually later and on another thread.
   void dispatch(App& app, std::string_view name, Payload payload, std::function<void(Reply)> respond) const;
 
   std::vector<std::string> names() const;
+
+  /// Each command's argument keys and the wire forms of its arguments and result (base/record_shape.h), by name. A
+  /// result of "null" is no value, "raw_bytes" crosses the bridge as bytes instead of JSON.
+  Json describe() const;
 
  private:
   using Call = std::function<Reply(App&, ArgumentReader&)>;
@@ -133,7 +141,32 @@ class CommandTable {
     };
   }
 
-  Entry& insert(std::string name, Call call, std::vector<std::string_view> keys);
+  template <class Result, class... Params>
+  static Json describe_command(const std::vector<std::string_view>& keys) {
+    std::vector<Json> shapes;
+    (add_argument_shape<Params>(shapes), ...);
+    std::vector<Json::Member> arguments;
+    for (size_t index = 0; index < keys.size(); ++index) arguments.emplace_back(keys[index], std::move(shapes[index]));
+    return Json::object({{"args", Json::object(std::move(arguments))}, {"result", describe_result<Result>()}});
+  }
+
+  template <class Param>
+  static void add_argument_shape(std::vector<Json>& shapes) {
+    if constexpr (!kIsInjected<Param>) shapes.push_back(describe_shape<Stored<Param>>());
+  }
+
+  template <class Result>
+  static Json describe_result() {
+    if constexpr (std::is_void_v<Result>) {
+      return "null";
+    } else if constexpr (std::is_same_v<Result, RawBytes>) {
+      return "raw_bytes";
+    } else {
+      return describe_shape<std::remove_cvref_t<Result>>();
+    }
+  }
+
+  Entry& insert(std::string name, Call call, Describe describe, std::vector<std::string_view> keys);
 
   std::map<std::string, Entry, std::less<>> entries_;
 };

@@ -113,4 +113,17 @@ void PageChannel::forget_page() {
   raw_replies_.exchange({});
 }
 
+std::string print_page_commands(const CommandTable& commands) {
+  CommandTable plugin_commands;
+  plugins::register_commands(plugin_commands);
+  std::vector<Json::Member> described = commands.describe().members();
+  std::ranges::copy(plugin_commands.describe().members(), std::back_inserter(described));
+  std::ranges::sort(described, {}, &Json::Member::first);
+  std::string text = "{";
+  for (const auto& [name, description] : described) {
+    text += fmt::format("{}\n  {}: {}", text.size() == 1 ? "" : ",", Json(name).dump(), description.dump());
+  }
+  return text + "\n}\n";
+}
+
 }  // namespace orvanta

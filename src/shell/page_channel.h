@@ -64,4 +64,8 @@ class PageChannel {
   EventHub::Subscription subscription_;
 };
 
+/// Every command that the page can call, the core's and the plug-ins', as `CommandTable::describe` gives them: a JSON
+/// object with one line for each command, sorted by name, so that two tables compare line by line.
+std::string print_page_commands(const CommandTable& commands);
+
 }  // namespace orvanta

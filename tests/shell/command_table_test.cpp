@@ -30,6 +30,25 @@ void open_gate(GateState& gate) { gate.opened.count_down(); }
 
 void break_down() { throw std::out_of_range("index"); }
 
+enum class Mood { calm, loud };
+ORVANTA_ENUM(Mood, calm, (loud, "LOUD"))
+
+struct Leaf {
+  std::string full_name;
+  std::optional<int> line;
+  std::vector<Leaf> children;
+  Mood mood = Mood::calm;
+  bool pinned = false;
+};
+ORVANTA_RECORD(Leaf, camel_case, full_name, (line, omit_empty), (children, or_default), mood,
+               (pinned, alias("starred")))
+
+std::map<std::string, Leaf> grow(GateState&, const Leaf& seed, std::optional<std::vector<Bytes>>) {
+  return {{"seed", seed}};
+}
+
+RawBytes pack() { return {}; }
+
 class Dispatch : public testing::Test {
  protected:
   Dispatch() {
@@ -83,6 +102,22 @@ TEST_F(Dispatch, BlockedCommandsDoNotHoldUpTheNextOne) {
   EXPECT_TRUE(eventually([this] { return app.state<GateState>().arrived.try_wait(); }));
   EXPECT_EQ(start("open_gate").get(), "null");
   for (auto& reply : blocked) EXPECT_EQ(reply.get(), "null");
+}
+
+TEST(CommandTable, DescribesTheKeysAndWireFormsThatEachCommandReadsAndWrites) {
+  CommandTable table;
+  table.add("grow", grow, {"seed", "extra"});
+  table.add("pack", pack);
+  table.add("open_gate", open_gate);
+  const std::string leaf =
+      R"({"aliases":{"pinned":"starred"},"fields":{"children":{"list":{"repeats":1}},"fullName":"string",)"
+      R"("line":{"nullable":"integer"},"mood":{"enum":["LOUD","calm"]},"pinned":"boolean"},"omit_empty":["line"],)"
+      R"("or_default":["children"]})";
+  EXPECT_EQ(table.describe().dump(),
+            fmt::format(R"({{"grow":{{"args":{{"extra":{{"nullable":{{"list":"bytes"}}}},"seed":{0}}},)"
+                        R"("result":{{"map":{0}}}}},"open_gate":{{"args":{{}},"result":"null"}},)"
+                        R"("pack":{{"args":{{}},"result":"raw_bytes"}}}})",
+                        leaf));
 }
 
 }  // namespace

@@ -149,9 +149,9 @@ export interface PaperMcpStatus {
   message: string;
 }
 
-const SEARCH_DEFAULTS: SearchOptions = { onlyOaPdf: false, limit: 10 };
+const SEARCH_DEFAULTS = { onlyOaPdf: false, limit: 10 } satisfies SearchOptions;
 
-export const searchPapers = (query: string, options: SearchOptions = {}) =>
+export const searchPapers = (query: string, options: Omit<SearchOptions, "discipline"> = {}) =>
   invoke<SearchResult>("nerith_search", { query, ...SEARCH_DEFAULTS, ...options });
 /** Also reports each source through `onSearchSource` as soon as it has answered. */
 export const searchPapersStreamed = (requestId: string, query: string, options: SearchOptions = {}) =>
