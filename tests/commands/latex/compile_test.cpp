@@ -111,6 +111,19 @@ TEST_F(Compile, FromTheProjectRootWritesBesideTheMainFile) {
   EXPECT_EQ(compile("pdflatex", {{"mainFile", "sub/main.tex"}})["success"], false);
 }
 
+TEST_F(Compile, ReadsTheConsoleForErrorsOnlyWhenTheCompileFailed) {
+  const StandInPrograms programs;
+  programs.add("pdflatex", R"sh(echo "! I can't find file \`SimSun'."
+printf '(./main.tex)\nOutput written on main.pdf (1 page).\n' >main.log; echo pdf >main.pdf; exit "$(cat code)")sh");
+  put_files(root, {{"main.tex", ""}, {"code", "0"}});
+  EXPECT_EQ(compile("pdflatex")["diagnostics"], Json::array());
+
+  put_file(root / "code", "1");
+  const Json failed = compile("pdflatex");
+  EXPECT_EQ(failed["error"], "I can't find file `SimSun'.");
+  EXPECT_EQ(failed["diagnostics"].items().size(), 1u);
+}
+
 TEST_F(Compile, AnOldPdfIsNoSuccess) {
   put_files(root, {{"main.tex", article("Text.")}, {"main.pdf", "old"}});
   const Json result = compile("pdflatex", {{"args", Texts{"-draftmode"}}});

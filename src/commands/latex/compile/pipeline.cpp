@@ -177,7 +177,9 @@ std::string failure_text(const EnginePassOutcome& outcome, const LatexErrorRepor
 
 LatexCompileResult make_result(const EnginePassOutcome& outcome, const CompileContext& context, std::string label) {
   LatexErrorReport errors = parse_latex_log_errors(outcome.log);
-  if (errors.diagnostics.empty()) errors = parse_latex_log_errors(outcome.output);
+  // The console also carries what helper programs print, such as a font generator that fails while the engine goes
+  // on with another font; only a failed compile is looked for its errors there.
+  if (errors.diagnostics.empty() && !outcome.succeeded()) errors = parse_latex_log_errors(outcome.output);
   const std::string log = combined_log(outcome);
   const LatexLogSummary summary = summarize_latex_log_warnings(log);
 
