@@ -191,6 +191,28 @@ TEST_F(Compile, MovesToXelatexForGoodWhenTheFontMapFails) {
   EXPECT_EQ(read_text(root / "pdflatex-runs"), "run\n");
 }
 
+TEST_F(Compile, MovesToXelatexOnceForADocumentThatRequiresIt) {
+  const std::string class_file = R"(\ProvidesClass{needsxe}\RequirePackage{iftex}\LoadClass{article}
+\ifXeTeX\else\ClassError{needsxe}{XeLaTeX or LuaLaTeX is required to compile this document}{}\fi)";
+  const std::pair<std::string, std::string> cases[] = {
+      {"\\documentclass{needsxe}", "needs-class.tex"},
+      {"\\documentclass{article}\\usepackage{fontspec}", "needs-package.tex"},
+      {"\\documentclass{article}\\usepackage{iftex}\\RequireXeTeX", "needs-engine.tex"},
+  };
+  put_file(root / "needsxe.cls", class_file);
+  for (const auto& [preamble, name] : cases) {
+    app.events().clear();
+    put_file(root / name, preamble + "\\begin{document}Text.\\end{document}");
+    const Json result = compile("pdflatex", {{"mainFile", name}});
+    EXPECT_EQ(result["success"], true) << result["error"];
+    EXPECT_EQ(result["compiler_used"], "xelatex (document requires XeLaTeX)");
+    EXPECT_THAT(app.events().named(kOutputEvent), Contains(R"({"is_error": false, "is_warning": true, "line":
+        "[Velmora Zelmar] The document requires XeLaTeX; compiling again with XeLaTeX..."})"_json));
+  }
+  put_file(root / "main.tex", article("Text."));
+  EXPECT_EQ(compile("pdflatex")["compiler_used"], "pdflatex");
+}
+
 TEST_F(Compile, StreamsDecodedLinesInBatchesWhileTheEngineRuns) {
   const StandInPrograms programs;
   const auto then_wait_for = [](const char* file) {

@@ -42,7 +42,8 @@ const Sample kSamples[] = {
     {"amsart", "amsrefs", "cite-xb.tex", "pdflatex"},
     {"beamer", "beamer-verona", "beamer-verona-default.tex", "pdflatex"},
     {"ctex", "zhlineskip", "zhlineskip-test.tex", "xelatex"},
-    {"thuthesis", "thuthesis", "thuthesis-example.tex", "xelatex"},
+    // The class demands XeLaTeX, which the compile turns to by itself.
+    {"thuthesis", "thuthesis", "thuthesis-example.tex", "pdflatex"},
 };
 
 void copy_sample(const Path& folder, const Path& root) {
