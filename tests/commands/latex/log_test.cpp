@@ -89,7 +89,9 @@ TEST(LogWarnings, NameTheFileThatTexWasReading) {
       {"(./main.tex\n./main.tex:3: Undefined control sequence.\nA) b)\nl.3 \\foo (x)\n    y) z)", "main.tex"},
       {"(./main.tex\n(hyperref)   removing `\\)' and `)' on input line 3.", "main.tex"},
       {"This is pdfTeX, Version 3.14\n(./main.tex (./ch1.tex\nThis is pdfTeX, Version 3.14\n(./main.tex", "main.tex"},
-      {"(./main.tex)", std::nullopt},
+      {"(./main.tex (/texmf/navydocs.sty\nPackage: navydocs 2016/07/01 v1.1)\n)", "main.tex"},
+      {"(./main.tex)", "main.tex"},
+      {"(see the transcript file)", std::nullopt},
   };
   for (const auto& [log, file] : cases) {
     const auto warnings =

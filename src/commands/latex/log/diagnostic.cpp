@@ -109,7 +109,8 @@ void SourceFiles::follow_parentheses(std::string_view line) {
     // A parenthesis that the text quotes, as in "removing `\('", neither opens nor closes anything.
     if (i > 0 && (line[i - 1] == '\\' || line[i - 1] == '`')) continue;
     if (line[i] == ')') {
-      if (!open_.empty()) open_.pop_back();
+      // The main file closes only at the very end, so a stray ")" in a package's message cannot take the paper away.
+      if (open_.size() > 1 || (open_.size() == 1 && !open_[0])) open_.pop_back();
     } else if (line[i] == '(') {
       const std::string_view name = file_name_at(line.substr(i + 1));
       open_.push_back(looks_like_file(name) ? normalize_log_path(name) : std::nullopt);
