@@ -21,7 +21,8 @@ struct Candidate {
   auto operator<=>(const Candidate&) const = default;
 };
 
-std::optional<std::string> search_main_file(const Path& root) {
+/// Likeliest first.
+std::vector<Candidate> search_main_files(const Path& root) {
   std::vector<Candidate> candidates;
   const auto consider = [&](const WalkEntry& entry) {
     if (entry.name.starts_with('.')) return WalkStep::skip_children;
@@ -32,17 +33,24 @@ std::optional<std::string> search_main_file(const Path& root) {
     return WalkStep::proceed;
   };
   walk(root, consider, {.max_depth = kSearchDepth});
-  if (candidates.empty()) return std::nullopt;
-  return std::ranges::min(candidates).relative;
+  std::ranges::sort(candidates);
+  return candidates;
 }
 
-std::optional<std::string> choose_main_file(const Path& root, const std::optional<std::string>& preferred) {
-  if (auto named = non_blank(preferred)) return named;
+std::optional<std::string> named_main_file(const Path& root) {
   if (const auto selection = read_paper_template_selection(root)) return selection->main_file;
   for (std::string_view name : kUsualMainFiles) {
     if (is_file(root / name)) return std::string(name);
   }
-  return search_main_file(root);
+  return std::nullopt;
+}
+
+std::optional<std::string> choose_main_file(const Path& root, const std::optional<std::string>& preferred) {
+  if (auto named = non_blank(preferred)) return named;
+  if (auto named = named_main_file(root)) return named;
+  const std::vector<Candidate> candidates = search_main_files(root);
+  if (candidates.empty()) return std::nullopt;
+  return candidates.front().relative;
 }
 
 auto modified_at(const Path& path, const Path& root) {
@@ -116,6 +124,17 @@ std::optional<Path> resolve_main_tex_file(const Path& root, const std::optional<
   Path file = validate_tex_file_name(root, with_forward_slashes(*name));
   if (!is_file(file)) fail("TeX 主文件不存在: {}", *name);
   return file;
+}
+
+std::vector<std::string> competing_main_files(const Path& root) {
+  if (named_main_file(root)) return {};
+  std::vector<std::string> tied;
+  const std::vector<Candidate> candidates = search_main_files(root);
+  for (const Candidate& candidate : candidates) {
+    if (candidate.lacks_documentclass || candidate.depth != candidates.front().depth) break;
+    tied.push_back(candidate.relative);
+  }
+  return tied.size() > 1 ? tied : std::vector<std::string>{};
 }
 
 std::optional<std::string> resolve_paper_template_selection(const Path& root,

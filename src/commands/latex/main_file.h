@@ -47,6 +47,10 @@ std::optional<std::string> saved_compiler_for_main_file(const Path& root, std::s
 /// refused or missing is an error.
 std::optional<Path> resolve_main_tex_file(const Path& root, const std::optional<std::string>& preferred = {});
 
+/// The files that the search would choose among by name alone when nothing names the main file: more than one with
+/// \documentclass, as near the root as the nearest. Empty when the choice is clear.
+std::vector<std::string> competing_main_files(const Path& root);
+
 /// The session's main file if it wins over the template selection, which holds until that file is edited or compiled.
 std::optional<std::string> resolve_paper_template_selection(const Path& root,
                                                             const std::optional<std::string>& session_main_file);

@@ -8,7 +8,7 @@
 namespace orvanta::latex {
 namespace {
 
-constexpr std::string_view kHelperTools[] = {"synctex", "tlmgr", "biber", "bibtex", "pdftoppm", "chktex"};
+constexpr std::string_view kHelperTools[] = {"synctex", "tlmgr", "biber", "bibtex", "pdftoppm", "chktex", "kpsewhich"};
 constexpr int kNewestTexLive = 2030;
 constexpr int kOldestTexLive = 2020;
 constexpr Duration kProbeLimit = 10s;

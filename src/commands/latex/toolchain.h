@@ -20,7 +20,7 @@ ORVANTA_RECORD(DetectedTexTool, snake_case, name, path, available, version)
 /// Where the application puts the programs that it installs itself.
 Path application_tool_dir();
 
-/// The executable of an engine, or of synctex, tlmgr, biber, bibtex, pdftoppm or chktex. Starts no process.
+/// The executable of an engine, or of synctex, tlmgr, biber, bibtex, pdftoppm, chktex or kpsewhich. Starts no process.
 std::optional<Path> detect_latex_toolchain(std::string_view name);
 
 /// The first line that the program prints for --version.

@@ -4,17 +4,22 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "commands/latex/log/errors.h"
 #include "commands/latex/log/warnings.h"
+#include "commands/latex/main_file.h"
+#include "commands/latex/toolchain.h"
 #include "commands/manuscript_checks/bibliography.h"
 #include "commands/manuscript_checks/lexer.h"
 #include "commands/manuscript_checks/line_checks.h"
 #include "commands/manuscript_checks/paths.h"
+#include "platform/process.h"
 
 namespace orvanta::manuscript_checks {
 namespace {
 
 constexpr size_t kMaxLogBytes = 2 * 1024 * 1024;
 constexpr size_t kMaxLedgerBytes = 2 * 1024 * 1024;
+constexpr Duration kTexTreeLookupLimit = 10s;
 constexpr std::string_view kCitationCommands[] = {
     "cite",       "citep",    "citet",       "Citep",        "Citet",     "citealp",   "citealt",
     "citeauthor", "citeyear", "citeyearpar", "parencite",    "Parencite", "textcite",  "Textcite",
@@ -27,6 +32,31 @@ std::vector<std::string_view> checked_commands() {
   names.insert(names.end(), std::begin(kCitationCommands), std::end(kCitationCommands));
   names.insert(names.end(), std::begin(kReferenceCommands), std::end(kReferenceCommands));
   return names;
+}
+
+/// REVTeX's "*" that merges a citation with the one before, and the notes before and after it: "*[See ][ p. 3]key".
+std::string_view without_notes(std::string_view item) {
+  item = trim(without_leading(trim(item), "*"));
+  while (const auto note = read_delimited_group(item, 0, '[')) item = trim(item.substr(note->end));
+  return item;
+}
+
+/// The keys of a citation list. Notes may hold commas of their own.
+std::vector<std::string> citation_keys(std::string_view argument) {
+  const std::string list = without_comments(argument);
+  std::vector<std::string> keys;
+  size_t start = 0;
+  for (size_t i = 0; i <= list.size(); ++i) {
+    if (i < list.size() && list[i] != ',') {
+      const auto note = list[i] == '[' || list[i] == '{' ? read_delimited_group(list, i, list[i]) : std::nullopt;
+      if (note) i = note->end - 1;
+      continue;
+    }
+    const std::string_view key = without_notes(std::string_view(list).substr(start, i - start));
+    if (!key.empty()) keys.emplace_back(key);
+    start = i + 1;
+  }
+  return keys;
 }
 
 /// What a macro parameter or a command stands for is known only to TeX.
@@ -56,12 +86,34 @@ class FigureFinder {
   }
 
   bool exists(const Path& name) const {
-    if (name.has_extension()) return is_in_a_folder(name);
-    return std::ranges::any_of(extensions_,
-                               [&](const auto& ending) { return is_in_a_folder(with_extension(name, ending)); });
+    const std::vector<Path> names = spellings(name);
+    return std::ranges::any_of(names, [&](const Path& spelling) { return is_in_a_folder(spelling); }) ||
+           is_in_the_tex_tree(names);
   }
 
  private:
+  std::vector<Path> spellings(const Path& name) const {
+    if (name.has_extension()) return {name};
+    std::vector<Path> names;
+    for (const std::string& ending : extensions_) names.push_back(with_extension(name, ending));
+    return names;
+  }
+
+  /// Graphics that come with TeX, such as "example-image-a", are found where TeX finds them. Only a plain name is
+  /// looked up, so that neither an option nor a way out of the workspace reaches the lookup, and only a file in the
+  /// TeX tree counts: one beside the paper would have been found above.
+  bool is_in_the_tex_tree(const std::vector<Path>& names) const {
+    const std::string& first = names.front().native();
+    if (first.starts_with('-') || first.starts_with('.') || has_parent_component(names.front())) return false;
+    const auto lookup = latex::detect_latex_toolchain("kpsewhich");
+    if (!lookup) return false;
+    std::vector<std::string> args(names.begin(), names.end());
+    const auto found =
+        if_possible([&] { return run_process(latex::tool_command(*lookup, args), {.timeout = kTexTreeLookupLimit}); });
+    return found &&
+           std::ranges::any_of(split_lines(found->out), [](std::string_view line) { return line.starts_with('/'); });
+  }
+
   bool is_in_a_folder(const Path& name) const {
     return std::ranges::any_of(
         folders_, [&](const Path& folder) { return existing_file_in_workspace(root_, folder / name).has_value(); });
@@ -117,8 +169,9 @@ class Evaluation {
     } else if (name == "nocite" && argument == "*") {
       cites_all_ = true;
     } else {
-      KeyLocations& uses = is_one_of(name, kReferenceCommands) ? references_ : citations_;
-      for (const std::string& key : split_tex_list(argument)) {
+      const bool refers = is_one_of(name, kReferenceCommands);
+      KeyLocations& uses = refers ? references_ : citations_;
+      for (const std::string& key : refers ? split_tex_list(argument) : citation_keys(argument)) {
         if (is_literal_key(key)) uses.try_emplace(key, at);
       }
     }
@@ -175,8 +228,32 @@ class Evaluation {
     return "";
   }
 
+  /// The log is the last compile's, so an error in it, or a run that wrote no page, blocks whatever PDF lies beside
+  /// it: that PDF is not of the sources as they are.
+  void check_compile_failure(std::string_view log) {
+    const latex::LatexErrorReport errors = latex::parse_latex_log_errors(log);
+    if (errors.diagnostics.empty()) {
+      if (contains(log, "No pages of output.")) add_compile_failure("No pages of output.");
+      return;
+    }
+    const latex::LatexDiagnostic& first = errors.diagnostics.front();
+    const auto file =
+        first.file ? existing_file_in_workspace(sources_.root, sources_base_dir(sources_) / *first.file) : std::nullopt;
+    if (file && first.line) {
+      add_compile_failure(first.message, {make_relative_slash_path(sources_.root, *file), *first.line});
+    } else {
+      add_compile_failure(split_lines(errors.error_summary).front());  // whose file, if any, lies outside the workspace
+    }
+  }
+
+  void add_compile_failure(std::string_view error, const Location& at = {}) {
+    add_blocking("LATEX_COMPILE_FAILED", fmt::format("最近一次编译失败: {}", error), at);
+  }
+
   void check_compile_log(const Path& path) {
-    const auto log = latex::summarize_latex_log_warnings(read_workspace_text(sources_.root, path, kMaxLogBytes));
+    const std::string text = read_workspace_text(sources_.root, path, kMaxLogBytes);
+    check_compile_failure(text);
+    const auto log = latex::summarize_latex_log_warnings(text);
     if (log.overfull_hbox + log.overfull_vbox > 0) {
       add_warning("LATEX_OVERFULL_BOX",
                   fmt::format("编译日志存在 {} 处 Overfull \\hbox / {} 处 Overfull \\vbox 排版溢出{}",
@@ -259,6 +336,11 @@ class Evaluation {
 
 IntegrityReport run_integrity_gates(const Path& workspace, const std::optional<std::string>& preferred_main_file) {
   const ManuscriptSources sources = collect_manuscript_sources(workspace, preferred_main_file);
+  // Checking whichever file sorts first would pass or block a paper that nobody asked about.
+  if (!non_blank(preferred_main_file)) {
+    const std::vector<std::string> candidates = latex::competing_main_files(sources.root);
+    if (!candidates.empty()) fail("无法确定要核验的主稿：{} 都可能是主文件，请指定其中一个", join(candidates, "、"));
+  }
   return evaluate_integrity_gates(sources, concat_tex_sources(find_bibliography_files(sources)));
 }
 

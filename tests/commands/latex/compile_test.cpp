@@ -111,6 +111,19 @@ TEST_F(Compile, FromTheProjectRootWritesBesideTheMainFile) {
   EXPECT_EQ(compile("pdflatex", {{"mainFile", "sub/main.tex"}})["success"], false);
 }
 
+TEST_F(Compile, ReadsTheConsoleForErrorsOnlyWhenTheCompileFailed) {
+  const StandInPrograms programs;
+  programs.add("pdflatex", R"sh(echo "! I can't find file \`SimSun'."
+printf '(./main.tex)\nOutput written on main.pdf (1 page).\n' >main.log; echo pdf >main.pdf; exit "$(cat code)")sh");
+  put_files(root, {{"main.tex", ""}, {"code", "0"}});
+  EXPECT_EQ(compile("pdflatex")["diagnostics"], Json::array());
+
+  put_file(root / "code", "1");
+  const Json failed = compile("pdflatex");
+  EXPECT_EQ(failed["error"], "I can't find file `SimSun'.");
+  EXPECT_EQ(failed["diagnostics"].items().size(), 1u);
+}
+
 TEST_F(Compile, AnOldPdfIsNoSuccess) {
   put_files(root, {{"main.tex", article("Text.")}, {"main.pdf", "old"}});
   const Json result = compile("pdflatex", {{"args", Texts{"-draftmode"}}});
@@ -176,6 +189,28 @@ TEST_F(Compile, MovesToXelatexForGoodWhenTheFontMapFails) {
       "[Velmora Zelmar] Detected MiKTeX pdftex.map I/O issue; switching automatically to XeLaTeX..."})"_json));
   EXPECT_EQ(compile("pdflatex")["compiler_used"], "xelatex (cached pdflatex fallback)");
   EXPECT_EQ(read_text(root / "pdflatex-runs"), "run\n");
+}
+
+TEST_F(Compile, MovesToXelatexOnceForADocumentThatRequiresIt) {
+  const std::string class_file = R"(\ProvidesClass{needsxe}\RequirePackage{iftex}\LoadClass{article}
+\ifXeTeX\else\ClassError{needsxe}{XeLaTeX or LuaLaTeX is required to compile this document}{}\fi)";
+  const std::pair<std::string, std::string> cases[] = {
+      {"\\documentclass{needsxe}", "needs-class.tex"},
+      {"\\documentclass{article}\\usepackage{fontspec}", "needs-package.tex"},
+      {"\\documentclass{article}\\usepackage{iftex}\\RequireXeTeX", "needs-engine.tex"},
+  };
+  put_file(root / "needsxe.cls", class_file);
+  for (const auto& [preamble, name] : cases) {
+    app.events().clear();
+    put_file(root / name, preamble + "\\begin{document}Text.\\end{document}");
+    const Json result = compile("pdflatex", {{"mainFile", name}});
+    EXPECT_EQ(result["success"], true) << result["error"];
+    EXPECT_EQ(result["compiler_used"], "xelatex (document requires XeLaTeX)");
+    EXPECT_THAT(app.events().named(kOutputEvent), Contains(R"({"is_error": false, "is_warning": true, "line":
+        "[Velmora Zelmar] The document requires XeLaTeX; compiling again with XeLaTeX..."})"_json));
+  }
+  put_file(root / "main.tex", article("Text."));
+  EXPECT_EQ(compile("pdflatex")["compiler_used"], "pdflatex");
 }
 
 TEST_F(Compile, StreamsDecodedLinesInBatchesWhileTheEngineRuns) {

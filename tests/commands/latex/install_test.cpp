@@ -162,6 +162,12 @@ TEST_F(Install, TheOtherDistributionsLeadToPagesThatMayBeOpened) {
   ASSERT_EQ(distributions.items().size(), 4u);
   for (const Json& row : distributions.items())
     EXPECT_NO_THROW(latex::validate_download_url(row["download_url"].text()));
+  // What has no installer here is listed for its page alone.
+  Texts installable;
+  for (const Json& row : distributions.items()) {
+    if (!row["install_command"].is_null()) installable.push_back(row["id"].text());
+  }
+  EXPECT_EQ(installable, (Texts{"tectonic", "tinytex"}));
 }
 
 TEST_F(Install, SynctexComesFromTlmgrWhereThereIsOne) {

@@ -24,7 +24,8 @@ TEST(LogErrors, ReadsEachFormWithItsPlace) {
       {"./main.tex:12: Undefined control sequence.", "main.tex Line 12: Undefined control sequence."},
       {"Error: warning: \"chapters\\a b.tex:+5: Missing $.\r\n", "chapters/a b.tex Line 5: Missing $."},
       {"(./a.tex (/texmf/article.cls)\n! Bad\n\nthing.\nType H\nSee the manual\nl.12 \\foo\nrest",
-       "/texmf/article.cls Line 12: Bad thing."},
+       "a.tex Line 12: Bad thing."},
+      {"(./a.tex (/texmf/article.cls\n! Bad\nl.12 \\foo", "/texmf/article.cls Line 12: Bad"},
       {"! One\n! Two\nl.99999999999", "One\nTwo"},
       {"! Far\n\n\n\n\n\n\nl.4", "Far"},
       {"! Near\n\n\n\n\n\nl.4", "Line 4: Near"},
@@ -74,6 +75,31 @@ Output written on a.pdf (0 pages).)");
   EXPECT_EQ(Json(summary.warnings[0]), R"({"file": "intro.tex", "line": 42, "severity": "warning",
       "message": "LaTeX Warning: Reference `fig:a' on page 3 undefined on input line 42."})"_json);
   EXPECT_EQ(summary.warnings[5].line, 9u);
+}
+
+TEST(LogWarnings, NameTheFileThatTexWasReading) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"(./bare_conf.tex (/texmf/IEEEtran.cls (/texmf/ifpdf.sty))", "bare_conf.tex"},
+      {"(./main.tex (./ch1.tex\n[1] (./ch2.tex) [2]", "ch1.tex"},
+      {"(./main.tex\nText (see the transcript file) (hyperref) (2.3pt too wide) (e.g. this", "main.tex"},
+      {"(./main.tex (./main.aux", "main.tex"},
+      {"(\"./my paper.tex\" (\"./a (b).sty\")", "my paper.tex"},
+      {"(./main.tex\nOverfull \\hbox (2pt too wide) in paragraph at lines 1--2\n[]\\OT1/cmr/m/n/10 (a) b) c)\n []",
+       "main.tex"},
+      {"(./main.tex\n./main.tex:3: Undefined control sequence.\nA) b)\nl.3 \\foo (x)\n    y) z)", "main.tex"},
+      {"(./main.tex\n(hyperref)   removing `\\)' and `)' on input line 3.", "main.tex"},
+      {"This is pdfTeX, Version 3.14\n(./main.tex (./ch1.tex\nThis is pdfTeX, Version 3.14\n(./main.tex", "main.tex"},
+      {"(./main.tex (/texmf/navydocs.sty\nPackage: navydocs 2016/07/01 v1.1)\n)", "main.tex"},
+      {"(./main.tex)", "main.tex"},
+      {"(see the transcript file)", std::nullopt},
+  };
+  for (const auto& [log, file] : cases) {
+    const auto warnings =
+        summarize_latex_log_warnings(log + "\nLaTeX Warning: Citation `x' on page 1 undefined on input line 406.")
+            .warnings;
+    ASSERT_THAT(warnings, Not(IsEmpty()));
+    for (const LatexDiagnostic& warning : warnings) EXPECT_EQ(warning.file, file) << log;
+  }
 }
 
 TEST(LogWarnings, ListsOnlyTheFirstFewOfTheNoisyKinds) {

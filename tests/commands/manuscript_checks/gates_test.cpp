@@ -114,6 +114,50 @@ TEST_F(Gates, DeclaredExtensionsReplaceTheUsualOnes) {
   EXPECT_EQ(report.missing_figures, (Texts{"a.jpg", "z"}));
 }
 
+TEST_F(Gates, AFailedLastCompileBlocksWithItsFirstError) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"(./main.tex (./ch.tex\n./ch.tex:3: Undefined control sequence.\nl.3 \\foo\n\n./ch.tex:4: Missing $ inserted.",
+       "blocking LATEX_COMPILE_FAILED ch.tex:3 最近一次编译失败: Undefined control sequence."},
+      {"(./main.tex (/texmf/thuthesis.cls\n/texmf/thuthesis.cls:53: Class thuthesis Error: XeLaTeX is required.",
+       "blocking LATEX_COMPILE_FAILED - 最近一次编译失败: /texmf/thuthesis.cls Line 53: Class thuthesis Error: XeLaTeX "
+       "is required."},
+      {"(./main.tex (./main.aux) )\nNo pages of output.",
+       "blocking LATEX_COMPILE_FAILED - 最近一次编译失败: No pages of output."},
+  };
+  for (const auto& [log, finding] : cases) {
+    const IntegrityReport report =
+        check({{"main.tex", "\\input{ch}"}, {"ch.tex", "Text."}, {"main.pdf", "%PDF"}, {"main.log", log}});
+    EXPECT_EQ(findings(report), Texts{finding});
+    EXPECT_FALSE(report.passed);
+  }
+}
+
+TEST_F(Gates, FindsGraphicsThatComeWithTexAndReadsRevtexCitations) {
+  const IntegrityReport report = check({
+      {"main.tex", R"(\includegraphics{example-image-a}\includegraphics[width=3cm]{example-image-b.pdf}
+\includegraphics{-version}\includegraphics{../mwe/example-image-c}
+\cite{[See, for one, ][]feyn54,*[The classical treatment of ][ is a relative classic]epr, {\relax}}\bibliography{refs})"},
+      {"main.pdf", ""},
+      {"refs.bib", "@article{feyn54,}@article{epr,}"},
+  });
+  EXPECT_EQ(report.missing_figures, (Texts{"-version", "../mwe/example-image-c"}));
+  EXPECT_EQ(report.cited_key_count, 2u);
+  EXPECT_THAT(report.missing_citations, IsEmpty());
+}
+
+TEST_F(Gates, SaySoWhenNoFileIsNamedAndSeveralCouldBeTheManuscript) {
+  put_files(root, {{"bare_conf.tex", "\\documentclass{IEEEtran}"},
+                   {"bare_jrnl.tex", "\\documentclass{IEEEtran}"},
+                   {"notes.tex", "Notes."}});
+  EXPECT_EQ(error_of([&] { run_integrity_gates(root); }),
+            "无法确定要核验的主稿：bare_conf.tex、bare_jrnl.tex 都可能是主文件，请指定其中一个");
+  EXPECT_TRUE(run_integrity_gates(root, "bare_jrnl.tex").has_main_tex);
+
+  create_dirs(root / "old");
+  std::filesystem::rename(root / "bare_jrnl.tex", root / "old/bare_jrnl.tex");
+  EXPECT_TRUE(run_integrity_gates(root).has_main_tex);
+}
+
 TEST_F(Gates, AWorkspaceWithoutAManuscriptDoesNotPass) {
   const IntegrityReport report = check({});
   EXPECT_FALSE(report.passed);

@@ -43,6 +43,14 @@ bool is_font_map_error(std::string_view line) {
   return line.starts_with('!') || contains_any(ascii_lower(line), {"error", "cannot open"});
 }
 
+/// "Class thuthesis Error: XeLaTeX or LuaLaTeX is required to compile this document.", "! Fatal Package fontspec
+/// Error: The fontspec package requires either XeTeX or LuaTeX.", or unicode-math's "Use XeLaTeX or LuaLaTeX instead."
+bool is_xetex_demand(std::string_view line) {
+  line = trim(line);
+  const bool complains = line.starts_with('!') || line.starts_with('*') || contains(line, "Error");
+  return complains && contains_any(line, {"XeTeX", "XeLaTeX"}) && contains_any(line, {"require", "Use XeLaTeX"});
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const Path& main_file, const char* extension)
@@ -87,6 +95,11 @@ EnginePassOutcome run_engine_pass(App& app, const CommandLine& engine, const Pat
 bool mentions_pdftex_map_failure(const EnginePassOutcome& outcome) {
   return std::ranges::any_of(split_lines(outcome.output), is_font_map_error) ||
          std::ranges::any_of(split_lines(outcome.log), is_font_map_error);
+}
+
+bool demands_xetex(const EnginePassOutcome& outcome) {
+  return std::ranges::any_of(split_lines(outcome.log), is_xetex_demand) ||
+         std::ranges::any_of(split_lines(outcome.output), is_xetex_demand);
 }
 
 }  // namespace orvanta::latex

@@ -41,4 +41,7 @@ EnginePassOutcome run_engine_pass(App& app, const CommandLine& engine, const Pat
 /// True when pdfTeX could not read or write its font map, which XeLaTeX does without.
 bool mentions_pdftex_map_failure(const EnginePassOutcome& outcome);
 
+/// True when a class or package stopped the run because it needs XeTeX (or LuaTeX) and not pdfTeX.
+bool demands_xetex(const EnginePassOutcome& outcome);
+
 }  // namespace orvanta::latex

@@ -105,12 +105,24 @@ class EngineRuns {
   EnginePassOutcome run_first_pass() {
     if (engine_ == "pdflatex" && state_.pdflatex_fallback) switch_to_xelatex("cached pdflatex fallback");
     EnginePassOutcome outcome = run_pass();
-    if (engine_ != "pdflatex" || outcome.succeeded() || !mentions_pdftex_map_failure(outcome)) return outcome;
-    state_.pdflatex_fallback = true;
-    if (!switch_to_xelatex("pdflatex pdftex.map fallback")) return outcome;
-    emit_compile_output(
-        app_, {.line = "[Velmora Zelmar] Detected MiKTeX pdftex.map I/O issue; switching automatically to XeLaTeX...",
-               .is_warning = true});
+    if (engine_ != "pdflatex" || outcome.succeeded()) return outcome;
+    if (mentions_pdftex_map_failure(outcome)) {
+      state_.pdflatex_fallback = true;
+      return run_again_with_xelatex(std::move(outcome), "pdflatex pdftex.map fallback",
+                                    "Detected MiKTeX pdftex.map I/O issue; switching automatically to XeLaTeX...");
+    }
+    // Unlike the font map, this is the document's own need, so the next compile tries pdfLaTeX again.
+    if (demands_xetex(outcome)) {
+      return run_again_with_xelatex(std::move(outcome), "document requires XeLaTeX",
+                                    "The document requires XeLaTeX; compiling again with XeLaTeX...");
+    }
+    return outcome;
+  }
+
+  EnginePassOutcome run_again_with_xelatex(EnginePassOutcome outcome, std::string_view reason,
+                                           std::string_view notice) {
+    if (!switch_to_xelatex(reason)) return outcome;
+    emit_compile_output(app_, {.line = fmt::format("[Velmora Zelmar] {}", notice), .is_warning = true});
     return run_pass();
   }
 
@@ -177,7 +189,9 @@ std::string failure_text(const EnginePassOutcome& outcome, const LatexErrorRepor
 
 LatexCompileResult make_result(const EnginePassOutcome& outcome, const CompileContext& context, std::string label) {
   LatexErrorReport errors = parse_latex_log_errors(outcome.log);
-  if (errors.diagnostics.empty()) errors = parse_latex_log_errors(outcome.output);
+  // The console also carries what helper programs print, such as a font generator that fails while the engine goes
+  // on with another font; only a failed compile is looked for its errors there.
+  if (errors.diagnostics.empty() && !outcome.succeeded()) errors = parse_latex_log_errors(outcome.output);
   const std::string log = combined_log(outcome);
   const LatexLogSummary summary = summarize_latex_log_warnings(log);
 

@@ -99,8 +99,9 @@ std::vector<LaTeXDistribution> latex_get_distributions() {
        "tectonic-install", deployment::kTectonicPage},
       {"TinyTeX", "tinytex", "Lightweight (~150MB), cross-platform, with on-demand package installation.",
        "tinytex-install", deployment::kTinyTexPage},
-      {"MiKTeX", "miktex", "Popular Windows distribution with on-demand package installation.",
-       "winget install MiKTeX.MiKTeX", deployment::kMiktexPage},
+      // Its installer runs through winget, which only Windows has; here it is installed from its page.
+      {"MiKTeX", "miktex", "Popular Windows distribution with on-demand package installation.", std::nullopt,
+       deployment::kMiktexPage},
       {"TeX Live", "texlive", "Full-featured distribution, larger download size (~4GB).", std::nullopt,
        deployment::kTexLivePage},
   };

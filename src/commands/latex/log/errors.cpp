@@ -12,21 +12,8 @@ constexpr size_t kSummaryErrors = 8;
 constexpr size_t kSummaryLines = 25;
 constexpr size_t kContextLines = 6;
 constexpr size_t kEnoughMessageBytes = 160;
-constexpr std::string_view kFileMarkers[] = {".tex:", ".sty:", ".cls:", ".bib:"};
 
 using Lines = std::span<const std::string_view>;
-
-/// "./main.tex:12: Undefined control sequence."
-std::optional<LatexDiagnostic> read_file_line_error(std::string_view line) {
-  const auto marker = std::ranges::find_if(kFileMarkers, [&](std::string_view text) { return contains(line, text); });
-  if (marker == std::end(kFileMarkers)) return std::nullopt;
-  const size_t colon = line.find(*marker) + marker->size() - 1;
-  const auto rest = split_once(line.substr(colon + 1), ":");
-  if (!rest || is_blank(rest->second)) return std::nullopt;
-  const auto number = parse_number<uint32_t>(trim(rest->first));
-  if (!number) return std::nullopt;
-  return LatexDiagnostic{normalize_log_path(line.substr(0, colon)), number, trimmed(rest->second), "error"};
-}
 
 /// "! Undefined control sequence.", whose place follows a few lines later as "l.12 \foo".
 std::optional<LatexDiagnostic> read_bang_error(Lines lines, const std::optional<std::string>& file) {
@@ -76,10 +63,10 @@ std::string last_lines(std::vector<std::string_view> lines) {
 LatexErrorReport parse_latex_log_errors(std::string_view log) {
   const std::vector<std::string_view> lines = trimmed_lines(log);
   std::vector<LatexDiagnostic> errors;
-  std::optional<std::string> file;
+  SourceFiles files;
   for (size_t i = 0; i < lines.size() && errors.size() < kMaxErrors; ++i) {
-    follow_current_file(lines[i], file);
-    const auto error = read_error(Lines(lines).subspan(i), file);
+    files.read(lines[i]);
+    const auto error = read_error(Lines(lines).subspan(i), files.current());
     if (error && !is_one_of(*error, errors)) errors.push_back(*error);
   }
   return {errors, errors.empty() ? last_lines(lines) : summarize(errors)};

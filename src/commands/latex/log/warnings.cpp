@@ -53,11 +53,12 @@ class WarningReader {
   LatexLogSummary read(const std::vector<std::string_view>& lines) && {
     for (size_t i = 0; i < lines.size(); ++i) {
       const std::string_view line = lines[i];
-      follow_current_file(line, file_);
+      files_.read(line);
       if (!is_latex_warning(line)) {
         read_typesetting_warning(line);
       } else if (i + 1 < lines.size() && continues_warning(line, lines[i + 1])) {
-        read_latex_warning(fmt::format("{} {}", line, lines[++i]));
+        files_.read(lines[++i]);
+        read_latex_warning(fmt::format("{} {}", line, lines[i]));
       } else {
         read_latex_warning(line);
       }
@@ -72,7 +73,7 @@ class WarningReader {
   }
 
   bool offer(std::string_view text, std::optional<uint32_t> line) {
-    LatexDiagnostic warning{file_, line, std::string(text), "warning"};
+    LatexDiagnostic warning{files_.current(), line, std::string(text), "warning"};
     if (summary_.warnings.size() >= kMaxWarnings || is_one_of(warning, summary_.warnings)) return false;
     summary_.warnings.push_back(std::move(warning));
     return true;
@@ -114,7 +115,7 @@ class WarningReader {
   }
 
   LatexLogSummary summary_;
-  std::optional<std::string> file_;
+  SourceFiles files_;
   size_t underfull_listed_ = 0;
 };
 

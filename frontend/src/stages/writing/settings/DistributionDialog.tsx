@@ -15,6 +15,9 @@ import type { InstallProgress, TexDistribution } from "@/native/latex";
 import { Badge, Banner, Button, Dialog, LoadingState, ProgressBar } from "@/ui";
 import { detectToolchain } from "../session/engine";
 
+/** What the core answers when asked to install a distribution that it cannot install here. */
+const MANUAL_INSTALL = "Please download and install this distribution manually from the official website.";
+
 interface Outcome {
   success: boolean;
   message: string;
@@ -63,6 +66,7 @@ export function DistributionDialog({ onClose }: { onClose: () => void }) {
                 {index === 0 && <Badge tone="accent">推荐</Badge>}
               </p>
               <p className="text-xs text-muted">{description}</p>
+              {!install_command && <p className="text-xs text-faint">{MANUAL_INSTALL}</p>}
             </div>
             {download_url && (
               <Button
