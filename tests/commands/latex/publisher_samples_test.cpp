@@ -66,7 +66,7 @@ class PublisherSample : public TestWithParam<Sample> {
 TEST_P(PublisherSample, CompilesWithEveryWarningOnItsOwnFilesAndPassesTheGates) {
   const Sample& sample = GetParam();
   const Path folder = latex_documentation() / sample.folder;
-  if (!is_dir(folder)) GTEST_SKIP() << "the TeX documentation lacks " << sample.folder;
+  ASSERT_TRUE(is_dir(folder)) << "the TeX documentation lacks " << sample.folder << "; scripts/setup installs it";
   const Path root = app.open_project(sample.name);
   copy_sample(folder, root);
 
