@@ -43,8 +43,8 @@ export function UiProvider({ children }: { children: ReactNode }) {
       {children}
       <QuestionHost />
       <Toaster
-        position="top-center"
-        offset={4}
+        position="bottom-right"
+        offset={16}
         expand
         gap={8}
         containerAriaLabel="通知"

@@ -32,6 +32,8 @@ export interface JobContext {
 
 /** How many accounts of earlier jobs stay when a new job starts. */
 const MAX_ENDED_JOBS = 1;
+/** An account with nothing to act on gives its room back after this long. */
+const CLEAN_ACCOUNT_MS = 8000;
 
 export const useJobs = create<{ jobs: Job[] }>(() => ({ jobs: [] }));
 let nextId = 0;
@@ -54,8 +56,10 @@ function startJob(title: string, total: number) {
     const job: Job = { id, title, total, finished: 0, step: "", outcomes: [], state: "running", stop };
     return { jobs: [...jobs.filter((old) => !stale.includes(old)), job] };
   });
-  return { signal: abort.signal, update };
+  return { id, signal: abort.signal, update };
 }
+
+const needsAttention = (outcomes: Outcome[]) => outcomes.some(({ state }) => state === "failed" || state === "skipped");
 
 /** Works through `items` one after another. It never fails: what `work` throws becomes that item's outcome. */
 export async function runJob<Item>(
@@ -65,7 +69,7 @@ export async function runJob<Item>(
   work: (item: Item, context: JobContext) => Promise<Outcome | Outcome[]>,
 ) {
   if (items.length === 0) return;
-  const { signal, update } = startJob(title, items.length);
+  const { id, signal, update } = startJob(title, items.length);
   const outcomes: (Outcome | Outcome[])[] = [];
   for (const item of items) {
     const name = nameOf(item);
@@ -79,7 +83,9 @@ export async function runJob<Item>(
       );
     }
   }
-  update({ state: "ended", finished: items.length, outcomes: outcomes.flat() });
+  const account = outcomes.flat();
+  update({ state: "ended", finished: items.length, outcomes: account });
+  if (!needsAttention(account)) setTimeout(() => dismissJob(id), CLEAN_ACCOUNT_MS);
 }
 
 export const titleOf = (paper: { title: string }) => paper.title;
