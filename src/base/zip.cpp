@@ -1,7 +1,9 @@
 #include "base/zip.h"
 
 #include <sys/stat.h>
+
 #include <zip.h>
+#include <algorithm>
 
 #include "base/error.h"
 #include "base/guarded.h"
@@ -30,6 +32,48 @@ zip* open_archive(const Source& source, int flags) {
   if (!archive) fail("{}", zip_error_strerror(&error));
   zip_source_keep(source.get());
   return archive;
+}
+
+constexpr std::string_view kEndOfDirectory = "PK\5\6";
+constexpr std::string_view kZip64EndOfDirectory = "PK\6\6";
+constexpr std::string_view kZip64Locator = "PK\6\7";
+constexpr std::string_view kDirectoryRecord = "PK\1\2";
+constexpr size_t kEndRecordBytes = 22;
+constexpr size_t kLocatorBytes = 20;
+constexpr size_t kDirectoryRecordBytes = 46;
+constexpr size_t kMaxCommentBytes = 0xFFFF;
+
+/// Little-endian, as every number in a ZIP archive; nothing past the end.
+template <class Number>
+std::optional<Number> number_at(std::string_view bytes, size_t offset) {
+  if (offset > bytes.size() || bytes.size() - offset < sizeof(Number)) return std::nullopt;
+  Number value = 0;
+  for (size_t i = 0; i < sizeof(Number); ++i)
+    value |= static_cast<Number>(static_cast<uint8_t>(bytes[offset + i])) << (8 * i);
+  return value;
+}
+
+bool has_signature(std::string_view bytes, size_t offset, std::string_view signature) {
+  return offset <= bytes.size() && bytes.substr(offset).starts_with(signature);
+}
+
+/// Where the central directory starts and how many records it holds.
+std::optional<std::pair<uint64_t, uint64_t>> find_directory(std::string_view bytes) {
+  if (bytes.size() < kEndRecordBytes) return std::nullopt;
+  const size_t lowest = bytes.size() - kEndRecordBytes - std::min(bytes.size() - kEndRecordBytes, kMaxCommentBytes);
+  size_t end = bytes.size() - kEndRecordBytes;
+  while (end > lowest && !has_signature(bytes, end, kEndOfDirectory)) --end;
+  if (!has_signature(bytes, end, kEndOfDirectory)) return std::nullopt;
+  const uint64_t count = number_at<uint16_t>(bytes, end + 10).value();
+  const uint64_t offset = number_at<uint32_t>(bytes, end + 16).value();
+  if (count != 0xFFFF && offset != 0xFFFFFFFF) return std::pair(offset, count);
+  if (end < kLocatorBytes || !has_signature(bytes, end - kLocatorBytes, kZip64Locator)) return std::nullopt;
+  const auto record = number_at<uint64_t>(bytes, end - kLocatorBytes + 8);
+  if (!record || !has_signature(bytes, *record, kZip64EndOfDirectory)) return std::nullopt;
+  const auto count64 = number_at<uint64_t>(bytes, *record + 32);
+  const auto offset64 = number_at<uint64_t>(bytes, *record + 48);
+  if (!count64 || !offset64) return std::nullopt;
+  return std::pair(*offset64, *count64);
 }
 
 void check(zip* archive, bool succeeded) {
@@ -63,6 +107,23 @@ void ZipReader::read(size_t index, const std::function<void(std::string_view)>& 
     if (length < 0) fail("{}", zip_file_strerror(file.get()));
     take({block, static_cast<size_t>(length)});
   }
+}
+
+std::optional<std::vector<uint16_t>> zip_entry_flags(std::string_view archive) {
+  const auto directory = find_directory(archive);
+  if (!directory || directory->second > archive.size() / kDirectoryRecordBytes) return std::nullopt;
+  std::vector<uint16_t> flags;
+  for (uint64_t record = directory->first; flags.size() < directory->second;) {
+    if (!has_signature(archive, record, kDirectoryRecord)) return std::nullopt;
+    const auto flag = number_at<uint16_t>(archive, record + 8);
+    const auto name = number_at<uint16_t>(archive, record + 28);
+    const auto extra = number_at<uint16_t>(archive, record + 30);
+    const auto comment = number_at<uint16_t>(archive, record + 32);
+    if (!flag || !name || !extra || !comment) return std::nullopt;
+    flags.push_back(*flag);
+    record += kDirectoryRecordBytes + *name + *extra + *comment;
+  }
+  return flags;
 }
 
 ZipWriter::ZipWriter() : output_(buffer_source({})), archive_(open_archive(output_, ZIP_TRUNCATE), zip_discard) {}

@@ -6,8 +6,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct zip;
 struct zip_source;
@@ -36,6 +38,13 @@ class ZipReader {
  private:
   std::unique_ptr<zip, void (*)(zip*)> archive_;
 };
+
+/// Each entry's general-purpose bit flags, in the order of the central directory, as the archive's own records give
+/// them. Nothing when those records cannot be found or read whole.
+std::optional<std::vector<uint16_t>> zip_entry_flags(std::string_view archive);
+
+/// The flag of an entry whose sizes follow its data in a descriptor.
+inline constexpr uint16_t kZipSizesAfterData = 1u << 3;
 
 /// Entries are deflated and dated 1980-01-01, so equal content gives equal archives.
 class ZipWriter {

@@ -209,9 +209,13 @@ std::vector<Path> search_path() {
 
 }  // namespace
 
-std::optional<Path> find_program(std::string_view name) {
+std::optional<Path> find_program(std::string_view name) { return find_program({name}); }
+
+std::optional<Path> find_program(std::initializer_list<std::string_view> names) {
   for (const Path& folder : search_path()) {
-    if (is_executable_file(folder / name)) return folder / name;
+    for (std::string_view name : names) {
+      if (is_executable_file(folder / name)) return folder / name;
+    }
   }
   return std::nullopt;
 }

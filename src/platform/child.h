@@ -2,6 +2,7 @@
 // stopped together with everything it started. To run a program to its end, see platform/process.h.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -87,6 +88,8 @@ void spawn_detached(const CommandLine& command);
 
 /// The first executable of that name on PATH. Links are kept: TeX's programs act by the name they are called under.
 std::optional<Path> find_program(std::string_view name);
+/// The first executable of any of these names, folder by folder along PATH.
+std::optional<Path> find_program(std::initializer_list<std::string_view> names);
 
 /// Kills every recorded child's tree and ends the process; no other thread can start one more child meanwhile.
 [[noreturn]] void exit_leaving_no_children(int status);

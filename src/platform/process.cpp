@@ -108,6 +108,7 @@ ProcessResult run_process(const CommandLine& command, const RunOptions& options)
   result.status = child.try_wait().value_or(ExitStatus{});
   result.out = out.finish();
   result.err = err.finish();
+  if (options.kill_leftovers) child.kill_tree();
   return result;
 }
 

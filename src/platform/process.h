@@ -26,6 +26,8 @@ struct RunOptions {
   size_t max_line_bytes = 64 * 1024;
   /// Of each stream only the last so many bytes are kept.
   size_t max_output_bytes = 256 * 1024 * 1024;
+  /// Also kills, once the program has ended, whatever it left running: a launcher's real program, say.
+  bool kill_leftovers = false;
 };
 
 struct ProcessResult {

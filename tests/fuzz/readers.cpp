@@ -17,6 +17,7 @@
 #include "commands/paper/markup.h"
 #include "commands/paper_versions/dependencies.h"
 #include "commands/templates/install.h"
+#include "commands/templates/word_templates.h"
 #include "commands/tool_server/http_message.h"
 #include "support/local_server.h"
 #include "support/papers.h"
@@ -185,6 +186,12 @@ std::string archive_of(const test::FileTexts& files) {
   return archive.finish();
 }
 
+/// The flags as read from the directory, and whether the check passes the package.
+Json read_word_template(std::string_view input) {
+  const bool usable = if_possible([&] { templates::validate_word_template_package(input); });
+  return Json::array({Json(zip_entry_flags(input)), usable});
+}
+
 }  // namespace
 
 std::vector<Reader> all_readers() {
@@ -200,6 +207,9 @@ std::vector<Reader> all_readers() {
       {"archive",
        read_archive,
        {archive_of({{"论文/main.tex", kTex}, {"a/", ""}, {"__MACOSX/b", "b"}}), archive_of({{"a/../../b.tex", kTex}})}},
+      {"docx",
+       read_word_template,
+       {archive_of({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<w:document/>"}})}},
   };
 }
 

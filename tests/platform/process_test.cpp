@@ -29,6 +29,17 @@ TEST(Process, PassesArgumentsFolderAndEnvironmentUntouched) {
   EXPECT_EQ(error_of([] { run_process({.program = "no-such-program"}); }), "No such file or directory (os error 2)");
 }
 
+TEST(Process, KillsWhatAProgramLeavesRunningOnlyWhenAsked) {
+  const auto leftover = [](bool kill_leftovers) {
+    const auto result = run_process(shell("sleep 600 & echo $!"), {.kill_leftovers = kill_leftovers});
+    return parse_number<int>(trim(result.out)).value();
+  };
+  EXPECT_FALSE(is_process_running(leftover(true)));
+  const int kept = leftover(false);
+  EXPECT_TRUE(is_process_running(kept));
+  kill(kept, SIGKILL);
+}
+
 TEST(Process, LargeInputNeitherDeadlocksNorBreaksOnAProgramThatIgnoresIt) {
   const std::string input(4 << 20, 'x');
   EXPECT_TRUE(run_process({.program = "cat"}, {.input = input}).out == input);

@@ -1,4 +1,4 @@
-// LaTeX templates. `projectPath` must name the open project.
+// Writing templates. `projectPath` must name the open project.
 
 import { invoke } from "./bridge";
 
@@ -16,6 +16,9 @@ export interface FormattingCopy {
 
 /** Ids of the downloadable templates that are available offline. */
 export const listCachedTemplates = () => invoke<string[]>("writing_template_cache");
+
+/** The whole .docx of a Word entry of the catalogue, in base64. */
+export const fetchWordTemplate = (id: string) => invoke<string>("writing_template_word", { id });
 
 /** Gives the main file's path relative to the project. */
 export const importLatexTemplate = (projectPath: string, source: TemplateSource, referenceOnly = false) =>

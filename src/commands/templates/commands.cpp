@@ -2,6 +2,7 @@
 
 #include "commands/templates/fetch.h"
 #include "commands/templates/latex_templates.h"
+#include "commands/templates/word_templates.h"
 #include "shell/command_table.h"
 
 namespace orvanta::templates {
@@ -10,6 +11,7 @@ namespace {
 
 void register_commands(CommandTable& table) {
   table.add("writing_template_cache", writing_template_cache);
+  table.add("writing_template_word", writing_template_word, {"id"});
   table.add("writing_template_import_latex", writing_template_import_latex,
             {"projectPath", "id", "zipPath", "referenceOnly"});
   table.add("writing_template_select_paper", writing_template_select_paper, {"projectPath", "mainFile", "compiler"});

@@ -60,7 +60,7 @@ std::map<std::string, Json> bundled_entries() {
   const Json catalogue = Json::parse(resource("templates/catalogue.json"));
   std::map<std::string, Json> entries;
   for (const Json& entry : catalogue.items()) {
-    if (entry.contains("bundledAsset")) entries[entry["id"].text()] = entry;
+    if (entry.contains("bundledAsset") && entry["format"] == "latex") entries[entry["id"].text()] = entry;
   }
   return entries;
 }

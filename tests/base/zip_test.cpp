@@ -1,0 +1,48 @@
+#include "base/zip.h"
+
+#include <gmock/gmock.h>
+
+#include "base/files.h"
+#include "support/papers.h"
+
+namespace orvanta {
+namespace {
+
+using namespace testing;
+
+/// An archive as Python's zipfile writes it: `how` is the body of a `with zipfile.ZipFile(target, "w", ...) as z:`.
+std::string python_zip(std::string_view how, std::string_view options = "zipfile.ZIP_DEFLATED") {
+  const TempDir folder;
+  const Path archive = folder.path() / "a.zip";
+  test::output_of(
+      "/usr/bin/python3",
+      {"-c", fmt::format("import io, sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w', {}) as z:\n{}", options, how),
+       archive});
+  return read_bytes(archive);
+}
+
+TEST(ZipEntryFlags, ReadsEveryRecordOfTheCentralDirectory) {
+  const std::string plain = python_zip("  z.writestr('a.txt', 'x')\n  z.writestr('b/', '')\n  z.comment = b'note'");
+  EXPECT_THAT(zip_entry_flags(plain), Optional(ElementsAre(0, 0)));
+
+  // A stream that cannot seek makes the writer put the sizes after the data.
+  const std::string streamed = python_zip(
+      "  pass\nclass Once(io.RawIOBase):\n  def __init__(s, f): s.f = f\n  def writable(s): return True\n"
+      "  def write(s, b): return s.f.write(b)\n  def flush(s): s.f.flush()\n"
+      "with open(sys.argv[1], 'wb') as out, zipfile.ZipFile(Once(out), 'w', zipfile.ZIP_DEFLATED) as z:\n"
+      "  z.writestr('a.txt', 'x' * 100)");
+  ASSERT_THAT(zip_entry_flags(streamed), Optional(SizeIs(1)));
+  EXPECT_NE(zip_entry_flags(streamed)->front() & kZipSizesAfterData, 0);
+
+  // More entries than the classic end record can count call for the ZIP64 one.
+  const std::string zip64 = python_zip("  for n in range(65536): z.writestr(str(n), '')", "zipfile.ZIP_STORED");
+  EXPECT_THAT(zip_entry_flags(zip64), Optional(SizeIs(65536)));
+  EXPECT_EQ(ZipReader(zip64).size(), 65536);
+
+  for (const std::string& broken : {plain.substr(0, plain.size() - 30), std::string("PK\5\6"), std::string()}) {
+    EXPECT_EQ(zip_entry_flags(broken), std::nullopt);
+  }
+}
+
+}  // namespace
+}  // namespace orvanta
