@@ -170,12 +170,13 @@ class HangingConverter : public Render {
     return pids;
   }
 
-  /// What `ps` lists of the stand-in's programs.
+  /// What `ps` lists of the stand-in's programs; its helper is looked for by its recorded id, since other tests run a
+  /// stand-in of their own.
   std::vector<std::string> left_running() const {
     std::vector<std::string> left;
     const std::string listing = output_of("ps", {"-eo", "pid,args"});
     for (std::string_view line : split_lines(listing)) {
-      if (contains(line, "sleep 600") || contains(line, programs_folder())) left.emplace_back(line);
+      if (contains(line, programs_folder())) left.emplace_back(line);
     }
     return left;
   }
