@@ -43,8 +43,8 @@ std::string mirror_deck_image(const Path& root, std::string_view deck, std::stri
   return fmt::format("../images/{}.{}", name, extension);
 }
 
-PlacedImage place_deck_image(const Path& root, std::string_view deck, std::string_view name,
-                             std::string_view extension, std::string_view bytes) {
+PlacedImage place_deck_image(const Path& root, std::string_view deck, std::string_view name, std::string_view extension,
+                             std::string_view bytes) {
   const DeckImageTarget target = deck_asset_target(root, deck, name, extension);
   save_image_capped(target.path, bytes);
   return {.saved_path = target.saved_path,

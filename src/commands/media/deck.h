@@ -36,7 +36,7 @@ struct PlacedImage {
   std::string html_single_file_src;
   size_t size_bytes;
 };
-PlacedImage place_deck_image(const Path& root, std::string_view deck, std::string_view name,
-                             std::string_view extension, std::string_view bytes);
+PlacedImage place_deck_image(const Path& root, std::string_view deck, std::string_view name, std::string_view extension,
+                             std::string_view bytes);
 
 }  // namespace orvanta::media

@@ -28,11 +28,8 @@ struct Exchange {
   HttpHeaders headers;
 
   Reply post(const Json& body, std::string_view failure) const {
-    HttpRequest request{.method = "POST",
-                        .url = endpoint,
-                        .headers = headers,
-                        .body = body.dump(),
-                        .total_timeout = kGatewayTimeout};
+    HttpRequest request{
+        .method = "POST", .url = endpoint, .headers = headers, .body = body.dump(), .total_timeout = kGatewayTimeout};
     HttpResponse response = attempt(failure, [&] { return client.send(std::move(request)); });
     Reply reply{.status = response.status()};
     reply.body = if_possible([&] { return response.read_body(kMaxReplyBytes); }).value_or("");
@@ -84,8 +81,7 @@ std::string images_endpoint(std::string_view base_url) {
 }
 
 std::string openai_image(const Exchange& exchange, const ImageRequest& request) {
-  Json body = Json::object(
-      {{"model", request.model}, {"prompt", request.prompt}, {"n", 1}, {"size", request.size}});
+  Json body = Json::object({{"model", request.model}, {"prompt", request.prompt}, {"n", 1}, {"size", request.size}});
   Json first = body;
   first.set("response_format", "b64_json");
   Reply reply = exchange.post(first, "AI 生图请求失败: ");
@@ -177,7 +173,8 @@ std::string gemini_endpoint(std::string_view base_url, std::string_view model) {
 }
 
 std::string gemini_image(const Exchange& exchange, const ImageRequest& request) {
-  const Json contents = Json::array({Json::object({{"parts", Json::array({Json::object({{"text", request.prompt}})})}})});
+  const Json contents =
+      Json::array({Json::object({{"parts", Json::array({Json::object({{"text", request.prompt}})})}})});
   const Json modalities = Json::array({"IMAGE", "TEXT"});
   const Json image_config = Json::object({{"aspectRatio", request.aspect_ratio}});
   const Json first = Json::object(

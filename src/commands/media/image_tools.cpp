@@ -119,12 +119,14 @@ std::string generate_slide_image(const Path& root, const Json& args) {
         "Wikimedia 实拍图）或 dravik-diagram 纯 SVG。");
   }
   if (is_blank(key)) {
-    fail("尚未配置生图 API Key，请在「模型配置 → 生图与素材」填写，或改用 nerith_ppt_fetch_stock_image（免 Key 实拍图）。");
+    fail(
+        "尚未配置生图 API Key，请在「模型配置 → 生图与素材」填写，或改用 nerith_ppt_fetch_stock_image（免 Key "
+        "实拍图）。");
   }
   const std::string env_protocol = normalize_image_protocol(sources.env_protocol.value_or(""));
   const std::string protocol = is_named_protocol(drawing.protocol) ? drawing.protocol
                                : env_protocol != "auto"            ? env_protocol
-                                                                   : normalize_image_protocol(sources.settings.image_protocol);
+                                                        : normalize_image_protocol(sources.settings.image_protocol);
   const Drawn drawn = draw(drawing, address, key, sources.model(drawing), protocol);
   const PlacedImage placed = place_deck_image(root, deck, drawing.name, drawn.extension, drawn.bytes);
   return Json::object({{"format", drawn.extension},
@@ -141,8 +143,8 @@ std::string generate_slide_image(const Path& root, const Json& args) {
 }
 
 std::string generate_paper_schematic(const Path& root, const Json& args) {
-  const DrawingArgs drawing =
-      read_drawing_args(args, "缺少必填参数 prompt（请详细描述机制图/架构图的组件、流向、配色与留白）", "fig_schematic");
+  const DrawingArgs drawing = read_drawing_args(
+      args, "缺少必填参数 prompt（请详细描述机制图/架构图的组件、流向、配色与留白）", "fig_schematic");
   const GatewaySources sources;
   const std::string address = check_gateway_url(sources.address());
   const std::string key = sources.key(address);
@@ -152,23 +154,23 @@ std::string generate_paper_schematic(const Path& root, const Json& args) {
         "scientific-diagram 技能）绘制矢量架构图。");
   }
   const std::string protocol = is_named_protocol(drawing.protocol) ? drawing.protocol
-                               : sources.env_protocol ? ascii_lower(*sources.env_protocol)
+                               : sources.env_protocol              ? ascii_lower(*sources.env_protocol)
                                                       : normalize_image_protocol(sources.settings.image_protocol);
   const Drawn drawn = draw(drawing, address, key, sources.model(drawing), protocol);
   const Path workspace = fs::resolve_path_within_root(root, root);
   const std::string file = fmt::format("{}.{}", drawing.name, drawn.extension);
   save_image_capped(fs::resolve_path_within_root(workspace / "figures" / file, workspace), drawn.bytes);
-  return Json::object(
-             {{"format", drawn.extension},
-              {"hint",
-               "请立即用 read（或委派 visual-critic）检查生成图中的文字拼写、箭头方向、组件对齐与科学忠实度；图注中必须明确"
-               "标注为概念示意图，严禁冒充实测数据图。"},
-              {"latex_include_path", fmt::format("../figures/{}", file)},
-              {"model_used", drawn.model},
-              {"protocol_used", drawn.protocol},
-              {"saved_path", fmt::format("figures/{}", file)},
-              {"size_bytes", drawn.bytes.size()},
-              {"status", "ok"}})
+  return Json::object({{"format", drawn.extension},
+                       {"hint",
+                        "请立即用 read（或委派 "
+                        "visual-critic）检查生成图中的文字拼写、箭头方向、组件对齐与科学忠实度；图注中必须明确"
+                        "标注为概念示意图，严禁冒充实测数据图。"},
+                       {"latex_include_path", fmt::format("../figures/{}", file)},
+                       {"model_used", drawn.model},
+                       {"protocol_used", drawn.protocol},
+                       {"saved_path", fmt::format("figures/{}", file)},
+                       {"size_bytes", drawn.bytes.size()},
+                       {"status", "ok"}})
       .dump_pretty();
 }
 

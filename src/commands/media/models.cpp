@@ -17,9 +17,10 @@ constexpr Duration kListTimeout = 20s;
 constexpr std::string_view kExcludedWords[] = {"embedding", "rerank",     "whisper", "tts",
                                                "transcrib", "moderation", "speech"};
 constexpr std::string_view kImageWords[] = {
-    "image",  "imagen",  "flux",          "dall-e",   "dalle",      "ideogram", "midjourney", "mj-",   "sdxl",
-    "sd3",    "sd-3",    "stable-diffusion", "kolors", "recraft",   "seedream", "jimeng",     "wanx",  "cogview",
-    "playground-v", "kandinsky", "photon", "nano-banana", "hidream", "kontext", "aurora",     "janus", "bagel"};
+    "image",  "imagen",  "flux",         "dall-e",           "dalle",  "ideogram",    "midjourney", "mj-",
+    "sdxl",   "sd3",     "sd-3",         "stable-diffusion", "kolors", "recraft",     "seedream",   "jimeng",
+    "wanx",   "cogview", "playground-v", "kandinsky",        "photon", "nano-banana", "hidream",    "kontext",
+    "aurora", "janus",   "bagel"};
 
 bool names_an_image_model(std::string_view name) {
   const std::string lower = ascii_lower(name);
@@ -28,8 +29,9 @@ bool names_an_image_model(std::string_view name) {
 
 bool holds_text(const Json& list, std::initializer_list<std::string_view> words) {
   return std::ranges::any_of(list.items(), [&](const Json& item) {
-    return item.is_string() &&
-           std::ranges::any_of(words, [&](std::string_view word) { return equals_ignore_ascii_case(item.text(), word); });
+    return item.is_string() && std::ranges::any_of(words, [&](std::string_view word) {
+             return equals_ignore_ascii_case(item.text(), word);
+           });
   });
 }
 

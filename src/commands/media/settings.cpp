@@ -40,7 +40,8 @@ std::string masked(const std::optional<std::string>& secret) { return secret ? m
 Path media_settings_path() { return attempt("无法获取应用配置目录: ", app_config_dir) / "media_settings.json"; }
 
 PersistedMediaSettings load_media_settings() {
-  PersistedMediaSettings settings = if_possible(read_settings_file).value_or(std::nullopt).value_or(PersistedMediaSettings{});
+  PersistedMediaSettings settings =
+      if_possible(read_settings_file).value_or(std::nullopt).value_or(PersistedMediaSettings{});
   settings.image_protocol = normalize_image_protocol(settings.image_protocol);
   return settings;
 }

@@ -22,8 +22,8 @@ void describe_picture(MediaTestResult& result, const GeneratedImage& image) {
   if (image.bytes.size() <= kMaxPreviewBytes) {
     result.preview_data_url = fmt::format("data:{};base64,{}", mime, base64_encode(image.bytes));
   }
-  result.message = fmt::format("生图成功（{}，{} KB，协议：{}）", ascii_upper(extension), (image.bytes.size() + 512) / 1024,
-                               result.protocol_used);
+  result.message = fmt::format("生图成功（{}，{} KB，协议：{}）", ascii_upper(extension),
+                               (image.bytes.size() + 512) / 1024, result.protocol_used);
 }
 
 }  // namespace

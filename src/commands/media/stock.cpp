@@ -68,9 +68,12 @@ Provider provider_of(std::string_view source) {
 
 std::string_view provider_name(Provider provider) {
   switch (provider) {
-    case Provider::unsplash: return "Unsplash";
-    case Provider::pexels: return "Pexels";
-    case Provider::wikimedia: break;
+    case Provider::unsplash:
+      return "Unsplash";
+    case Provider::pexels:
+      return "Pexels";
+    case Provider::wikimedia:
+      break;
   }
   return "Wikimedia Commons";
 }
@@ -81,7 +84,8 @@ std::string service_key(Provider provider) {
     return trimmed(*key);
   }
   if (const auto key = read_media_secret(unsplash ? kUnsplashKeyAccount : kPexelsKeyAccount)) return trimmed(*key);
-  if (unsplash) fail("尚未配置 Unsplash Access Key（可在「模型配置 → 生图与素材」填写，或改用 source='wikimedia' 免 Key 检索）");
+  if (unsplash)
+    fail("尚未配置 Unsplash Access Key（可在「模型配置 → 生图与素材」填写，或改用 source='wikimedia' 免 Key 检索）");
   fail("尚未配置 Pexels API Key（可在「模型配置 → 生图与素材」填写，或改用 source='wikimedia' 免 Key 检索）");
 }
 
@@ -227,18 +231,19 @@ Json download(const HttpClient& client, const Path& root, const StockArgs& args,
   if (!extension) fail("下载的文件不是有效的 PNG/JPEG/WEBP 图片");
   const std::string name = slugify_image_name(args.output_name.value_or(photo.title), "stock-photo");
   const PlacedImage placed = place_deck_image(root, args.deck, name, *extension, bytes);
-  return Json::object({{"status", "downloaded"},
-                       {"saved_path", placed.saved_path},
-                       {"images_src", placed.images_src},
-                       {"html_src", placed.html_src},
-                       {"html_single_file_src", placed.html_single_file_src},
-                       {"size_bytes", placed.size_bytes},
-                       {"width", photo.width},
-                       {"height", photo.height},
-                       {"license", photo.license},
-                       {"author", photo.author},
-                       {"source_url", photo.source_url},
-                       {"attribution", fmt::format("Image: {} / {} ({})", photo.author, photo.provider, photo.license)}});
+  return Json::object(
+      {{"status", "downloaded"},
+       {"saved_path", placed.saved_path},
+       {"images_src", placed.images_src},
+       {"html_src", placed.html_src},
+       {"html_single_file_src", placed.html_single_file_src},
+       {"size_bytes", placed.size_bytes},
+       {"width", photo.width},
+       {"height", photo.height},
+       {"license", photo.license},
+       {"author", photo.author},
+       {"source_url", photo.source_url},
+       {"attribution", fmt::format("Image: {} / {} ({})", photo.author, photo.provider, photo.license)}});
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ inline test::HttpHandler answer_status(int status, std::string body = "") {
 
 /// What the desktop's keyring holds for the account, as the user's own tool reads it.
 inline std::string keyring_secret(const std::string& account) {
-  return run_process({.program = "secret-tool",
-                      .args = {"lookup", "service", "com.orvanta.desktop", "username", account}})
+  return run_process(
+             {.program = "secret-tool", .args = {"lookup", "service", "com.orvanta.desktop", "username", account}})
       .out;
 }
 

@@ -48,8 +48,9 @@ TEST_F(MediaSettings, KeysLiveInTheKeyringOnlyAndTheFormKeepsOrClearsThem) {
 }
 
 TEST_F(MediaSettings, ARefusedAddressWritesNothing) {
-  for (const char* address : {"http://10.0.0.5/v1", "http://localhost.example/v1", "http://localhost:80@evil.example/v1",
-                              "http://localhost:x@evil.example", "ftp://localhost/v1"}) {
+  for (const char* address :
+       {"http://10.0.0.5/v1", "http://localhost.example/v1", "http://localhost:80@evil.example/v1",
+        "http://localhost:x@evil.example", "ftp://localhost/v1"}) {
     EXPECT_EQ(app.error("nerith_media_save_settings",
                         {{"input", Json::object({{"image_base_url", address}, {"image_api_key", "sk-secret-key"}})}}),
               "出于安全策略，远端生图网关必须使用 https://（仅 localhost / 127.0.0.1 / [::1] 允许 http://）")
@@ -66,7 +67,8 @@ TEST_F(MediaSettings, AFileWithOneWrongValueCountsAsAbsent) {
       {R"({"image_protocol": " OpenAI ", "image_base_url": "https://a.example"})",
        R"({"image_protocol": "openai", "image_base_url": "https://a.example"})"_json},
       {R"({"image_protocol": "dall-e", "extra": 1})", R"({"image_protocol": "auto"})"_json},
-      {R"({"image_model": 3, "image_base_url": "https://a.example"})", R"({"image_base_url": "", "image_model": ""})"_json},
+      {R"({"image_model": 3, "image_base_url": "https://a.example"})",
+       R"({"image_base_url": "", "image_model": ""})"_json},
       {R"({"image_base_url": "https://a.example"} trailing)", R"({"image_base_url": ""})"_json},
       {"{\"image_model\": \"\xff\"}", R"({"image_model": ""})"_json},
       {R"({"inherit_llm": true, "image_model": "m"})", R"({"inherit_llm": false, "image_model": "m"})"_json},

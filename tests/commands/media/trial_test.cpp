@@ -28,8 +28,10 @@ TEST_F(SettingsTrial, ATrialPictureUsesTheFormAndWritesNothing) {
   EXPECT_THAT(internet.requests(kGateway), IsEmpty());
 
   save(form({{"image_api_key", "sk-stored-key-0001"}}));
-  internet.serve(kGateway, answer_json(Json::object(
-                               {{"data", Json::array({Json::object({{"b64_json", base64_encode(picture("png", 600 * 1024))}})})}})));
+  internet.serve(
+      kGateway,
+      answer_json(Json::object(
+          {{"data", Json::array({Json::object({{"b64_json", base64_encode(picture("png", 600 * 1024))}})})}})));
   const Json tried = app.call("nerith_media_test_image", {{"input", form({{"image_api_key", "sk-s****0001"}})}});
   EXPECT_EQ(tried["ok"], true);
   EXPECT_EQ(tried["endpoint"], "https://gateway.example/v1/images/generations");
@@ -46,8 +48,10 @@ TEST_F(SettingsTrial, ATrialPictureUsesTheFormAndWritesNothing) {
 }
 
 TEST_F(SettingsTrial, ALargePictureHasNoPreviewAndAFailingGatewayIsAResult) {
-  internet.serve(kGateway, answer_json(Json::object(
-                               {{"data", Json::array({Json::object({{"b64_json", base64_encode(picture("jpg", 5'000'000))}})})}})));
+  internet.serve(
+      kGateway,
+      answer_json(Json::object(
+          {{"data", Json::array({Json::object({{"b64_json", base64_encode(picture("jpg", 5'000'000))}})})}})));
   const Json large = app.call("nerith_media_test_image", {{"input", form({{"image_api_key", "k"}})}});
   EXPECT_EQ(large["mime"], "image/jpeg");
   EXPECT_EQ(large["size_bytes"], 5'000'000);
@@ -119,8 +123,7 @@ TEST(ModelList, NamesAndDescriptionsTellTheModelsThatDraw) {
   const ModelList list = parse_model_list(Json::object({{"data", items}}));
   EXPECT_EQ(list.models.size(), 500);
   EXPECT_EQ(list.models.back(), "zz-model-494");
-  EXPECT_THAT(list.image_models,
-              ElementsAre("dall-e-3", "text-embedding-image-v2", "vendor/pic", "vendor/some-model"));
+  EXPECT_THAT(list.image_models, ElementsAre("dall-e-3", "text-embedding-image-v2", "vendor/pic", "vendor/some-model"));
 }
 
 }  // namespace

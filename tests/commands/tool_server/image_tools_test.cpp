@@ -16,7 +16,8 @@ Json openai_answer(const std::string& bytes) {
 }
 
 Json gemini_answer(const std::string& bytes) {
-  const Json image = Json::object({{"inlineData", Json::object({{"mimeType", "image/jpeg"}, {"data", base64_encode(bytes)}})}});
+  const Json image =
+      Json::object({{"inlineData", Json::object({{"mimeType", "image/jpeg"}, {"data", base64_encode(bytes)}})}});
   const Json parts = Json::array({Json::object({{"text", "Here it is"}}), image});
   return Json::object({{"candidates", Json::array({Json::object({{"content", Json::object({{"parts", parts}})}})})}});
 }
@@ -69,20 +70,22 @@ TEST_F(ImageTools, EachProtocolAsksOnceMoreWithoutTheFieldItRefusesAndTheDeckGet
     configure(Json::object(
         {{"image_base_url", gateway.address}, {"image_model", gateway.model}, {"image_api_key", " " + kKey + " "}}));
     const Json drawn = tools.call("nerith_ppt_generate_image", {{"deck_dir", " .\\ppt-decks\\talk\\ "},
-                                                               {"prompt", "  a calm lab scene "},
-                                                               {"output_name", "Fig 3: Overview"}});
+                                                                {"prompt", "  a calm lab scene "},
+                                                                {"output_name", "Fig 3: Overview"}});
     const std::string file = "fig-3-overview." + gateway.format;
     const std::string bytes = read_bytes(root / "ppt-decks/talk/assets" / file);
-    EXPECT_EQ(drawn, Json::object({{"format", gateway.format},
-                                   {"html_single_file_src", "assets/" + file},
-                                   {"html_src", "../assets/" + file},
-                                   {"images_src", "../images/" + file},
-                                   {"model_used", gateway.model},
-                                   {"note", "AI 生成的概念/氛围配图（请勿冒充真实实验测量结果；建议用 read 预览后再嵌入幻灯片）"},
-                                   {"protocol_used", gateway.protocol},
-                                   {"saved_path", "ppt-decks/talk/assets/" + file},
-                                   {"size_bytes", bytes.size()},
-                                   {"status", "ok"}}));
+    EXPECT_EQ(
+        drawn,
+        Json::object({{"format", gateway.format},
+                      {"html_single_file_src", "assets/" + file},
+                      {"html_src", "../assets/" + file},
+                      {"images_src", "../images/" + file},
+                      {"model_used", gateway.model},
+                      {"note", "AI 生成的概念/氛围配图（请勿冒充真实实验测量结果；建议用 read 预览后再嵌入幻灯片）"},
+                      {"protocol_used", gateway.protocol},
+                      {"saved_path", "ppt-decks/talk/assets/" + file},
+                      {"size_bytes", bytes.size()},
+                      {"status", "ok"}}));
     EXPECT_EQ(bytes, picture(gateway.format));
     EXPECT_EQ(read_bytes(root / "ppt-decks/talk/images" / file), bytes);
 
@@ -134,7 +137,8 @@ TEST_F(ImageTools, AKeyNeverReachesAnotherOrigin) {
 
   configure(R"({"image_base_url": "https://images.example/v1"})"_json);
   EXPECT_EQ(tools.error("nerith_ppt_generate_image", {{"deck_dir", "d"}, {"prompt", "p"}}),
-            "尚未配置生图 API Key，请在「模型配置 → 生图与素材」填写，或改用 nerith_ppt_fetch_stock_image（免 Key 实拍图）。");
+            "尚未配置生图 API Key，请在「模型配置 → 生图与素材」填写，或改用 nerith_ppt_fetch_stock_image（免 Key "
+            "实拍图）。");
   EXPECT_THAT(tools.error("nerith_generate_paper_schematic", {{"prompt", "p"}}),
               StartsWith("尚未配置生图 API Key，请在「模型配置 → 生图与素材」填写；也可改用 TikZ/SVG"));
   EXPECT_THAT(internet.requests("images.example"), IsEmpty());
@@ -143,14 +147,15 @@ TEST_F(ImageTools, AKeyNeverReachesAnotherOrigin) {
   internet.resolve("intranet.example", {"10.1.2.3"});
   internet.serve(kGateway, answer_json(chat_answer("![x](https://intranet.example/a.png)")));
   configure(Json::object({{"image_base_url", "https://gateway.example/v1/chat/completions"}, {"image_api_key", kKey}}));
-  EXPECT_THAT(tools.error("nerith_ppt_generate_image", {{"deck_dir", "d"}, {"prompt", "p"}}), StartsWith("下载图片失败: "));
+  EXPECT_THAT(tools.error("nerith_ppt_generate_image", {{"deck_dir", "d"}, {"prompt", "p"}}),
+              StartsWith("下载图片失败: "));
   EXPECT_THAT(internet.requests("intranet.example"), IsEmpty());
 }
 
 TEST_F(ImageTools, TheEnvironmentComesFirstAndTheSchematicDetectsWhenItSaysAuto) {
   internet.serve(kGateway, [](const httplib::Request& request, httplib::Response& response) {
-    const Json answer = contains(request.path, ":generateContent") ? gemini_answer(picture("gif"))
-                                                                   : openai_answer(picture("png"));
+    const Json answer =
+        contains(request.path, ":generateContent") ? gemini_answer(picture("gif")) : openai_answer(picture("png"));
     response.set_content(answer.dump(), "application/json");
   });
   configure(R"({"image_base_url": "https://unused.example/v1", "image_protocol": "gemini", "image_model": " "})"_json);
@@ -167,15 +172,18 @@ TEST_F(ImageTools, TheEnvironmentComesFirstAndTheSchematicDetectsWhenItSaysAuto)
   EXPECT_EQ(internet.requests(kGateway).back().path, "/v1/models/custom-model:generateContent");
 
   const Json schematic = tools.call("nerith_generate_paper_schematic", {{"prompt", "p"}, {"output_name", "图一"}});
-  EXPECT_EQ(schematic, Json::object({{"format", "png"},
-                                     {"hint", "请立即用 read（或委派 visual-critic）检查生成图中的文字拼写、箭头方向、组件对齐与科学忠实度；"
-                                              "图注中必须明确标注为概念示意图，严禁冒充实测数据图。"},
-                                     {"latex_include_path", "../figures/fig_schematic.png"},
-                                     {"model_used", "gpt-image-1"},
-                                     {"protocol_used", "openai"},
-                                     {"saved_path", "figures/fig_schematic.png"},
-                                     {"size_bytes", picture("png").size()},
-                                     {"status", "ok"}}));
+  EXPECT_EQ(
+      schematic,
+      Json::object({{"format", "png"},
+                    {"hint",
+                     "请立即用 read（或委派 visual-critic）检查生成图中的文字拼写、箭头方向、组件对齐与科学忠实度；"
+                     "图注中必须明确标注为概念示意图，严禁冒充实测数据图。"},
+                    {"latex_include_path", "../figures/fig_schematic.png"},
+                    {"model_used", "gpt-image-1"},
+                    {"protocol_used", "openai"},
+                    {"saved_path", "figures/fig_schematic.png"},
+                    {"size_bytes", picture("png").size()},
+                    {"status", "ok"}}));
   EXPECT_EQ(read_bytes(root / "figures/fig_schematic.png"), picture("png"));
   EXPECT_EQ(Json::parse(internet.requests(kGateway).back().body)["size"], "1536x1024");
 
@@ -213,7 +221,8 @@ TEST_F(ImageTools, TheDeckMustLieInTheWorkspaceAndOnlyItsCopyMayFail) {
   const Json drawn = draw();
   EXPECT_EQ(drawn["images_src"], "../images/ai-visual.png");
   EXPECT_TRUE(is_file(root / "ppt-decks/talk/assets/ai-visual.png"));
-  EXPECT_EQ(tools.call("nerith_ppt_generate_image", {{"deck_dir", "."}, {"prompt", "p"}, {"output_name", "fig"}})["saved_path"],
+  EXPECT_EQ(tools.call("nerith_ppt_generate_image",
+                       {{"deck_dir", "."}, {"prompt", "p"}, {"output_name", "fig"}})["saved_path"],
             "assets/fig.png");
   EXPECT_EQ(read_bytes(root / "images/fig.png"), picture("png"));
 }

@@ -36,16 +36,17 @@ class StockTools : public literature::ToolTest {
 TEST_F(StockTools, CommonsListsWideHighPhotosFirstAndOneIsDownloadedWithItsCredit) {
   const Json artist = Json::object({{"value", R"(<a href="https://x.example">Some  Artist</a>)"}});
   const Json licence = Json::object({{"value", "CC BY-SA 4.0"}});
-  internet.serve(kCommons,
-                 answer_json(commons_answer({
-                     {"10", commons_page("File:Tall.jpg", 1200, 1600)},
-                     {"11", commons_page("File:Wide.jpg", 2000, 1000)},
-                     {"12", commons_page("File:Hubble Space Telescope.jpg", 3000, 2000,
-                                         {{"extmetadata", Json::object({{"Artist", artist}, {"LicenseShortName", licence}})}})},
-                     {"13", commons_page("File:Drawing.svg", 3000, 2000, {{"mime", "image/svg+xml"}})},
-                     {"14", commons_page("File:Narrow.jpg", 599, 2000)},
-                     {"15", commons_page("File:Plain.jpg", 3000, 2000, {{"thumburl", "http://upload.example/a.jpg"}})},
-                 })));
+  internet.serve(
+      kCommons,
+      answer_json(commons_answer({
+          {"10", commons_page("File:Tall.jpg", 1200, 1600)},
+          {"11", commons_page("File:Wide.jpg", 2000, 1000)},
+          {"12", commons_page("File:Hubble Space Telescope.jpg", 3000, 2000,
+                              {{"extmetadata", Json::object({{"Artist", artist}, {"LicenseShortName", licence}})}})},
+          {"13", commons_page("File:Drawing.svg", 3000, 2000, {{"mime", "image/svg+xml"}})},
+          {"14", commons_page("File:Narrow.jpg", 599, 2000)},
+          {"15", commons_page("File:Plain.jpg", 3000, 2000, {{"thumburl", "http://upload.example/a.jpg"}})},
+      })));
   internet.serve(kUpload, answer_bytes(picture("jpg", 4096), "image/jpeg"));
 
   const Json listed = fetch({{"source", "Flickr "}});
@@ -53,14 +54,15 @@ TEST_F(StockTools, CommonsListsWideHighPhotosFirstAndOneIsDownloadedWithItsCredi
   EXPECT_EQ(listed["source"], "flickr");
   EXPECT_EQ(listed["query"], "LIGO observatory");
   EXPECT_EQ(literature::column(listed["candidates"], "width"), (Texts{"3000", "2000", "1200"}));
-  EXPECT_EQ(listed["candidates"][0], Json::object({{"author", "Some Artist"},
-                                                   {"description", ""},
-                                                   {"height", 2000},
-                                                   {"index", 1},
-                                                   {"license", "CC BY-SA 4.0"},
-                                                   {"source_url", "https://commons.wikimedia.org/wiki/File:Hubble Space Telescope.jpg"},
-                                                   {"title", "Hubble Space Telescope.jpg"},
-                                                   {"width", 3000}}));
+  EXPECT_EQ(listed["candidates"][0],
+            Json::object({{"author", "Some Artist"},
+                          {"description", ""},
+                          {"height", 2000},
+                          {"index", 1},
+                          {"license", "CC BY-SA 4.0"},
+                          {"source_url", "https://commons.wikimedia.org/wiki/File:Hubble Space Telescope.jpg"},
+                          {"title", "Hubble Space Telescope.jpg"},
+                          {"width", 3000}}));
   EXPECT_EQ(listed["candidates"][1]["license"], "Wikimedia Commons");
   EXPECT_EQ(listed["candidates"][1]["author"], "Unknown");
   EXPECT_THAT(internet.requests(kCommons).at(0).target,

@@ -8,7 +8,9 @@ std::string generate_slide_image(const ToolCall& call) {
   return media::generate_slide_image(call.workspace, call.args.values());
 }
 
-std::string fetch_stock_image(const ToolCall& call) { return media::fetch_stock_image(call.workspace, call.args.values()); }
+std::string fetch_stock_image(const ToolCall& call) {
+  return media::fetch_stock_image(call.workspace, call.args.values());
+}
 
 std::string generate_paper_schematic(const ToolCall& call) {
   return media::generate_paper_schematic(call.workspace, call.args.values());
