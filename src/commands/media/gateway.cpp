@@ -311,12 +311,20 @@ ImageRef find_image_ref_in_text(std::string_view text) {
   if (const std::string_view run = data_run(text); run.size() > 24 && contains(run, ";base64,")) {
     return {ImageRef::Kind::data_url, std::string(run)};
   }
-  for (size_t link = text.find("!["); link != text.npos; link = text.find("![", link + 2)) {
+  // A link that opens before a refused target's "](" ends in that same target, and one whose "](" comes before the
+  // last ")" ends at that ")", so each part of the text is searched once.
+  size_t close = 0;
+  size_t link = text.find("![");
+  while (link != text.npos) {
     const size_t open = text.find("](", link + 2);
     if (open == text.npos) return {};
-    const size_t close = text.find(')', open + 2);
+    if (close < open + 2) close = text.find(')', open + 2);
     if (close == text.npos) return {};
-    if (ImageRef ref = classify_image_ref(first_word(text.substr(open + 2, close - open - 2))); is_hit(ref)) return ref;
+    const std::string_view target = trim_start(text.substr(open + 2, close - open - 2));
+    if (target.starts_with("https://") || target.starts_with("data:image/")) {
+      if (ImageRef ref = classify_image_ref(first_word(target)); is_hit(ref)) return ref;
+    }
+    link = text.find("![", open);
   }
   return {};
 }
