@@ -1,3 +1,4 @@
+#include "commands/media/images.h"
 #include "commands/media/media_test.h"
 #include "commands/tool_server/tool_test.h"
 
@@ -96,6 +97,26 @@ TEST_F(StockTools, CommonsListsWideHighPhotosFirstAndOneIsDownloadedWithItsCredi
   internet.serve(kCommons, answer_status(503));
   EXPECT_EQ(tools.error("nerith_ppt_fetch_stock_image", {{"deck_dir", "d"}, {"query", "q"}}),
             "Wikimedia Commons 返回 HTTP 503 Service Unavailable");
+}
+
+TEST_F(StockTools, ADownloadStopsAtSixteenMebibytesWithOrWithoutALength) {
+  internet.serve(kCommons, answer_json(commons_answer({{"1", commons_page("File:Big.jpg", 4000, 3000)}})));
+  const auto download = [&] { return fetch({{"download_index", 1}}); };
+  internet.serve(kUpload, answer_bytes(picture("jpg", kMaxImageBytes), "image/jpeg"));
+  EXPECT_EQ(download()["size_bytes"], kMaxImageBytes);
+
+  internet.serve(kUpload, answer_bytes(picture("jpg", 20'000'000), "image/jpeg"));
+  EXPECT_EQ(test::error_of(download), "远端图片超过 16 MB 限制");
+  internet.serve(kUpload, [](const auto&, httplib::Response& response) {
+    response.set_chunked_content_provider("image/jpeg", [](size_t offset, httplib::DataSink& sink) {
+      const std::string piece = picture("jpg", 1 << 20);
+      if (offset < kMaxImageBytes + piece.size()) return sink.write(piece.data(), piece.size());
+      sink.done();
+      return true;
+    });
+  });
+  EXPECT_EQ(test::error_of(download), "远端图片超过 16 MB 限制");
+  EXPECT_EQ(read_bytes(root / "ppt-decks/talk/assets/big-jpg.jpg").size(), kMaxImageBytes);
 }
 
 TEST_F(StockTools, UnsplashAndPexelsAskForSixWithTheirOwnKeys) {
