@@ -116,7 +116,7 @@ std::string generate_slide_image(const Path& root, const Json& args) {
   if (is_blank(key) && sources.env_address) {
     fail(
         "尚未配置生图 API Key，请在「模型配置 → 生图与素材」填写；也可改用 nerith_ppt_fetch_stock_image（免 Key "
-        "Wikimedia 实拍图）或 dravik-diagram 纯 SVG。");
+        "Wikimedia 实拍图）或 tamsel-diagram 纯 SVG。");
   }
   if (is_blank(key)) {
     fail(
@@ -150,7 +150,7 @@ std::string generate_paper_schematic(const Path& root, const Json& args) {
   const std::string key = sources.key(address);
   if (is_blank(key)) {
     fail(
-        "尚未配置生图 API Key，请在「模型配置 → 生图与素材」填写；也可改用 TikZ/SVG（参考 dravik-diagram 与 "
+        "尚未配置生图 API Key，请在「模型配置 → 生图与素材」填写；也可改用 TikZ/SVG（参考 tamsel-diagram 与 "
         "scientific-diagram 技能）绘制矢量架构图。");
   }
   const std::string protocol = is_named_protocol(drawing.protocol) ? drawing.protocol

@@ -163,7 +163,7 @@ TEST_F(ImageTools, TheEnvironmentComesFirstAndTheSchematicDetectsWhenItSaysAuto)
   const test::ScopedEnv protocol("NERITH_IMAGE_PROTOCOL", "auto");
   EXPECT_EQ(tools.error("nerith_ppt_generate_image", {{"deck_dir", "d"}, {"prompt", "p"}}),
             "尚未配置生图 API Key，请在「模型配置 → 生图与素材」填写；也可改用 nerith_ppt_fetch_stock_image（免 Key "
-            "Wikimedia 实拍图）或 dravik-diagram 纯 SVG。");
+            "Wikimedia 实拍图）或 tamsel-diagram 纯 SVG。");
   const test::ScopedEnv key("NERITH_IMAGE_API_KEY", "env-key");
 
   const Json slide = draw({{"model", " custom-model "}});
