@@ -169,7 +169,7 @@ export default function SettingsDialog() {
         </>
       }
     >
-      <Tabs label="设置分类" value={tab} onChange={setTab} options={TABS} className="-mx-1 border-b" />
+      <Tabs label="设置分类" value={tab} onChange={setTab} options={TABS} className="border-b" />
       {tab === "media" ? (
         <StockPhotoKeys settings={media} edits={stockEdits} onChange={setStockEdits} />
       ) : (
