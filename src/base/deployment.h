@@ -68,6 +68,20 @@ inline constexpr std::string_view kZenodoHost = "zenodo.org";
 inline constexpr std::string_view kDoiHost = "doi.org";
 inline constexpr std::string_view kOldDoiHost = "dx.doi.org";
 
+// Slide images
+
+/// Sent by every request of the image features but those to the image gateway itself.
+inline constexpr std::string_view kImageUserAgent = "Orvanta/0.1.3 (Velmora Zelmar; local-zelmar-ppt-tool)";
+/// A gateway address with this host speaks the Gemini protocol when the model is a Gemini one.
+inline constexpr std::string_view kGeminiApiHost = "generativelanguage.googleapis.com";
+/// A gateway address with this host returns pictures through chat completions.
+inline constexpr std::string_view kOpenRouterHost = "openrouter.ai";
+inline constexpr std::string_view kWikimediaCommonsHost = "commons.wikimedia.org";
+inline constexpr std::string_view kUnsplashApiHost = "api.unsplash.com";
+inline constexpr std::string_view kUnsplashHome = "https://unsplash.com";
+inline constexpr std::string_view kPexelsApiHost = "api.pexels.com";
+inline constexpr std::string_view kPexelsHome = "https://www.pexels.com";
+
 // TeX distributions
 
 inline constexpr std::string_view kTexReleaseHosts[] = {"yihui.org",

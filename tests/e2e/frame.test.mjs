@@ -222,6 +222,56 @@ test("signing in, choosing models and signing out; the account's pages open in t
   assert.equal((await app.invoke("llm_get_config")).has_api_key, false);
 });
 
+test("the stock photo tab keeps its keys in the keyring, clears them and tells the page", async (t) => {
+  const app = await launch(t);
+  const secret = (account) =>
+    app.desktop.run("secret-tool", "lookup", "service", "com.orvanta.desktop", "username", account).catch(() => "");
+  const profileHolds = (words) =>
+    readdirSync(app.home, { recursive: true, withFileTypes: true })
+      .filter((entry) => entry.isFile())
+      .some((entry) => readFileSync(join(entry.parentPath, entry.name)).includes(words));
+  await app.evaluate(() => {
+    window.mediaNotices = [];
+    window.addEventListener("nerith-media-settings-updated", ({ detail }) => window.mediaNotices.push(detail));
+  });
+
+  await app.click(text("模型", "nav"));
+  await app.click(inDialog("摄影图库（可选）"));
+  assert.deepEqual(await app.inspect("input[name$=-key]", (inputs) => inputs.map((input) => input.placeholder)), [
+    "可选填入",
+    "可选填入",
+  ]);
+  await app.fill(inDialog("Unsplash Access Key"), "  unsplash-key-0001 ");
+  await app.fill(inDialog("Pexels API Key"), "pexels-key-0001");
+  await app.click(inDialog("保存图库设置"));
+  await app.waitFor(text("图库素材配置已保存"));
+  assert.equal(await secret("media_unsplash_api_key"), "unsplash-key-0001");
+  assert.equal(await secret("media_pexels_api_key"), "pexels-key-0001");
+  assert.equal(profileHolds("unsplash-key-0001") || profileHolds("pexels-key-0001"), false);
+  const [saved] = await app.waitUntil(() => window.mediaNotices.length > 0 && window.mediaNotices);
+  assert.equal(saved.unsplash_key_masked, "unsp****0001");
+  assert.equal(saved.image_has_key, false);
+  assert.equal(saved.image_base_url, await app.evaluate(() => __ORVANTA__.gatewayUrl));
+  assert.deepEqual(await app.texts("input[name$=-key]"), ["", ""], "the typed keys are not kept in the page");
+  assert.equal(await app.inspect("input[name=unsplash-key]", ([input]) => input.placeholder), "已加密保存，留空保留");
+
+  await app.click(inDialog("清除已存密钥"));
+  await app.click(inDialog("保存图库设置"));
+  await app.waitUntil(() => window.mediaNotices.length === 2);
+  assert.equal(await secret("media_unsplash_api_key"), "");
+  assert.equal(await secret("media_pexels_api_key"), "pexels-key-0001", "a key left blank stays");
+  const cleared = await app.evaluate(() => window.mediaNotices[1]);
+  assert.deepEqual([cleared.unsplash_has_key, cleared.pexels_key_masked], [false, "pexe****0001"]);
+  assert.equal(await app.inspect("input[name=unsplash-key]", ([input]) => input.placeholder), "可选填入");
+
+  await app.fill(inDialog("Pexels API Key"), "pexels-key-0002");
+  await app.click(inDialog("保存图库设置"));
+  await app.waitUntil(() => window.mediaNotices.length === 3);
+  assert.equal(await secret("media_pexels_api_key"), "pexels-key-0002");
+  await app.click(inDialog("账号与模型"));
+  await app.waitFor(inDialog("保存模型设置"));
+});
+
 test("with a model server on this machine, its models are chosen without an account", async (t) => {
   const gateway = await startGateway();
   t.after(() => gateway.stop());

@@ -14,6 +14,9 @@
 #include "commands/manuscript_checks/bibliography.h"
 #include "commands/manuscript_checks/gates.h"
 #include "commands/manuscript_checks/lexer.h"
+#include "commands/media/gateway.h"
+#include "commands/media/models.h"
+#include "commands/media/stock.h"
 #include "commands/paper/markup.h"
 #include "commands/paper_versions/dependencies.h"
 #include "commands/templates/install.h"
@@ -192,6 +195,19 @@ Json read_word_template(std::string_view input) {
   return Json::array({Json(zip_entry_flags(input)), usable});
 }
 
+/// What an image gateway or a photo service says: the picture found in a chat text, a model list, a credit line.
+Json read_image_answer(std::string_view input) {
+  const media::ImageRef ref = media::find_image_ref_in_text(input);
+  const Json answer = Json::try_parse(input).value_or(Json());
+  return Json::array({ref.text, media::strip_markup(input), media::parse_model_list(answer).image_models});
+}
+
+constexpr char kChatText[] =
+    R"(Here: ![a](http://x/a.png) ![b]( https://cdn.example/b.webp "t") data:image/png;base64,iVBO)";
+constexpr char kModelList[] = R"({"data": [{"id": "models/flux-1", "architecture": {"output_modalities": ["IMAGE"]}},
+  {"name": "imagen-3", "supportedGenerationMethods": ["predict"]}, "dall-e-3", {"id": "tts-1", "type": "image"}]})";
+constexpr char kArtist[] = R"(<a href="https://x.example"><span>Some</span>  Artist</a> > <b)";
+
 }  // namespace
 
 std::vector<Reader> all_readers() {
@@ -204,6 +220,7 @@ std::vector<Reader> all_readers() {
       {"html", read_html, {kHtml}},
       {"events", read_event_stream, {kEventStream, kStreamError}},
       {"http", read_request, {kRequest}},
+      {"images", read_image_answer, {kChatText, kModelList, kArtist}},
       {"archive",
        read_archive,
        {archive_of({{"论文/main.tex", kTex}, {"a/", ""}, {"__MACOSX/b", "b"}}), archive_of({{"a/../../b.tex", kTex}})}},

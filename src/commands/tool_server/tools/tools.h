@@ -19,6 +19,12 @@ std::string snowball_graph(const ToolCall& call);
 /// The agent's only way to the bibliography; it refuses what the literature services do not know.
 std::string add_verified_ref(const ToolCall& call);
 
+/// Pictures for a slide deck, drawn by the image gateway or found among stock photographs.
+std::string generate_slide_image(const ToolCall& call);
+std::string fetch_stock_image(const ToolCall& call);
+/// A conceptual schematic in figures/, for the paper.
+std::string generate_paper_schematic(const ToolCall& call);
+
 std::string prepare_latex_format(const ToolCall& call);
 /// A compile that ran and failed is a result, not a failure of the tool.
 std::string compile_latex(const ToolCall& call);
