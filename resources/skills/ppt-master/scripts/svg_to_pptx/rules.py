@@ -147,6 +147,8 @@ def element_findings(element, ids, slide_path, deck_dir):
     """Findings for one element, not its descendants."""
     name = sm.local(element.tag)
     out = []
+    if not element.tag.startswith("{%s}" % sm.SVG_NS) and element.tag.startswith("{"):
+        return out
     if name in NEVER:
         out.append(Finding(True, describe(element), NEVER[name]))
         return out
@@ -244,6 +246,6 @@ def walk(root):
         if not isinstance(node.tag, str):
             continue
         yield node, depth
-        if sm.local(node.tag) == "metadata":
+        if sm.local(node.tag) == "metadata" or sm.local(node.tag) in NEVER:
             continue
         stack.extend((child, depth + 1) for child in reversed(node))
