@@ -29,9 +29,15 @@ def svg(body, view_box="0 0 1280 720"):
 
 
 class Deck:
-    def __init__(self, test):
+    """A deck folder removed when the test ends, or by `remove` when no test is given."""
+
+    def __init__(self, test=None):
         self.folder = tempfile.mkdtemp(prefix="deck-test-")
-        test.addCleanup(shutil.rmtree, self.folder, True)
+        if test is not None:
+            test.addCleanup(self.remove)
+
+    def remove(self):
+        shutil.rmtree(self.folder, True)
 
     def write(self, relative, text, binary=False):
         path = os.path.join(self.folder, relative)

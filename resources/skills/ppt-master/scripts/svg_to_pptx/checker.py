@@ -22,7 +22,7 @@ from .native_objects import charts, tables
 from .native_objects.formula_compiler import compile_latex_to_inline_omml
 from .native_objects.formula_parser import FormulaError
 
-MIN_FONT_PX = 14
+MIN_FONT_PX = 12
 CANVAS = (1280, 720)
 
 
