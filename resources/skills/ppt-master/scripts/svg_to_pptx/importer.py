@@ -253,11 +253,18 @@ class SlideContext:
         self.images_dir = images_dir
         self.images_href = images_href
 
-    def placeholder_source(self, placeholder):
-        """The layout or master shape a placeholder inherits from, matched by index, then by type."""
+    def placeholder_source(self, placeholder, below=None):
+        """The layout or master shape a placeholder inherits from, matched by index, then by type.
+
+        `below` is the tree the placeholder itself sits in: a layout's placeholder inherits from the master only."""
         kind = placeholder.get("type", "body")
         index = placeholder.get("idx")
-        for tree in (self.layout, self.master):
+        trees = (self.layout, self.master)
+        if below is not None and below is self.layout:
+            trees = (self.master,)
+        elif below is not None and below is self.master:
+            trees = ()
+        for tree in trees:
             if tree is None:
                 continue
             candidates = [s for s in tree.iter(f"{P}sp") if s.find(f".//{P}ph") is not None]
@@ -277,10 +284,9 @@ class SlideContext:
             xfrm = shape.find(f"{P}xfrm")
         if xfrm is None:
             placeholder = shape.find(f".//{P}ph")
-            source = self.placeholder_source(placeholder) if placeholder is not None else None
-            if source is not None and source is not shape:
-                return self.box(source)
-            return None
+            source = self.placeholder_source(placeholder, shape.getroottree().getroot()) \
+                if placeholder is not None else None
+            return self.box(source) if source is not None else None
         off, ext = xfrm.find(f"{A}off"), xfrm.find(f"{A}ext")
         if off is None or ext is None:
             return None
