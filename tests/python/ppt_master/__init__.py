@@ -8,3 +8,4 @@ SCRIPTS = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".
 if SCRIPTS not in sys.path:
     sys.path.insert(0, SCRIPTS)
 sys.dont_write_bytecode = True
+os.environ["PYTHONDONTWRITEBYTECODE"] = "1"

@@ -77,12 +77,15 @@ class Checker(unittest.TestCase):
         deck.write("svg_output/slide_01.svg", svg('<text x="10" y="40" font-size="9">small</text>'
                                                    '<text x="1400" y="40">off</text>', view_box="0 0 1280 720"))
         deck.write("svg_output/slide_02.svg", '<svg xmlns="http://www.w3.org/2000/svg"><text y="5">x</text></svg>')
-        code, report = self.check(deck, "--quick-generate")
+        code, report = self.check(deck, "--quick-generate", "--canonical-authoring", "--stage", "final")
         self.assertEqual(code, 0)
         warnings = [w for f in report["files"] for w in f["warnings"]]
         self.assertTrue(any("9px" in w for w in warnings))
         self.assertTrue(any("画布之外" in w for w in warnings))
         self.assertTrue(any("viewBox" in w for w in warnings))
+        _, imported = self.check(deck, "--roundtrip")
+        self.assertEqual([w for f in imported["files"] for w in f["warnings"]], [],
+                         "pages imported from a presentation are not held to the authoring rules")
 
     def test_spec_lock_is_enforced_unless_quick(self):
         deck = Deck(self)

@@ -7,7 +7,6 @@ import re
 import tempfile
 import unittest
 
-from lxml import etree
 from PIL import Image
 
 from .support import NS, PDFTOTEXT, SOFFICE, Deck, svg
@@ -226,6 +225,13 @@ class Export(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(deck.folder, "output", "deck.pptx")))
         forced = deck.export("--enable-dangerous-nonconforming-svg-export")
         self.assertEqual(forced.slide_texts(forced.slides()[1]), ["kept"])
+
+    def test_a_spec_lock_holds_the_canvas_unless_quick(self):
+        deck = Deck(self)
+        deck.write("svg_output/slide_01.svg", svg('<text x="1" y="40">wide</text>', view_box="0 0 1920 1080"))
+        deck.write("spec_lock.md", "- canvas: 1280x720\n")
+        self.assertIn("spec_lock.md", deck.export(expect=1).stderr)
+        self.assertEqual(len(deck.export("--quick-generate").slides()), 1)
 
     def test_every_part_is_typed_and_every_relationship_resolves(self):
         deck = Deck(self)

@@ -4,7 +4,6 @@ import unittest
 
 from lxml import etree
 
-from . import SCRIPTS  # noqa: F401 - puts the converter on the import path
 from svg_to_pptx.native_objects.formula_compiler import (compile_latex_to_block_omml,
                                                          compile_latex_to_inline_omml)
 from svg_to_pptx.native_objects.formula_parser import FormulaError, parse_latex_expression, to_text

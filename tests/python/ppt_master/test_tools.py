@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 from . import SCRIPTS
-from .support import NS, SOFFICE, Deck, Package, svg
+from .support import SOFFICE, Deck, Package, svg
 
 KEPT = re.compile(r"ppt/(slideMasters|slideLayouts|theme)/[^/]+\.xml$")
 

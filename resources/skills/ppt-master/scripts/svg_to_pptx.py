@@ -22,7 +22,7 @@ def main(argv=None):
     parser.add_argument("-s", "--source", help="the deck's slide folder (default: the first that holds slides)")
     parser.add_argument("--roundtrip", action="store_true", help="keep the imported file's masters and layouts")
     mode = parser.add_mutually_exclusive_group()
-    mode.add_argument("--quick-generate", action="store_true", help="the deck has no spec_lock.md")
+    mode.add_argument("--quick-generate", action="store_true", help="the deck has no spec_lock.md to hold to")
     mode.add_argument("--enable-dangerous-nonconforming-svg-export", dest="force", action="store_true",
                       help="export even what cannot become native objects (it is left out)")
     parser.add_argument("--native-charts-and-tables", action="store_true",
@@ -36,7 +36,8 @@ def main(argv=None):
         print(f"演示目录不存在: {args.deck}", file=sys.stderr)
         return 2
     settings = Settings(args.deck, os.path.abspath(args.output), args.source, args.roundtrip, args.force,
-                        args.native_charts_and_tables, args.notes, (args.primary_language or "").strip() or "zh-CN")
+                        args.native_charts_and_tables, args.notes, (args.primary_language or "").strip() or "zh-CN",
+                        args.quick_generate)
     try:
         count = export(settings)
     except ExportError as error:

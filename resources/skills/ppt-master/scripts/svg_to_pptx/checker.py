@@ -27,8 +27,11 @@ CANVAS = (1280, 720)
 
 
 class SlideReport:
-    def __init__(self, file):
+    """The findings of one slide; authoring rules apply only to pages written to the skill's rules."""
+
+    def __init__(self, file, authoring=False):
         self.file = file
+        self.authoring = authoring
         self.errors = []
         self.warnings = []
         self.counts = {"inline_formulas": 0, "block_formulas": 0, "tables": 0, "charts": 0, "pictures": 0,
@@ -38,6 +41,10 @@ class SlideReport:
 
     def add(self, blocking, message):
         (self.errors if blocking else self.warnings).append(message)
+
+    def advise(self, message):
+        if self.authoring:
+            self.warnings.append(message)
 
 
 def formula_valid(latex):
@@ -105,18 +112,18 @@ def check_text(element, style, report, canvas):
         return
     report.counts["text_boxes"] += 1
     if size < MIN_FONT_PX:
-        report.add(False, f"{where}: 字号 {size:g}px 小于 {MIN_FONT_PX}px，投影时难以看清")
+        report.advise(f"{where}: 字号 {size:g}px 小于 {MIN_FONT_PX}px，投影时难以看清")
     family = (style.get("font-family") or "").split(",")[0].strip().strip("'\"")
     if family:
         report.fonts.add(family)
     x = (sm.numbers(element.get("x")) or [0.0])[0]
     y = (sm.numbers(element.get("y")) or [0.0])[0]
     if element.get("transform") is None and (x < 0 or y < 0 or x > canvas[0] or y > canvas[1]):
-        report.add(False, f"{where}: 文字起点 ({x:g}, {y:g}) 在画布之外")
+        report.advise(f"{where}: 文字起点 ({x:g}, {y:g}) 在画布之外")
 
 
-def check_slide(path, file_label, deck_dir):
-    report = SlideReport(file_label)
+def check_slide(path, file_label, deck_dir, authoring):
+    report = SlideReport(file_label, authoring)
     try:
         root = sm.parse_file(path)
     except Exception as error:  # noqa: BLE001 - any unreadable slide is one blocking finding
@@ -127,10 +134,10 @@ def check_slide(path, file_label, deck_dir):
         return report
     canvas = canvas_of(root)
     if canvas is None:
-        report.add(False, "根元素缺少 viewBox，按 1280×720 处理")
+        report.advise("根元素缺少 viewBox，按 1280×720 处理")
         canvas = CANVAS
     elif abs(canvas[0] / canvas[1] - 16 / 9) > 0.01:
-        report.add(False, f"画布 {canvas[0]:g}×{canvas[1]:g} 不是 16:9")
+        report.advise(f"画布 {canvas[0]:g}×{canvas[1]:g} 不是 16:9")
     ids = rules.index_ids(root)
     sheet = sm.StyleSheet(root)
     for selector in sheet.unsupported:
@@ -229,7 +236,7 @@ def run(target, roundtrip=False, quick=False, canonical=False, stage=None):
     canvases = {}
     for path in slides:
         label = f"{folder_name}/{os.path.basename(path)}"
-        report = check_slide(path, label, deck_dir)
+        report = check_slide(path, label, deck_dir, canonical)
         reports.append(report)
         try:
             canvases[label] = canvas_of(sm.parse_file(path))

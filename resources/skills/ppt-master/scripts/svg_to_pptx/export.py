@@ -2,6 +2,7 @@
 
 import os
 
+from . import checker
 from . import deck as deck_rules
 from . import package as pk
 from . import rules
@@ -16,7 +17,7 @@ class ExportError(Exception):
 
 class Settings:
     def __init__(self, deck_dir, output, source_folder=None, roundtrip=False, force=False, native_objects=False,
-                 notes=None, language="zh-CN"):
+                 notes=None, language="zh-CN", quick=False):
         self.deck_dir = deck_dir
         self.output = output
         self.source_folder = source_folder
@@ -25,6 +26,7 @@ class Settings:
         self.native_objects = native_objects
         self.notes = notes
         self.language = language or "zh-CN"
+        self.quick = quick
 
 
 def blocking_findings(slides, deck_dir):
@@ -74,6 +76,8 @@ def export(settings):
             roots.append(sm.parse_file(path))
         except Exception as error:  # noqa: BLE001 - the message names the slide
             raise ExportError(f"{os.path.basename(path)}: XML 无法解析：{error}") from error
+    if not settings.force and not settings.quick and not settings.roundtrip:
+        refuse_against_lock(deck_dir, folder_name, slides, roots)
     width, height = slide_size(roots[0])
     cx, cy = base.slide_size() if base else (pk_emu(width), pk_emu(height))
     media = Media(package)
@@ -106,6 +110,15 @@ def export(settings):
     finish(package, base, slide_parts, master_part, notes_master, cx, cy, settings, slides)
     package.write(settings.output)
     return len(slide_parts)
+
+
+def refuse_against_lock(deck_dir, folder_name, slides, roots):
+    """A deck written to a spec lock is exported only when its pages keep the locked canvas."""
+    lock = checker.read_spec_lock(deck_dir)
+    canvases = {f"{folder_name}/{os.path.basename(p)}": checker.canvas_of(r) for p, r in zip(slides, roots)}
+    errors = [message for severity, message in checker.check_spec_lock(lock, [], canvases) if severity == "error"]
+    if errors:
+        raise ExportError("页面不符合 spec_lock.md：" + " | ".join(errors[:6]))
 
 
 def pk_emu(pixels):

@@ -222,9 +222,9 @@ def notes_master_xml(cx, cy):
     image_cx = page_cx * 4 // 5
     image_cy = image_cx * cy // cx
     shapes = (_placeholder(2, "Slide Image Placeholder", "sldImg", (page_cx - image_cx) // 2, 685800, image_cx,
-                           image_cy, 1)
+                           image_cy)
               + _placeholder(3, "Notes Placeholder", "body", 685800, 685800 + image_cy + 228600, page_cx - 1371600,
-                             page_cy - image_cy - 1828800, 2))
+                             page_cy - image_cy - 1828800, 1))
     return (XML_HEAD + f'<p:notesMaster xmlns:a="{NS["a"]}" xmlns:r="{NS["r"]}" xmlns:p="{NS["p"]}">'
             f'<p:cSld><p:bg><p:bgRef idx="1001"><a:schemeClr val="bg1"/></p:bgRef></p:bg><p:spTree>{_group_root()}'
             f'{shapes}</p:spTree></p:cSld>'

@@ -209,7 +209,6 @@ class SlideBuilder:
         kind, data = geometry
         fill_opacity = sm.number(style.get("fill-opacity", "1"), 1.0) * opacity
         scale = math.sqrt(abs(matrix[0] * matrix[3] - matrix[1] * matrix[2]))
-        closed = name not in ("line", "polyline")
         sx, sy, rotation, similar = sm.decompose(matrix)
         if kind in ("rect", "ellipse") and similar and abs(sx - sy) < 1e-6:
             x, y, w, h = data[:4]
@@ -232,10 +231,9 @@ class SlideBuilder:
             geometry_xml = dr.custom_geometry(segments, bounds)
             position = dr.xfrm(bounds[0], bounds[1], bounds[2] - bounds[0], bounds[3] - bounds[1])
             size = (bounds[2] - bounds[0], bounds[3] - bounds[1])
-        fill = dr.Paint.fill(self.paint, style.get("fill", "black"), fill_opacity, size, _current(style)) \
-            if closed or kind == "path" else "<a:noFill/>"
-        if kind == "path" and name in ("polyline",):
-            fill = "<a:noFill/>"
+        # SVG fills open paths and polylines as if closed; only a line has nothing to fill.
+        fill = ("<a:noFill/>" if name == "line"
+                else self.paint.fill(style.get("fill", "black"), fill_opacity, size, _current(style)))
         markers = (bool(rules.url_reference(style.get("marker-start"))), bool(rules.url_reference(style.get("marker-end"))))
         line = dr.outline(self.paint, style, opacity, scale, size, markers)
         if fill == "<a:noFill/>" and "<a:noFill/>" in line and 'w="' not in line:
