@@ -12,11 +12,11 @@ usage: total_md_split.py <deck>
 import os
 import re
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from svg_to_pptx import deck as deck_rules  # noqa: E402
+from svg_to_pptx.files import write_text_atomically  # noqa: E402
 
 HEADING = re.compile(r"^#{1,3}\s+(.+?)\s*$")
 BY_NAME = re.compile(r"^([A-Za-z][\w-]*?_\d+)(?:\.svg)?\b", re.I)
@@ -51,13 +51,6 @@ def sections(text, stems):
     return {key: "\n".join(lines).strip() + "\n" for key, lines in out.items() if "\n".join(lines).strip()}
 
 
-def write(path, text):
-    handle, temporary = tempfile.mkstemp(prefix=".notes-", suffix=".md", dir=os.path.dirname(path))
-    with os.fdopen(handle, "w", encoding="utf-8") as stream:
-        stream.write(text)
-    os.replace(temporary, path)
-
-
 def main(argv=None):
     argv = sys.argv[1:] if argv is None else argv
     if len(argv) != 1:
@@ -78,7 +71,7 @@ def main(argv=None):
         stems[stem.lower()] = stem
     found = sections(text, stems)
     for stem, body in found.items():
-        write(os.path.join(deck_dir, "notes", stem + ".md"), body)
+        write_text_atomically(os.path.join(deck_dir, "notes", stem + ".md"), body)
     print(f"已拆分 {len(found)} 页讲稿")
     return 0
 

@@ -13,11 +13,11 @@ The report is one JSON object:
 import json
 import os
 import re
-import tempfile
 
 from . import deck as deck_rules
 from . import rules
 from . import svgmodel as sm
+from .files import write_text_atomically
 from .native_objects import charts, tables
 from .native_objects.formula_compiler import compile_latex_to_inline_omml
 from .native_objects.formula_parser import FormulaError
@@ -264,14 +264,4 @@ def run(target, roundtrip=False, quick=False, canonical=False, stage=None):
 
 
 def write_report(report, path):
-    folder = os.path.dirname(os.path.abspath(path))
-    os.makedirs(folder, exist_ok=True)
-    handle, temporary = tempfile.mkstemp(prefix=".report-", suffix=".json", dir=folder)
-    try:
-        with os.fdopen(handle, "w", encoding="utf-8") as stream:
-            json.dump(report, stream, ensure_ascii=False, indent=2)
-        os.replace(temporary, path)
-    except BaseException:
-        if os.path.exists(temporary):
-            os.unlink(temporary)
-        raise
+    write_text_atomically(path, json.dumps(report, ensure_ascii=False, indent=2))

@@ -132,6 +132,12 @@ def colour(text, current="000000"):
     return None
 
 
+def hex_colour(value, default):
+    """RRGGBB of a colour written in a payload, or the default when it is not one."""
+    found = colour(str(value)) if value is not None else None
+    return found[0] if found else default
+
+
 # ---------------------------------------------------------------------------------------------------------------
 # Transforms: affine matrices as (a, b, c, d, e, f), mapping (x, y) to (a x + c y + e, b x + d y + f)
 

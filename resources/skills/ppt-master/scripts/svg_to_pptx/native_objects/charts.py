@@ -12,17 +12,11 @@ import zipfile
 from xml.sax.saxutils import escape, quoteattr
 
 from ..package import NS, relative_target
+from ..svgmodel import hex_colour
 
 EMU = 9525
 KINDS = {"column", "bar", "line", "area", "pie", "doughnut"}
 PALETTE = ["2F6FB2", "E07A3F", "3FA37A", "8A5CC2", "D4A531", "C8465A", "4BA3C3", "7A8794"]
-
-
-def hex_colour(value, default):
-    value = str(value or "").strip().lstrip("#")
-    if len(value) == 3:
-        value = "".join(c * 2 for c in value)
-    return value.upper() if len(value) == 6 and all(c in "0123456789abcdefABCDEF" for c in value) else default
 
 
 def validate(payload):

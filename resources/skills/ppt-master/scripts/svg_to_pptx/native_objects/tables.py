@@ -8,14 +8,9 @@ a header, default true), `column_widths` (pixels, scaled to the box), `font_size
 
 from xml.sax.saxutils import escape, quoteattr
 
+from ..svgmodel import hex_colour
+
 EMU = 9525
-
-
-def hex_colour(value, default):
-    value = str(value or "").strip().lstrip("#")
-    if len(value) == 3:
-        value = "".join(c * 2 for c in value)
-    return value.upper() if len(value) == 6 and all(c in "0123456789abcdefABCDEF" for c in value) else default
 
 
 def cell_text(value):
