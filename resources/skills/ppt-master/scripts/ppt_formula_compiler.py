@@ -24,6 +24,7 @@ MAX_DEPTH = 64
 
 parse_latex_expression = None
 validate_inline = None
+parser_knows = None
 
 GREEK_NAMES = [
     "alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota", "kappa", "lambda", "mu", "nu",
@@ -118,7 +119,7 @@ def accepted(latex):
 def known_commands(latex):
     """Whether every command in the text is one that math uses; "C:\\Users" is a path, not a formula."""
     for name in re.findall(r"\\([A-Za-z]+)", latex):
-        if name not in SYMBOLS and name not in FORMATTING:
+        if name not in SYMBOLS and name not in FORMATTING and not (parser_knows and parser_knows(name)):
             return False
     return True
 
@@ -653,14 +654,15 @@ def slide_files(target, names):
 
 
 def load_tool(folder):
-    global parse_latex_expression, validate_inline
+    global parse_latex_expression, validate_inline, parser_knows
     if folder and os.path.isdir(folder):
         sys.path.insert(0, folder)
     try:
+        from svg_to_pptx.native_objects.formula_parser import known_command
         from svg_to_pptx.native_objects.formula_parser import parse_latex_expression as parser
-        parse_latex_expression = parser
+        parse_latex_expression, parser_knows = parser, known_command
     except Exception:  # noqa: BLE001 - the tool is optional
-        parse_latex_expression = None
+        parse_latex_expression = parser_knows = None
     try:
         from svg_to_pptx.native_objects.formula_compiler import compile_latex_to_inline_omml as compiler
         validate_inline = compiler

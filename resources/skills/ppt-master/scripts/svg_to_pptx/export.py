@@ -54,6 +54,21 @@ def slide_size(root):
 
 
 def export(settings):
+    """Writes the deck's visible slides to settings.output and returns how many there are."""
+    deck_dir, folder_name, slides, roots = load_slides(settings)
+    if not settings.force and not settings.quick and not settings.roundtrip:
+        refuse_against_lock(deck_dir, folder_name, slides, roots)
+    base = roundtrip_base(deck_dir) if settings.roundtrip else None
+    deck = DeckWriter(settings, deck_dir, base, slide_size(roots[0]))
+    for number, (path, root) in enumerate(zip(slides, roots), start=1):
+        deck.add_slide(number, path, root)
+    finish(deck)
+    deck.package.write(settings.output)
+    return len(deck.slide_parts)
+
+
+def load_slides(settings):
+    """The deck folder, slide folder name, slide paths and parsed slides; refuses what cannot be carried."""
     deck_dir, folder_name, slides = deck_rules.resolve(settings.deck_dir, settings.source_folder,
                                                        settings.roundtrip or None)
     if not slides:
@@ -62,54 +77,63 @@ def export(settings):
         findings = blocking_findings(slides, deck_dir)
         if findings:
             raise ExportError("SVG 含无法转为原生对象的内容（%d 处）：%s" % (len(findings), " | ".join(findings[:6])))
-    package = pk.Package()
-    base = None
-    if settings.roundtrip:
-        source = deck_rules.roundtrip_source(deck_dir)
-        if source:
-            manifest = next((p for p in (os.path.join(deck_dir, "analysis", "roundtrip_manifest.json"),
-                                         os.path.join(deck_dir, "roundtrip_manifest.json")) if os.path.isfile(p)), None)
-            base = RoundtripBase(source, manifest)
     roots = []
     for path in slides:
         try:
             roots.append(sm.parse_file(path))
         except Exception as error:  # noqa: BLE001 - the message names the slide
             raise ExportError(f"{os.path.basename(path)}: XML 无法解析：{error}") from error
-    if not settings.force and not settings.quick and not settings.roundtrip:
-        refuse_against_lock(deck_dir, folder_name, slides, roots)
-    width, height = slide_size(roots[0])
-    cx, cy = base.slide_size() if base else (pk_emu(width), pk_emu(height))
-    media = Media(package)
-    options = Options(settings.native_objects, settings.language, bool(base), deck_dir)
-    if base:
-        base.copy_into(package)
-        master_part = None
-        notes_master = base.notes_master()
-    else:
-        master_part, notes_master = fresh_masters(package, cx, cy, settings.language)
-    want_notes = settings.notes is not False
-    slide_parts = []
-    for number, (path, root) in enumerate(zip(slides, roots), start=1):
+    return deck_dir, folder_name, slides, roots
+
+
+def roundtrip_base(deck_dir):
+    source = deck_rules.roundtrip_source(deck_dir)
+    if not source:
+        return None
+    manifest = next((p for p in (os.path.join(deck_dir, "analysis", "roundtrip_manifest.json"),
+                                 os.path.join(deck_dir, "roundtrip_manifest.json")) if os.path.isfile(p)), None)
+    return RoundtripBase(source, manifest)
+
+
+class DeckWriter:
+    """The package being filled: masters (fresh or kept), then one slide and its notes at a time."""
+
+    def __init__(self, settings, deck_dir, base, size):
+        self.settings = settings
+        self.deck_dir = deck_dir
+        self.base = base
+        self.package = pk.Package()
+        self.cx, self.cy = base.slide_size() if base else (pk_emu(size[0]), pk_emu(size[1]))
+        self.media = Media(self.package)
+        self.options = Options(settings.native_objects, settings.language, bool(base), deck_dir)
+        if base:
+            base.copy_into(self.package)
+            self.master_part, self.notes_master = None, base.notes_master()
+        else:
+            self.master_part, self.notes_master = fresh_masters(self.package, self.cx, self.cy, settings.language)
+        self.slide_parts = []
+
+    def add_slide(self, number, path, root):
         part = f"ppt/slides/slide{number}.xml"
-        builder = SlideBuilder(path, root, part, package, media, options)
-        shapes = builder.build()
-        package.add(part, slide_xml(shapes), pk.CONTENT_TYPES["slide"])
-        layout = base.layout_for(os.path.basename(path)) if base else "ppt/slideLayouts/slideLayout1.xml"
-        package.relate(part, "slideLayout", pk.relative_target(part, layout))
-        notes = deck_rules.notes_for(deck_dir, path, number) if want_notes else []
-        if notes:
-            if notes_master is None:
-                notes_master = add_notes_master(package, cx, cy, settings.language)
-            notes_part = f"ppt/notesSlides/notesSlide{number}.xml"
-            package.add(notes_part, pk.notes_slide_xml(notes, settings.language), pk.CONTENT_TYPES["notesSlide"])
-            package.relate(notes_part, "notesMaster", pk.relative_target(notes_part, notes_master))
-            package.relate(notes_part, "slide", pk.relative_target(notes_part, part))
-            package.relate(part, "notesSlide", pk.relative_target(part, notes_part))
-        slide_parts.append(part)
-    finish(package, base, slide_parts, master_part, notes_master, cx, cy, settings, slides)
-    package.write(settings.output)
-    return len(slide_parts)
+        shapes = SlideBuilder(path, root, part, self.package, self.media, self.options).build()
+        self.package.add(part, slide_xml(shapes), pk.CONTENT_TYPES["slide"])
+        layout = self.base.layout_for(os.path.basename(path)) if self.base else "ppt/slideLayouts/slideLayout1.xml"
+        self.package.relate(part, "slideLayout", pk.relative_target(part, layout))
+        if self.settings.notes is not False:
+            self.add_notes(number, part, deck_rules.notes_for(self.deck_dir, path, number))
+        self.slide_parts.append(part)
+
+    def add_notes(self, number, part, notes):
+        if not notes:
+            return
+        if self.notes_master is None:
+            self.notes_master = add_notes_master(self.package, self.cx, self.cy, self.settings.language)
+        notes_part = f"ppt/notesSlides/notesSlide{number}.xml"
+        language = self.settings.language
+        self.package.add(notes_part, pk.notes_slide_xml(notes, language), pk.CONTENT_TYPES["notesSlide"])
+        self.package.relate(notes_part, "notesMaster", pk.relative_target(notes_part, self.notes_master))
+        self.package.relate(notes_part, "slide", pk.relative_target(notes_part, part))
+        self.package.relate(part, "notesSlide", pk.relative_target(part, notes_part))
 
 
 def refuse_against_lock(deck_dir, folder_name, slides, roots):
@@ -157,45 +181,57 @@ def add_notes_master(package, cx, cy, language):
     return part
 
 
-def finish(package, base, slide_parts, master_part, notes_master, cx, cy, settings, slides):
-    presentation = "ppt/presentation.xml"
-    package.relate("", "officeDocument", presentation)
+PRESENTATION = "ppt/presentation.xml"
+
+
+def finish(deck):
+    """The package-level parts: document properties and the presentation part with its relationships."""
+    package, settings = deck.package, deck.settings
+    package.relate("", "officeDocument", PRESENTATION)
     package.relate("", "core", "docProps/core.xml")
     package.relate("", "extended", "docProps/app.xml")
     title = os.path.splitext(os.path.basename(settings.output))[0]
     package.add("docProps/core.xml", pk.core_xml(title, settings.language), pk.CONTENT_TYPES["core"])
-    package.add("docProps/app.xml", pk.app_xml(len(slide_parts)), pk.CONTENT_TYPES["extended"])
-    if base:
-        rids = {}
+    package.add("docProps/app.xml", pk.app_xml(len(deck.slide_parts)), pk.CONTENT_TYPES["extended"])
+    if deck.base:
+        present_on_kept_masters(deck)
+    else:
+        present_on_fresh_masters(deck)
 
-        def rid_of(kind, target):
-            key = (kind, target)
-            if key not in rids:
-                rids[key] = package.relate(presentation, kind, target)
-            return rids[key]
 
-        for kind, target in base.kept_presentation_rels():
-            rid_of(kind, target)
-        if notes_master and not base.notes_master():
-            rid_of(pk.REL_TYPES["notesMaster"], pk.relative_target(presentation, notes_master))
-        slide_rids = [package.relate(presentation, "slide", pk.relative_target(presentation, p)) for p in slide_parts]
-        xml = base.presentation_xml(slide_rids, rid_of)
-        if notes_master and not base.notes_master():
-            xml = insert_notes_master(xml, rid_of(pk.REL_TYPES["notesMaster"],
-                                                  pk.relative_target(presentation, notes_master)))
-        package.add(presentation, xml, pk.CONTENT_TYPES["presentation"])
-        return
-    master_rid = package.relate(presentation, "slideMaster", pk.relative_target(presentation, master_part))
-    slide_rids = [package.relate(presentation, "slide", pk.relative_target(presentation, p)) for p in slide_parts]
-    package.relate(presentation, "theme", "theme/theme1.xml")
-    notes_rid = package.relate(presentation, "notesMaster", pk.relative_target(presentation, notes_master)) \
-        if notes_master else None
+def present_on_kept_masters(deck):
+    """The source's presentation part, its own relationships kept, with the new slides."""
+    package, base, notes_master = deck.package, deck.base, deck.notes_master
+    rids = {}
+
+    def rid_of(kind, target):
+        if (kind, target) not in rids:
+            rids[(kind, target)] = package.relate(PRESENTATION, kind, target)
+        return rids[(kind, target)]
+
+    for kind, target in base.kept_presentation_rels():
+        rid_of(kind, target)
+    slide_rids = [package.relate(PRESENTATION, "slide", pk.relative_target(PRESENTATION, p)) for p in deck.slide_parts]
+    xml = base.presentation_xml(slide_rids, rid_of)
+    if notes_master and not base.notes_master():
+        xml = insert_notes_master(xml, rid_of(pk.REL_TYPES["notesMaster"],
+                                              pk.relative_target(PRESENTATION, notes_master)))
+    package.add(PRESENTATION, xml, pk.CONTENT_TYPES["presentation"])
+
+
+def present_on_fresh_masters(deck):
+    package = deck.package
+    master_rid = package.relate(PRESENTATION, "slideMaster", pk.relative_target(PRESENTATION, deck.master_part))
+    slide_rids = [package.relate(PRESENTATION, "slide", pk.relative_target(PRESENTATION, p)) for p in deck.slide_parts]
+    package.relate(PRESENTATION, "theme", "theme/theme1.xml")
+    notes_rid = (package.relate(PRESENTATION, "notesMaster", pk.relative_target(PRESENTATION, deck.notes_master))
+                 if deck.notes_master else None)
     for kind, name, content in (("presProps", "presProps.xml", pk.PRES_PROPS),
                                 ("viewProps", "viewProps.xml", pk.VIEW_PROPS),
                                 ("tableStyles", "tableStyles.xml", pk.TABLE_STYLES)):
         package.add("ppt/" + name, content, pk.CONTENT_TYPES[kind])
-        package.relate(presentation, kind, name)
-    package.add(presentation, pk.presentation_xml(slide_rids, master_rid, notes_rid, cx, cy),
+        package.relate(PRESENTATION, kind, name)
+    package.add(PRESENTATION, pk.presentation_xml(slide_rids, master_rid, notes_rid, deck.cx, deck.cy),
                 pk.CONTENT_TYPES["presentation"])
 
 

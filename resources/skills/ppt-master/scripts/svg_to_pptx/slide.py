@@ -303,46 +303,10 @@ class SlideBuilder:
         anchor, x, lines = group
         if not any(run for line in lines for run in line["runs"] if run[1].strip() or run[0] == "formula"):
             return
-        sx, sy, rotation, similar = sm.decompose(matrix)
+        _, _, rotation, similar = sm.decompose(matrix)
         scale = math.sqrt(abs(matrix[0] * matrix[3] - matrix[1] * matrix[2])) or 1.0
-        first = lines[0]
-        first_size = max((run[2]["size"] for run in first["runs"]), default=16.0)
-        widths = [sum(self.run_width(run) for run in line["runs"]) for line in lines]
-        width = max(widths) * 1.08 + first_size * 0.3
-        top = first["y"] - first_size * 0.93
-        bottom = lines[-1]["y"] + max((run[2]["size"] for run in lines[-1]["runs"]), default=16.0) * 0.32
-        height = max(bottom - top, first_size * 1.2)
-        left = {"start": x, "middle": x - width / 2, "end": x - width}[anchor]
-        centre = sm.apply(matrix, left + width / 2, top + height / 2)
-        box = (centre[0] - width * scale / 2, centre[1] - height * scale / 2, width * scale, height * scale)
-        paragraphs = []
-        fallback = []
-        has_formula = False
-        previous_y = None
-        for line in lines:
-            size = max((run[2]["size"] for run in line["runs"]), default=16.0)
-            pitch = (line["y"] - previous_y) if previous_y is not None else None
-            previous_y = line["y"]
-            spacing = (f'<a:lnSpc><a:spcPts val="{int(round(pitch * scale * 75))}"/></a:lnSpc>' if pitch and pitch > 0
-                       else '<a:lnSpc><a:spcPct val="100000"/></a:lnSpc>')
-            algn = {"start": "l", "middle": "ctr", "end": "r"}[anchor]
-            head = f'<a:pPr algn="{algn}">{spacing}<a:buNone/></a:pPr>'
-            native, plain = [], []
-            for kind, value, run_style in line["runs"]:
-                if kind == "formula":
-                    omml = self.inline_formula(value, run_style, scale, opacity)
-                    if omml:
-                        has_formula = True
-                        native.append(f"<a14:m>{omml}</a14:m>")
-                        plain.append(self.run_xml(run_style["preview"], run_style, scale, opacity))
-                        continue
-                    value = run_style["preview"]
-                run = self.run_xml(value, run_style, scale, opacity)
-                native.append(run)
-                plain.append(run)
-            end = f'<a:endParaRPr lang={attr(self.options.language)} sz="{int(round(size * scale * 75))}"/>'
-            paragraphs.append(f"<a:p>{head}{''.join(native)}{end}</a:p>")
-            fallback.append(f"<a:p>{head}{''.join(plain)}{end}</a:p>")
+        box = self.text_frame(anchor, x, lines, matrix, scale)
+        native, plain, has_formula = self.paragraphs(anchor, lines, scale, opacity)
         shape_id = self.new_id()
         label = node.get("id") or f"TextBox {shape_id}"
         effect_xml = dr.shadow(effect, scale) if effect else ""
@@ -351,13 +315,55 @@ class SlideBuilder:
             return (f'<p:sp><p:nvSpPr><p:cNvPr id="{shape_id}" name={attr(label)}/><p:cNvSpPr txBox="1"/><p:nvPr/>'
                     f'</p:nvSpPr><p:spPr>{dr.xfrm(*box, rotation=rotation if similar else 0.0)}{dr.preset("rect")}'
                     f'<a:noFill/>{effect_xml}</p:spPr><p:txBody><a:bodyPr wrap="none" lIns="0" tIns="0" rIns="0" '
-                    f'bIns="0" rtlCol="0" anchor="t"><a:noAutofit/></a:bodyPr><a:lstStyle/>{"".join(content)}'
+                    f'bIns="0" rtlCol="0" anchor="t"><a:noAutofit/></a:bodyPr><a:lstStyle/>{content}'
                     '</p:txBody></p:sp>')
 
-        if has_formula:
-            self.shapes.append(alternate(body(paragraphs), body(fallback)))
-        else:
-            self.shapes.append(body(paragraphs))
+        self.shapes.append(alternate(body(native), body(plain)) if has_formula else body(native))
+
+    def text_frame(self, anchor, x, lines, matrix, scale):
+        """The text box around the lines: from the first line's ascent to the last line's descent, as wide as the
+        widest line; the box does not wrap, so its width only places the anchor."""
+        def size_of(line):
+            return max((run[2]["size"] for run in line["runs"]), default=16.0)
+
+        first_size = size_of(lines[0])
+        width = max(sum(self.run_width(run) for run in line["runs"]) for line in lines) * 1.08 + first_size * 0.3
+        top = lines[0]["y"] - first_size * 0.93
+        height = max(lines[-1]["y"] + size_of(lines[-1]) * 0.32 - top, first_size * 1.2)
+        left = {"start": x, "middle": x - width / 2, "end": x - width}[anchor]
+        centre = sm.apply(matrix, left + width / 2, top + height / 2)
+        return centre[0] - width * scale / 2, centre[1] - height * scale / 2, width * scale, height * scale
+
+    def paragraphs(self, anchor, lines, scale, opacity):
+        """The paragraphs with equations, the same with the formulas' previews, and whether any equation was made.
+
+        Each line's spacing is the distance from the previous baseline, so the lines keep their SVG positions."""
+        native, plain = [], []
+        has_formula = False
+        previous_y = None
+        algn = {"start": "l", "middle": "ctr", "end": "r"}[anchor]
+        for line in lines:
+            size = max((run[2]["size"] for run in line["runs"]), default=16.0)
+            pitch = (line["y"] - previous_y) if previous_y is not None else None
+            previous_y = line["y"]
+            spacing = (f'<a:lnSpc><a:spcPts val="{int(round(pitch * scale * 75))}"/></a:lnSpc>' if pitch and pitch > 0
+                       else '<a:lnSpc><a:spcPct val="100000"/></a:lnSpc>')
+            head = f'<a:pPr algn="{algn}">{spacing}<a:buNone/></a:pPr>'
+            end = f'<a:endParaRPr lang={attr(self.options.language)} sz="{int(round(size * scale * 75))}"/>'
+            with_math, without = [], []
+            for kind, value, run_style in line["runs"]:
+                omml = self.inline_formula(value, run_style, scale, opacity) if kind == "formula" else None
+                if omml:
+                    has_formula = True
+                    with_math.append(f"<a14:m>{omml}</a14:m>")
+                    without.append(self.run_xml(run_style["preview"], run_style, scale, opacity))
+                    continue
+                run = self.run_xml(run_style["preview"] if kind == "formula" else value, run_style, scale, opacity)
+                with_math.append(run)
+                without.append(run)
+            native.append(f"<a:p>{head}{''.join(with_math)}{end}</a:p>")
+            plain.append(f"<a:p>{head}{''.join(without)}{end}</a:p>")
+        return "".join(native), "".join(plain), has_formula
 
     def run_width(self, run):
         kind, value, style = run
