@@ -421,73 +421,63 @@ class SlideContext:
         return None
 
     def text(self, body, shape, placeholder, box, transform, layer):
+        """One SVG <text> per paragraph, each on its own baseline, so that every line stays editable."""
         x, y, w, h = box
-        body_properties = body.find(f"{A}bodyPr")
-        inset_left = px((body_properties.get("lIns") if body_properties is not None else None) or 91440)
-        inset_top = px((body_properties.get("tIns") if body_properties is not None else None) or 45720)
-        inset_right = px((body_properties.get("rIns") if body_properties is not None else None) or 91440)
-        lines = []
-        paragraph_properties = [p.find(f"{A}pPr") for p in body.findall(f"{A}p")]
+        properties = body.find(f"{A}bodyPr")
+        inset = lambda key, default: px((properties.get(key) if properties is not None else None) or default)  # noqa: E731
+        left, top, right = inset("lIns", 91440), inset("tIns", 45720), inset("rIns", 91440)
+        paragraphs = self.paragraphs(body, placeholder)
+        if not any(r[0].strip() for line in paragraphs for r in line[2]):
+            return ""
+        total = sum(line[4] for line in paragraphs)
+        anchor = properties.get("anchor") if properties is not None else None
+        baseline = {"ctr": y + max(0.0, (h - total) / 2), "b": y + max(0.0, h - total - top)}.get(anchor, y + top)
+        out = []
+        for number, (align, level, runs, size_pt, pitch) in enumerate(paragraphs):
+            size = size_pt * 96 / 72
+            baseline += pitch if number else size
+            if not any(r[0].strip() for r in runs):
+                continue
+            position = {"ctr": ("middle", x + w / 2), "r": ("end", x + w - right)}.get(
+                align, ("start", x + left + (level - 1) * 36))
+            out.append(self.line(runs, placeholder, level, position, baseline, size, transform, layer))
+        return "\n".join(out)
+
+    def paragraphs(self, body, placeholder):
+        """(alignment, level, runs, size in points, pitch in pixels) of every paragraph of a text body."""
+        kind = placeholder.get("type", "body") if placeholder is not None else None
+        default_size = int(self.inherited(placeholder, 1, "sz") or DEFAULT_SIZES.get(kind, 18) * 100) / 100
+        out = []
         for paragraph in body.findall(f"{A}p"):
             properties = paragraph.find(f"{A}pPr")
             level = int(properties.get("lvl", "0")) + 1 if properties is not None else 1
             align = (properties.get("algn") if properties is not None else None) or self.inherited(
                 placeholder, level, "algn") or "l"
-            runs = []
-            for run in paragraph:
-                name = etree.QName(run).localname
-                if name not in ("r", "fld"):
-                    if name == "br":
-                        runs.append(("\n", None))
-                    continue
-                runs.append(("".join(t.text or "" for t in run.iter(f"{A}t")), run.find(f"{A}rPr")))
-            lines.append((align, level, runs, paragraph.find(f"{A}endParaRPr")))
-        if not any(r[0].strip() for line in lines for r in line[2]):
-            return ""
-        kind = placeholder.get("type", "body") if placeholder is not None else None
-        default_size = int(self.inherited(placeholder, 1, "sz") or DEFAULT_SIZES.get(kind, 18) * 100) / 100
-        out = []
-        baseline = y + inset_top
-        anchor_value = body_properties.get("anchor") if body_properties is not None else None
-        spans = []
-        total_height = 0.0
-        for align, level, runs, end in lines:
+            runs = [("".join(t.text or "" for t in run.iter(f"{A}t")), run.find(f"{A}rPr"))
+                    for run in paragraph if etree.QName(run).localname in ("r", "fld")]
             sizes = [int(r.get("sz")) / 100 for _, r in runs if r is not None and r.get("sz")]
             level_size = self.inherited(placeholder, level, "sz")
             size_pt = max(sizes) if sizes else (int(level_size) / 100 if level_size else default_size)
+            end = paragraph.find(f"{A}endParaRPr")
             if end is not None and end.get("sz") and not runs:
                 size_pt = int(end.get("sz")) / 100
-            pitch = line_pitch(paragraph_properties[len(spans)], size_pt * 96 / 72)
-            total_height += pitch
-            spans.append((align, level, runs, size_pt, pitch))
-        if anchor_value == "ctr":
-            baseline = y + max(0.0, (h - total_height) / 2)
-        elif anchor_value == "b":
-            baseline = y + max(0.0, h - total_height - inset_top)
-        for align, level, runs, size_pt, pitch in spans:
-            size = size_pt * 96 / 72
-            baseline += pitch if out else size * 1.0
-            if not any(r[0].strip() for r in runs):
-                out.append(None)
-                continue
-            indent = (level - 1) * 36
-            anchor, tx = {"ctr": ("middle", x + w / 2), "r": ("end", x + w - inset_right)}.get(
-                align, ("start", x + inset_left + indent))
-            pieces = []
-            for value, properties in runs:
-                if value == "\n":
-                    continue
-                attributes = self.run_attributes(properties, placeholder, level)
-                pieces.append(f"<tspan{attributes}>{escape(value)}</tspan>" if attributes else escape(value))
-            base_colour = self.inherited(placeholder, level, "colour") or colour_of(
-                self.theme_text_colour(), self.theme) or ("#000000", 1.0)
-            font = self.inherited(placeholder, level, "font") or self.theme_font(placeholder)
-            font = self.theme.major if font == "+mj-lt" else self.theme.minor if font in (None, "+mn-lt") else font
-            out.append(f'<text xml:space="preserve" x="{fmt(tx)}" y="{fmt(baseline)}" font-size="{fmt(size)}" '
-                       f'font-family={quoteattr(font + ", sans-serif")} text-anchor="{anchor}"'
-                       f'{paint(base_colour, "fill")}{self.bold_default(placeholder, level)}{transform}'
-                       f'{self.placeholder_marker(placeholder)}{self.marker(layer)}>{"".join(pieces)}</text>')
-        return "\n".join(item for item in out if item)
+            out.append((align, level, runs, size_pt, line_pitch(properties, size_pt * 96 / 72)))
+        return out
+
+    def line(self, runs, placeholder, level, position, baseline, size, transform, layer):
+        anchor, x = position
+        pieces = []
+        for value, properties in runs:
+            attributes = self.run_attributes(properties, placeholder, level)
+            pieces.append(f"<tspan{attributes}>{escape(value)}</tspan>" if attributes else escape(value))
+        colour = self.inherited(placeholder, level, "colour") or colour_of(
+            self.theme_text_colour(), self.theme) or ("#000000", 1.0)
+        font = self.inherited(placeholder, level, "font") or self.theme_font(placeholder)
+        font = self.theme.major if font == "+mj-lt" else self.theme.minor if font in (None, "+mn-lt") else font
+        return (f'<text xml:space="preserve" x="{fmt(x)}" y="{fmt(baseline)}" font-size="{fmt(size)}" '
+                f'font-family={quoteattr(font + ", sans-serif")} text-anchor="{anchor}"'
+                f'{paint(colour, "fill")}{self.bold_default(placeholder, level)}{transform}'
+                f'{self.placeholder_marker(placeholder)}{self.marker(layer)}>{"".join(pieces)}</text>')
 
     def theme_text_colour(self):
         element = etree.Element(f"{A}solidFill")
