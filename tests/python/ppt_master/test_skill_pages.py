@@ -3,7 +3,10 @@
 import json
 import os
 import re
+import shutil
+import subprocess
 import tempfile
+import time
 import unittest
 
 from lxml import etree
@@ -98,6 +101,25 @@ class SkillPages(unittest.TestCase):
                     continue
                 with self.subTest(page=os.path.basename(path), line=line):
                     self.assertIn(line, pdf)
+
+
+@unittest.skipUnless(shutil.which("rsvg-convert"), "rsvg-convert is the yardstick")
+class Speed(unittest.TestCase):
+    def test_exporting_thirty_pages_takes_less_than_rendering_them(self):
+        deck = Deck(self)
+        sources = pages()
+        for number in range(30):
+            with open(sources[number % len(sources)], encoding="utf-8") as stream:
+                deck.write("svg_output/slide_%02d.svg" % (number + 1), stream.read())
+        started = time.monotonic()
+        deck.export("--native-charts-and-tables")
+        exporting = time.monotonic() - started
+        started = time.monotonic()
+        for name in sorted(os.listdir(os.path.join(deck.folder, "svg_output"))):
+            subprocess.run(["rsvg-convert", "-w", "1280", "-o", os.path.join(deck.folder, "page.png"),
+                            os.path.join(deck.folder, "svg_output", name)], check=True, capture_output=True)
+        rendering = time.monotonic() - started
+        self.assertLess(exporting, rendering)
 
 
 if __name__ == "__main__":
