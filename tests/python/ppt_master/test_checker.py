@@ -36,6 +36,7 @@ class Checker(unittest.TestCase):
 
     def test_unsupported_markup_is_blocking_and_named(self):
         deck = Deck(self)
+        deck.write("images/broken.png", "not a picture")
         deck.write("slides/p1.svg", svg("""
           <defs><filter id="glow"><feGaussianBlur stdDeviation="3"/></filter>
             <filter id="drop"><feDropShadow dx="2" dy="2"/></filter>
@@ -53,6 +54,7 @@ class Checker(unittest.TestCase):
           <image href="data:image/jpg;base64,AAAA" width="5" height="5"/>
           <image href="../images/missing.png" width="5" height="5"/>
           <image href="pic.webp" width="5" height="5"/>
+          <image href="../images/broken.png" width="5" height="5"/>
           <g clip-path="url(#c)"><rect width="4" height="4"/></g>
           <g data-pptx-replace-with="formula" data-pptx-bounds="1 1 9 9"><metadata>{"latex": "\\\\frac{a}"}</metadata></g>
           <g data-pptx-replace-with="chart" data-pptx-native-authority="json"><metadata>{"type": "radar"}</metadata></g>
@@ -64,7 +66,7 @@ class Checker(unittest.TestCase):
         self.assertEqual(report["files"][0]["file"], "slides/p1.svg")
         expected = ["<foreignObject>", 'rect id="a"', 'rect id="b"', 'rect id="c"', 'rect id="d"',
                     "dominant-baseline", "逐字 x", "<textPath>", "远程图片", "image/jpg", "找不到图片文件", "WebP",
-                    "clip-path 只能用于", "块级公式的 LaTeX", "chart 数据无法生成原生图表"]
+                    "clip-path 只能用于", "图片文件损坏", "块级公式的 LaTeX", "chart 数据无法生成原生图表"]
         for fragment in expected:
             with self.subTest(fragment=fragment):
                 self.assertTrue(any(fragment in e for e in errors), fragment)

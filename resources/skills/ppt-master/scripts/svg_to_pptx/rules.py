@@ -5,6 +5,7 @@ has a blocking one (unless told to go on regardless), so the two always agree on
 """
 
 import base64
+import io
 import json
 import os
 import re
@@ -139,6 +140,15 @@ def picture_source(reference, slide_path, deck_dir):
     return "error", f"找不到图片文件 {reference}"
 
 
+def readable_picture(kind, payload):
+    from PIL import Image
+    try:
+        with Image.open(payload if kind == "file" else io.BytesIO(payload[1])) as image:
+            return (image.format or "").lower() in ("png", "jpeg", "gif")
+    except Exception:  # noqa: BLE001 - whatever Pillow cannot open is not a picture
+        return False
+
+
 def _per_glyph(value):
     return len(sm.numbers(value)) > 1
 
@@ -202,6 +212,8 @@ def element_findings(element, ids, slide_path, deck_dir):
         kind, payload = picture_source(sm.href(element), slide_path, deck_dir)
         if kind == "error":
             out.append(Finding(True, describe(element), payload))
+        elif not readable_picture(kind, payload):
+            out.append(Finding(True, describe(element), "图片文件损坏或不是 PNG、JPEG、GIF"))
     if name == "use":
         reference = sm.href(element).lstrip("#")
         if reference not in ids:

@@ -493,26 +493,10 @@ class SlideBuilder:
     # -- pictures ------------------------------------------------------------------------------------------------
 
     def picture(self, node, style, matrix, opacity, effect):
-        kind, payload = rules.picture_source(sm.href(node), self.path, self.options.deck_dir)
-        if kind == "error":
+        loaded = load_picture(sm.href(node), self.path, self.options.deck_dir)
+        if loaded is None:
             return
-        if kind == "file":
-            with open(payload, "rb") as stream:
-                data = stream.read()
-            extension = payload.rsplit(".", 1)[-1].lower()
-            image_kind = rules.PICTURE_TYPES.get(extension)
-        else:
-            image_kind, data = payload
-        try:
-            from PIL import Image
-            with Image.open(io.BytesIO(data)) as image:
-                natural = image.size
-                detected = (image.format or "").lower()
-        except Exception:  # noqa: BLE001 - any unreadable picture is left out of the slide
-            return
-        image_kind = {"jpeg": "jpeg", "png": "png", "gif": "gif"}.get(detected, image_kind)
-        if image_kind not in ("png", "jpeg", "gif"):
-            return
+        data, image_kind, natural = loaded
         x, y = sm.length(node.get("x")), sm.length(node.get("y"))
         w = sm.length(node.get("width"), natural[0])
         h = sm.length(node.get("height"), natural[1])
@@ -521,10 +505,9 @@ class SlideBuilder:
         placed, crop = fit_picture(natural, (x, y, w, h), node.get("preserveAspectRatio", "xMidYMid meet"))
         geometry = dr.preset("rect")
         clip = self.ids.get(rules.url_reference(style.get("clip-path")) or "")
-        if clip is not None:
-            clipped = self.clip_box(clip)
-            if clipped:
-                placed, crop, geometry = clip_picture(placed, crop, clipped)
+        clipped = self.clip_box(clip) if clip is not None else None
+        if clipped:
+            placed, crop, geometry = clip_picture(placed, crop, clipped)
         px, py, pw, ph = placed
         sx, sy, rotation, similar = sm.decompose(matrix)
         centre = sm.apply(matrix, px + pw / 2, py + ph / 2)
@@ -557,6 +540,30 @@ class SlideBuilder:
         x1, y1 = sm.apply(matrix, x + w, y + h)
         radius = data[4] if kind == "rect" else 0.0
         return kind, (min(x0, x1), min(y0, y1), abs(x1 - x0), abs(y1 - y0)), radius
+
+
+def load_picture(reference, slide_path, deck_dir):
+    """(bytes, "png" | "jpeg" | "gif", natural size) of an <image> reference, or None when it cannot be used.
+
+    The type comes from the picture itself, so a PNG saved as .jpg still goes into the deck as what it is."""
+    kind, payload = rules.picture_source(reference, slide_path, deck_dir)
+    if kind == "error":
+        return None
+    if kind == "file":
+        with open(payload, "rb") as stream:
+            data = stream.read()
+        image_kind = rules.PICTURE_TYPES.get(payload.rsplit(".", 1)[-1].lower())
+    else:
+        image_kind, data = payload
+    try:
+        from PIL import Image
+        with Image.open(io.BytesIO(data)) as image:
+            natural = image.size
+            detected = (image.format or "").lower()
+    except Exception:  # noqa: BLE001 - any unreadable picture is left out of the slide
+        return None
+    image_kind = {"jpeg": "jpeg", "png": "png", "gif": "gif"}.get(detected, image_kind)
+    return (data, image_kind, natural) if image_kind in ("png", "jpeg", "gif") else None
 
 
 def fit_picture(natural, box, aspect):
