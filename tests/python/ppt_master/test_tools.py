@@ -5,6 +5,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -39,7 +40,7 @@ class RoundTrip(unittest.TestCase):
         with open(os.path.join(deck, "notes", "slide_02.md"), "w", encoding="utf-8") as stream:
             stream.write("Explain the two steps.\n")
         ours = os.path.join(cls.folder, "ours.pptx")
-        subprocess.run(["/usr/bin/python3", os.path.join(SCRIPTS, "svg_to_pptx.py"), deck, "-o", ours], check=True,
+        subprocess.run([sys.executable, os.path.join(SCRIPTS, "svg_to_pptx.py"), deck, "-o", ours], check=True,
                        capture_output=True)
         subprocess.run([SOFFICE, "--headless", "--convert-to", "pptx", "--outdir", os.path.join(cls.folder, "lo"),
                         ours], check=True, capture_output=True, timeout=180, env=dict(os.environ, HOME=cls.folder))
@@ -124,7 +125,7 @@ class FolderCheck(unittest.TestCase):
         os.remove(os.path.join(folder, "scripts", "pptx_to_svg.py"))
         with open(os.path.join(folder, "scripts", "svg_to_pptx", "slide.py"), "a", encoding="utf-8") as stream:
             stream.write("\ndef broken(:\n")
-        broken = subprocess.run(["/usr/bin/python3", os.path.join(folder, "scripts", "attribution_guard.py")],
+        broken = subprocess.run([sys.executable, os.path.join(folder, "scripts", "attribution_guard.py")],
                                 capture_output=True, text=True, timeout=8)
         self.assertEqual(broken.returncode, 1)
         self.assertIn("scripts/pptx_to_svg.py", broken.stderr)

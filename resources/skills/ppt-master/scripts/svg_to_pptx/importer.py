@@ -453,15 +453,14 @@ class SlideContext:
             level = int(properties.get("lvl", "0")) + 1 if properties is not None else 1
             align = (properties.get("algn") if properties is not None else None) or self.inherited(
                 placeholder, level, "algn") or "l"
-            runs = [("".join(t.text or "" for t in run.iter(f"{A}t")), run.find(f"{A}rPr"))
-                    for run in paragraph if etree.QName(run).localname in ("r", "fld")]
-            sizes = [int(r.get("sz")) / 100 for _, r in runs if r is not None and r.get("sz")]
-            level_size = self.inherited(placeholder, level, "sz")
-            size_pt = max(sizes) if sizes else (int(level_size) / 100 if level_size else default_size)
             end = paragraph.find(f"{A}endParaRPr")
-            if end is not None and end.get("sz") and not runs:
-                size_pt = int(end.get("sz")) / 100
-            out.append((align, level, runs, size_pt, line_pitch(properties, size_pt * 96 / 72)))
+            for runs in broken_lines(paragraph):
+                sizes = [int(r.get("sz")) / 100 for _, r in runs if r is not None and r.get("sz")]
+                level_size = self.inherited(placeholder, level, "sz")
+                size_pt = max(sizes) if sizes else (int(level_size) / 100 if level_size else default_size)
+                if end is not None and end.get("sz") and not runs:
+                    size_pt = int(end.get("sz")) / 100
+                out.append((align, level, runs, size_pt, line_pitch(properties, size_pt * 96 / 72)))
         return out
 
     def line(self, runs, placeholder, level, position, baseline, size, transform, layer):
@@ -560,6 +559,18 @@ class SlideContext:
         return (f'<g data-pptx-replace-with="table" data-pptx-native-authority="json" '
                 f'data-pptx-bounds="{fmt(x)} {fmt(y)} {fmt(w)} {fmt(h)}"{self.marker(layer)}>'
                 f'<metadata type="application/json"><![CDATA[{data}]]></metadata>{"".join(drawing)}</g>')
+
+
+def broken_lines(paragraph):
+    """The runs of a paragraph, split into lines at its line breaks."""
+    lines = [[]]
+    for run in paragraph:
+        name = etree.QName(run).localname
+        if name == "br":
+            lines.append([])
+        elif name in ("r", "fld"):
+            lines[-1].append(("".join(t.text or "" for t in run.iter(f"{A}t")), run.find(f"{A}rPr")))
+    return lines
 
 
 def line_pitch(properties, size):
