@@ -20,8 +20,9 @@ NS = {
     "mc": "http://schemas.openxmlformats.org/markup-compatibility/2006",
     "c": "http://schemas.openxmlformats.org/drawingml/2006/chart",
 }
-SOFFICE = shutil.which("soffice")
-PDFTOTEXT = shutil.which("pdftotext")
+# The test packages bring these; a test that needs one fails when it is missing.
+SOFFICE = "soffice"
+PDFTOTEXT = "pdftotext"
 
 
 def svg(body, view_box="0 0 1280 720"):

@@ -9,7 +9,7 @@ import unittest
 
 from PIL import Image
 
-from .support import NS, PDFTOTEXT, SOFFICE, Deck, svg
+from .support import NS, Deck, svg
 
 SHAPES = svg("""
   <defs>
@@ -254,7 +254,6 @@ class Export(unittest.TestCase):
             if name.endswith(".xml") or name.endswith(".rels"):
                 package.xml(name)
 
-    @unittest.skipUnless(SOFFICE and PDFTOTEXT, "LibreOffice Impress and pdftotext are needed")
     def test_impress_shows_every_title_bullet_table_and_formula(self):
         deck = Deck(self)
         deck.write("svg_output/slide_01.svg", TEXT)

@@ -3,7 +3,6 @@
 import json
 import os
 import re
-import shutil
 import subprocess
 import tempfile
 import time
@@ -11,7 +10,7 @@ import unittest
 
 from lxml import etree
 
-from .support import NS, PDFTOTEXT, SOFFICE, Deck
+from .support import NS, Deck
 
 SKILL = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "..", "resources", "agent", "skills",
                                      "zelmar-slides"))
@@ -90,7 +89,6 @@ class SkillPages(unittest.TestCase):
                     self.assertIn(line, text)
             self.assertEqual(slide.findall(".//p:pic", NS), [], "no page is a picture")
 
-    @unittest.skipUnless(SOFFICE and PDFTOTEXT, "LibreOffice Impress and pdftotext are needed")
     def test_impress_shows_every_title_and_bullet(self):
         package = self.deck.export("--native-charts-and-tables", name="impress.pptx")
         with tempfile.TemporaryDirectory() as folder:
@@ -103,7 +101,6 @@ class SkillPages(unittest.TestCase):
                     self.assertIn(line, pdf)
 
 
-@unittest.skipUnless(shutil.which("rsvg-convert"), "rsvg-convert is the yardstick")
 class Speed(unittest.TestCase):
     def test_exporting_thirty_pages_takes_less_than_rendering_them(self):
         deck = Deck(self)

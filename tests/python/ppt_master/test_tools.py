@@ -19,7 +19,6 @@ def slide_words(package):
     return [" ".join(package.slide_texts(s)) for s in package.slides()]
 
 
-@unittest.skipUnless(SOFFICE, "LibreOffice Impress is needed to make the source presentation")
 class RoundTrip(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
