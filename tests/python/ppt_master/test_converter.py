@@ -48,7 +48,7 @@ NATIVE = svg("""
   <text x="64" y="80" font-size="36">Benchmarks</text>
   <g data-pptx-replace-with="table" data-pptx-native-authority="json" data-pptx-bounds="64 120 560 240">
     <metadata type="application/json">{"rows": [["Model", "Acc"], ["GCN", 81.5], ["GAT", 83.0]],
-      "align": ["left", "right"], "header_fill": "#16324F"}</metadata>
+      "align": ["left", "right"], "header_fill": "#16324F", "highlight_rows": [2]}</metadata>
     <rect x="64" y="120" width="560" height="240" fill="#EEF2F6"/><text x="80" y="150">Model Acc</text>
   </g>
   <g data-pptx-replace-with="chart" data-pptx-native-authority="json" data-pptx-bounds="680 120 540 360">
@@ -168,6 +168,9 @@ class Export(unittest.TestCase):
         self.assertEqual(cells, [["Model", "Acc"], ["GCN", "81.5"], ["GAT", "83"]])
         self.assertEqual(table.find("a:tr/a:tc/a:tcPr/a:solidFill/a:srgbClr", NS).get("val"), "16324F")
         self.assertEqual(table.findall(".//a:tr", NS)[1].findall(".//a:pPr", NS)[1].get("algn"), "r")
+        marked = table.findall("a:tr", NS)[2].find("a:tc", NS)
+        self.assertEqual(marked.find("a:tcPr/a:solidFill/a:srgbClr", NS).get("val"), "FDF1EA")
+        self.assertEqual(marked.find(".//a:rPr", NS).get("b"), "1")
         self.assertNotIn("drawn bars", native.slide_texts(slide))
         chart = native.xml("ppt/charts/chart1.xml")
         self.assertEqual(chart.find(".//c:barDir", NS).get("val"), "bar")

@@ -2,8 +2,9 @@
 
 Payload (the JSON of the group's <metadata>): `rows` (list of lists of cell texts, required), `header` (first row is
 a header, default true), `column_widths` (pixels, scaled to the box), `font_size` (px, default 16), `font_family`,
-`color`, `header_color`, `header_fill`, `fill`, `band_fill`, `border_color` (hex colours) and `align` (one of
-"left", "center", "right" per column).
+`color`, `header_color`, `header_fill`, `fill`, `band_fill`, `border_color` (hex colours), `align` (one of
+"left", "center", "right" per column), and `highlight_rows` (row indices drawn bold in `highlight_color` on
+`highlight_fill`, for the row a slide wants read first).
 """
 
 from xml.sax.saxutils import escape, quoteattr
@@ -49,7 +50,10 @@ def table_frame(shape_id, name, box, payload, language):
         "fill": hex_colour(payload.get("fill"), "FFFFFF"),
         "band": hex_colour(payload.get("band_fill"), "F1F5F9"),
         "border": hex_colour(payload.get("border_color"), "CBD5E1"),
+        "highlight_text": hex_colour(payload.get("highlight_color"), "E07A3F"),
+        "highlight_fill": hex_colour(payload.get("highlight_fill"), "FDF1EA"),
     }
+    marked = payload.get("highlight_rows") if isinstance(payload.get("highlight_rows"), list) else []
     align = payload.get("align") if isinstance(payload.get("align"), list) else []
     grid = "".join(f'<a:gridCol w="{value}"/>' for value in column_emu)
     body = []
@@ -57,11 +61,14 @@ def table_frame(shape_id, name, box, payload, language):
         is_header = header and index == 0
         fill = colours["header_fill"] if is_header else (colours["band"] if index % 2 == 0 else colours["fill"])
         colour = colours["header_text"] if is_header else colours["text"]
+        if index in marked and not is_header:
+            fill, colour = colours["highlight_fill"], colours["highlight_text"]
         items = []
         for column in range(columns):
             value = cell_text(cells[column]) if column < len(cells) else ""
             algn = {"center": "ctr", "right": "r"}.get(str(align[column]).lower() if column < len(align) else "", "l")
-            items.append(cell_xml(value, algn, size, font, colour, fill, colours["border"], is_header, language))
+            items.append(cell_xml(value, algn, size, font, colour, fill, colours["border"],
+                                  is_header or index in marked, language))
         body.append(f'<a:tr h="{row_emu}">{"".join(items)}</a:tr>')
     first_row = ' firstRow="1"' if header else ""
     return (f'<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="{shape_id}" name={quoteattr(name)}/>'
