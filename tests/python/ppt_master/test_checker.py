@@ -47,6 +47,7 @@ class Checker(unittest.TestCase):
           <rect id="c" width="10" height="10" fill="url(#dots)"/>
           <rect id="d" width="10" height="10" style="filter: blur(2px)"/>
           <rect id="ok" width="10" height="10" style="filter: drop-shadow(2px 2px 4px rgba(0,0,0,.3))"/>
+          <style>.soft { filter: url(#glow); }</style><rect id="e" class="soft" width="10" height="10"/>
           <text x="1" y="20" dominant-baseline="middle">a</text>
           <text x="1 9 17" y="40">abc</text>
           <text x="1" y="60"><textPath href="#a">curve</textPath></text>
@@ -64,7 +65,7 @@ class Checker(unittest.TestCase):
         self.assertEqual(code, 1)
         errors = report["files"][0]["errors"]
         self.assertEqual(report["files"][0]["file"], "slides/p1.svg")
-        expected = ["<foreignObject>", 'rect id="a"', 'rect id="b"', 'rect id="c"', 'rect id="d"',
+        expected = ["<foreignObject>", 'rect id="a"', 'rect id="b"', 'rect id="c"', 'rect id="d"', 'rect id="e"',
                     "dominant-baseline", "逐字 x", "<textPath>", "远程图片", "image/jpg", "找不到图片文件", "WebP",
                     "clip-path 只能用于", "图片文件损坏", "块级公式的 LaTeX", "chart 数据无法生成原生图表"]
         for fragment in expected:

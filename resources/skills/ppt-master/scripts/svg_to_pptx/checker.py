@@ -155,7 +155,7 @@ def walk_styles(root, sheet, report, ids, path, deck_dir, canvas):
             continue
         name = sm.local(element.tag)
         style = sm.cascade(parent_style, element, sheet)
-        for finding in rules.element_findings(element, ids, path, deck_dir):
+        for finding in rules.element_findings(element, ids, path, deck_dir, sheet):
             report.add(finding.blocking, finding.message())
         for key in ("fill", "stroke"):
             found = sm.colour(style.get(key)) if key in style else None

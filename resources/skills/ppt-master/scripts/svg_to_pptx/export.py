@@ -39,8 +39,9 @@ def blocking_findings(slides, deck_dir):
             lines.append(f"{os.path.basename(path)}: XML 无法解析：{error}")
             continue
         ids = rules.index_ids(root)
+        sheet = sm.StyleSheet(root)
         for element, _ in rules.walk(root):
-            for finding in rules.element_findings(element, ids, path, deck_dir):
+            for finding in rules.element_findings(element, ids, path, deck_dir, sheet):
                 if finding.blocking:
                     lines.append(f"{os.path.basename(path)}: {finding.message()}")
     return lines

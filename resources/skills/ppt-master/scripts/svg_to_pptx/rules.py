@@ -153,76 +153,95 @@ def _per_glyph(value):
     return len(sm.numbers(value)) > 1
 
 
-def element_findings(element, ids, slide_path, deck_dir):
-    """Findings for one element, not its descendants."""
+def element_findings(element, ids, slide_path, deck_dir, sheet=None):
+    """Findings for one element, not its descendants; `sheet` is the document's <style> rules."""
     name = sm.local(element.tag)
-    out = []
     if not element.tag.startswith("{%s}" % sm.SVG_NS) and element.tag.startswith("{"):
-        return out
+        return []
     if name in NEVER:
-        out.append(Finding(True, describe(element), NEVER[name]))
-        return out
+        return [Finding(True, describe(element), NEVER[name])]
+    style = sm.own_style(element, sheet)
+    reasons = markup_reasons(element, name) + effect_reasons(style, ids, name) + paint_reasons(style, ids)
+    reasons += reference_reasons(element, name, ids, slide_path, deck_dir)
+    return [Finding(blocking, describe(element), reason) for blocking, reason in reasons]
+
+
+def markup_reasons(element, name):
+    out = []
     if name and name not in DRAWN | CONTAINERS | RESOURCES:
-        out.append(Finding(True, describe(element), f"元素 <{name}> 不在可转换的 SVG 子集中"))
+        out.append((True, f"元素 <{name}> 不在可转换的 SVG 子集中"))
     for attribute, reason in BANNED_ATTRIBUTES.items():
         if element.get(attribute) is not None or attribute in sm.declarations(element.get("style")):
-            out.append(Finding(True, describe(element), reason))
+            out.append((True, reason))
     if name in ("text", "tspan"):
         for attribute in ("x", "y", "dx", "dy", "rotate"):
             if _per_glyph(element.get(attribute)) or (attribute == "rotate" and element.get("rotate")):
-                out.append(Finding(True, describe(element), f"逐字 {attribute} 坐标列表无法转为原生文本，请每行只写一个坐标"))
-    style = sm.own_style(element, None)
-    style.update(sm.declarations(element.get("style")))
+                out.append((True, f"逐字 {attribute} 坐标列表无法转为原生文本，请每行只写一个坐标"))
+    return out
+
+
+def effect_reasons(style, ids, name):
+    """Filters, masks, clips and blend modes: only shadows, and clips of pictures, have native forms."""
+    out = []
     filter_value = style.get("filter")
     if filter_value and filter_value != "none":
         reference = url_reference(filter_value)
-        if reference:
-            target = ids.get(reference)
-            if target is None or sm.local(target.tag) != "filter":
-                out.append(Finding(True, describe(element), f"滤镜 #{reference} 不存在"))
-            elif any(sm.local(c.tag) == "feDropShadow" for c in target.iter()):
-                out.append(Finding(True, describe(element), NEVER["feDropShadow"]))
-            elif not is_shadow_filter(target):
-                primitives = ", ".join(sorted({sm.local(c.tag) for c in target if isinstance(c.tag, str)}))
-                out.append(Finding(True, describe(element), f"滤镜 #{reference}（{primitives}）无法转为原生效果，只支持投影"))
-        elif not css_drop_shadow(filter_value):
-            out.append(Finding(True, describe(element), f"滤镜 {filter_value} 无法转为原生效果，只支持 drop-shadow()"))
+        target = ids.get(reference) if reference else None
+        if reference and (target is None or sm.local(target.tag) != "filter"):
+            out.append((True, f"滤镜 #{reference} 不存在"))
+        elif reference and any(sm.local(c.tag) == "feDropShadow" for c in target.iter()):
+            out.append((True, NEVER["feDropShadow"]))
+        elif reference and not is_shadow_filter(target):
+            primitives = ", ".join(sorted({sm.local(c.tag) for c in target if isinstance(c.tag, str)}))
+            out.append((True, f"滤镜 #{reference}（{primitives}）无法转为原生效果，只支持投影"))
+        elif not reference and not css_drop_shadow(filter_value):
+            out.append((True, f"滤镜 {filter_value} 无法转为原生效果，只支持 drop-shadow()"))
     if style.get("mask") and style["mask"] != "none":
-        out.append(Finding(True, describe(element), "蒙版 mask 无法转为原生对象"))
+        out.append((True, "蒙版 mask 无法转为原生对象"))
     clip = style.get("clip-path")
     if clip and clip != "none":
-        reference = url_reference(clip)
-        target = ids.get(reference) if reference else None
+        target = ids.get(url_reference(clip) or "")
         if name != "image":
-            out.append(Finding(True, describe(element), "clip-path 只能用于 <image>（裁成矩形、圆角矩形、圆或椭圆）"))
+            out.append((True, "clip-path 只能用于 <image>（裁成矩形、圆角矩形、圆或椭圆）"))
         elif target is None or not _simple_clip(target):
-            out.append(Finding(True, describe(element), "图片的 clip-path 只能是一个 rect、circle 或 ellipse"))
+            out.append((True, "图片的 clip-path 只能是一个 rect、circle 或 ellipse"))
+    if style.get("mix-blend-mode") not in (None, "normal"):
+        out.append((False, "混合模式在 PowerPoint 中会被忽略"))
+    return out
+
+
+def paint_reasons(style, ids):
+    out = []
     for key in ("fill", "stroke"):
         reference = url_reference(style.get(key))
         if reference:
             target = ids.get(reference)
             kind = sm.local(target.tag) if target is not None else None
             if kind == "pattern":
-                out.append(Finding(True, describe(element), f"图案填充 #{reference} 无法转为原生填充"))
+                out.append((True, f"图案填充 #{reference} 无法转为原生填充"))
             elif kind not in ("linearGradient", "radialGradient"):
-                out.append(Finding(True, describe(element), f"{key} 引用的 #{reference} 不存在"))
-    if style.get("mix-blend-mode") not in (None, "normal"):
-        out.append(Finding(False, describe(element), "混合模式在 PowerPoint 中会被忽略"))
+                out.append((True, f"{key} 引用的 #{reference} 不存在"))
+    return out
+
+
+def reference_reasons(element, name, ids, slide_path, deck_dir):
+    """Pictures, <use> targets and path data, each of which must resolve for the converter to carry it."""
+    out = []
     if name == "image":
         kind, payload = picture_source(sm.href(element), slide_path, deck_dir)
         if kind == "error":
-            out.append(Finding(True, describe(element), payload))
+            out.append((True, payload))
         elif not readable_picture(kind, payload):
-            out.append(Finding(True, describe(element), "图片文件损坏或不是 PNG、JPEG、GIF"))
+            out.append((True, "图片文件损坏或不是 PNG、JPEG、GIF"))
     if name == "use":
         reference = sm.href(element).lstrip("#")
         if reference not in ids:
-            out.append(Finding(True, describe(element), f"<use> 引用的 #{reference} 不存在"))
+            out.append((True, f"<use> 引用的 #{reference} 不存在"))
     if name == "path":
         try:
             sm.parse_path(element.get("d"))
         except (ValueError, TypeError, IndexError) as error:
-            out.append(Finding(True, describe(element), f"路径数据无法解析：{error}"))
+            out.append((True, f"路径数据无法解析：{error}"))
     return out
 
 
