@@ -464,72 +464,95 @@ def outline_preview(latex, size, colour, align, box, namespace):
     return path
 
 
-def flatten(node, italic_default=True, depth=0):
+class TooDeep(Exception):
+    pass
+
+
+def flatten(node, depth=0):
     """Segments (text, "normal" | "sub" | "sup", italic) of a formula tree; None beyond the depth bound."""
-    if depth > MAX_DEPTH:
-        return None
-    kind = node.get("kind")
-    go = lambda child: flatten(child, italic_default, depth + 1) if child else []  # noqa: E731
-    parts = []
-
-    def extend(items):
-        if items is None:
-            raise RecursionError
-        parts.extend(items)
-
     try:
-        if kind == "text":
-            value = node["text"]
-            italic = len(value) == 1 and value.isalpha() and node.get("style") not in ("upright", "bold")
-            parts.append((value, "normal", italic))
-        elif kind == "row":
-            for item in node["items"]:
-                extend(go(item))
-        elif kind == "scripts":
-            extend(go(node["base"]))
-            for key, mode in (("sub", "sub"), ("sup", "sup")):
-                if node.get(key):
-                    extend([(t, mode, i) for t, _, i in (go(node[key]) or [])])
-        elif kind == "frac":
-            parts.append(("(", "normal", False))
-            extend(go(node["num"]))
-            parts.append((")/(", "normal", False))
-            extend(go(node["den"]))
-            parts.append((")", "normal", False))
-        elif kind == "radical":
-            parts.append(("√(", "normal", False))
-            extend(go(node["body"]))
-            parts.append((")", "normal", False))
-        elif kind == "nary":
-            parts.append((node.get("symbol") or "∑", "normal", False))
-            for key, mode in (("lower", "sub"), ("upper", "sup")):
-                if node.get(key):
-                    extend([(t, mode, i) for t, _, i in (go(node[key]) or [])])
-            extend(go(node.get("body")))
-        elif kind == "delimited":
-            parts.append((node.get("left") if node.get("left") is not None else "(", "normal", False))
-            for index, part in enumerate(node.get("parts", [])):
-                if index:
-                    parts.append((node.get("separator") or ", ", "normal", False))
-                extend(go(part))
-            parts.append((node.get("right") if node.get("right") is not None else ")", "normal", False))
-        elif kind in ("accent", "bar", "brace"):
-            extend(go(node["body"]))
-        elif kind == "limit":
-            extend(go(node["base"]))
-            extend([(t, "sub", i) for t, _, i in (go(node["lower"]) or [])])
-        elif kind in ("matrix", "lines"):
-            rows = node["rows"]
-            for r, cells in enumerate(rows):
-                if r:
-                    parts.append(("; ", "normal", False))
-                for c, cell in enumerate(cells if kind == "matrix" else [cells]):
-                    if c:
-                        parts.append((", ", "normal", False))
-                    extend(go(cell))
-    except RecursionError:
+        return _flatten(node, depth)
+    except TooDeep:
         return None
-    return parts
+
+
+def _flatten(node, depth):
+    if depth > MAX_DEPTH:
+        raise TooDeep
+    if not node:
+        return []
+    return FLATTEN.get(node.get("kind"), lambda n, d: [])(node, depth + 1)
+
+
+def _scripted(node, mode, depth):
+    return [(text, mode, italic) for text, _, italic in _flatten(node, depth)] if node else []
+
+
+def _plain(text):
+    return (text, "normal", False)
+
+
+def _flat_text(node, depth):
+    value = node["text"]
+    return [(value, "normal", len(value) == 1 and value.isalpha() and node.get("style") not in ("upright", "bold"))]
+
+
+def _flat_row(node, depth):
+    return [segment for item in node["items"] for segment in _flatten(item, depth)]
+
+
+def _flat_scripts(node, depth):
+    return (_flatten(node["base"], depth) + _scripted(node.get("sub"), "sub", depth)
+            + _scripted(node.get("sup"), "sup", depth))
+
+
+def _flat_frac(node, depth):
+    return ([_plain("(")] + _flatten(node["num"], depth) + [_plain(")/(")] + _flatten(node["den"], depth)
+            + [_plain(")")])
+
+
+def _flat_radical(node, depth):
+    return [_plain("√(")] + _flatten(node["body"], depth) + [_plain(")")]
+
+
+def _flat_nary(node, depth):
+    return ([_plain(node.get("symbol") or "∑")] + _scripted(node.get("lower"), "sub", depth)
+            + _scripted(node.get("upper"), "sup", depth) + _flatten(node.get("body"), depth))
+
+
+def _flat_delimited(node, depth):
+    out = [_plain(node.get("left") if node.get("left") is not None else "(")]
+    for index, part in enumerate(node.get("parts", [])):
+        if index:
+            out.append(_plain(node.get("separator") or ", "))
+        out.extend(_flatten(part, depth))
+    out.append(_plain(node.get("right") if node.get("right") is not None else ")"))
+    return out
+
+
+def _flat_body(node, depth):
+    return _flatten(node["body"], depth)
+
+
+def _flat_limit(node, depth):
+    return _flatten(node["base"], depth) + _scripted(node["lower"], "sub", depth)
+
+
+def _flat_rows(node, depth):
+    out = []
+    for r, cells in enumerate(node["rows"]):
+        if r:
+            out.append(_plain("; "))
+        for c, cell in enumerate(cells if node["kind"] == "matrix" else [cells]):
+            if c:
+                out.append(_plain(", "))
+            out.extend(_flatten(cell, depth))
+    return out
+
+
+FLATTEN = {"text": _flat_text, "row": _flat_row, "scripts": _flat_scripts, "frac": _flat_frac,
+           "radical": _flat_radical, "nary": _flat_nary, "delimited": _flat_delimited, "accent": _flat_body,
+           "bar": _flat_body, "brace": _flat_body, "limit": _flat_limit, "matrix": _flat_rows, "lines": _flat_rows}
 
 
 def text_preview(latex, size, colour, align, box, namespace):

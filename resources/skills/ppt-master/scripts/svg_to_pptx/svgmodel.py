@@ -121,7 +121,7 @@ def colour(text, current="000000"):
             return None
         channels = []
         for part in parts[:3]:
-            value = float(part[:-1]) * 2.55 if part.endswith("%") else number(part)
+            value = float(part[:-1]) * 255 / 100 if part.endswith("%") else number(part)
             channels.append(max(0, min(255, round(value))))
         alpha = 1.0
         if len(parts) > 3:
@@ -282,90 +282,103 @@ def _tokens(d):
 
 
 def parse_path(d):
-    """List of (command, points) with absolute coordinates; commands M, L, C, Q, Z."""
+    """List of (command, points) with absolute coordinates; commands M, L, C, Q, Z (arcs become curves)."""
     text = re.sub(r"([aA][^a-zA-Z]*)", lambda m: _split_arc_flags(m.group(1)), d or "")
-    tokens = list(_tokens(text))
-    out = []
-    i = 0
-    command = None
-    x = y = sx = sy = 0.0
-    last_control = None
-    last_kind = None
+    return PathReader(list(_tokens(text))).read()
 
-    def take(n):
-        nonlocal i
-        values = tokens[i:i + n]
-        if len(values) < n or any(isinstance(v, str) for v in values):
+
+class PathReader:
+    """Path data as a small state machine: the pen, the subpath's start and the last control point."""
+
+    ARGUMENTS = {"M": 2, "L": 2, "H": 1, "V": 1, "C": 6, "S": 4, "Q": 4, "T": 2, "A": 7}
+
+    def __init__(self, tokens):
+        self.tokens = tokens
+        self.index = 0
+        self.out = []
+        self.x = self.y = self.start_x = self.start_y = 0.0
+        self.control = None
+        self.last = None
+
+    def read(self):
+        command = None
+        while self.index < len(self.tokens):
+            token = self.tokens[self.index]
+            if isinstance(token, str):
+                if command is None and token not in "Mm":
+                    raise ValueError("path data does not begin with a move")
+                command = token
+                self.index += 1
+                if command in "Zz":
+                    self.close()
+                    continue
+            elif command is None:
+                raise ValueError("path data does not begin with a command")
+            kind = command.upper()
+            values = self.take(self.ARGUMENTS[kind])
+            origin = (self.x, self.y) if command.islower() else (0.0, 0.0)
+            getattr(self, "segment_" + kind)(values, origin)
+            if kind == "M":
+                command = "l" if command.islower() else "L"
+        return self.out
+
+    def take(self, count):
+        values = self.tokens[self.index:self.index + count]
+        if len(values) < count or any(isinstance(v, str) for v in values):
             raise ValueError("path data ends early")
-        i += n
+        self.index += count
         return values
 
-    while i < len(tokens):
-        token = tokens[i]
-        if isinstance(token, str):
-            command = token
-            i += 1
-            if command in "Zz":
-                out.append(("Z", []))
-                x, y = sx, sy
-                last_control, last_kind = None, "Z"
-                continue
-        elif command is None:
-            raise ValueError("path data does not begin with a command")
-        rel = command.islower()
-        kind = command.upper()
-        ox, oy = (x, y) if rel else (0.0, 0.0)
-        if kind == "M":
-            px, py = take(2)
-            x, y = px + ox, py + oy
-            sx, sy = x, y
-            out.append(("M", [(x, y)]))
-            command = "l" if rel else "L"
-            last_control, last_kind = None, "M"
-        elif kind == "L":
-            px, py = take(2)
-            x, y = px + ox, py + oy
-            out.append(("L", [(x, y)]))
-            last_control, last_kind = None, "L"
-        elif kind == "H":
-            (px,) = take(1)
-            x = px + ox
-            out.append(("L", [(x, y)]))
-            last_control, last_kind = None, "L"
-        elif kind == "V":
-            (py,) = take(1)
-            y = py + oy
-            out.append(("L", [(x, y)]))
-            last_control, last_kind = None, "L"
-        elif kind in "CS":
-            if kind == "C":
-                x1, y1, x2, y2, px, py = take(6)
-                c1 = (x1 + ox, y1 + oy)
-            else:
-                x2, y2, px, py = take(4)
-                c1 = (2 * x - last_control[0], 2 * y - last_control[1]) if last_kind == "C" else (x, y)
-            c2 = (x2 + ox, y2 + oy)
-            x, y = px + ox, py + oy
-            out.append(("C", [c1, c2, (x, y)]))
-            last_control, last_kind = c2, "C"
-        elif kind in "QT":
-            if kind == "Q":
-                x1, y1, px, py = take(4)
-                c = (x1 + ox, y1 + oy)
-            else:
-                px, py = take(2)
-                c = (2 * x - last_control[0], 2 * y - last_control[1]) if last_kind == "Q" else (x, y)
-            x, y = px + ox, py + oy
-            out.append(("Q", [c, (x, y)]))
-            last_control, last_kind = c, "Q"
-        elif kind == "A":
-            rx, ry, angle, large, sweep, px, py = take(7)
-            end = (px + ox, py + oy)
-            for curve in arc_to_curves((x, y), rx, ry, angle, bool(large), bool(sweep), end):
-                out.append(("C", curve))
-            x, y = end
-            last_control, last_kind = None, "A"
-    return out
+    def emit(self, kind, points, control=None):
+        self.out.append((kind, points))
+        self.x, self.y = points[-1]
+        self.control, self.last = control, kind
+
+    def close(self):
+        self.out.append(("Z", []))
+        self.x, self.y = self.start_x, self.start_y
+        self.control, self.last = None, "Z"
+
+    def segment_M(self, values, origin):
+        self.emit("M", [(values[0] + origin[0], values[1] + origin[1])])
+        self.start_x, self.start_y = self.x, self.y
+
+    def segment_L(self, values, origin):
+        self.emit("L", [(values[0] + origin[0], values[1] + origin[1])])
+
+    def segment_H(self, values, origin):
+        self.emit("L", [(values[0] + origin[0], self.y)])
+
+    def segment_V(self, values, origin):
+        self.emit("L", [(self.x, values[0] + origin[1])])
+
+    def segment_C(self, values, origin):
+        c1 = (values[0] + origin[0], values[1] + origin[1])
+        self.cubic(c1, values[2:], origin)
+
+    def segment_S(self, values, origin):
+        c1 = (2 * self.x - self.control[0], 2 * self.y - self.control[1]) if self.last == "C" else (self.x, self.y)
+        self.cubic(c1, values, origin)
+
+    def cubic(self, c1, rest, origin):
+        c2 = (rest[0] + origin[0], rest[1] + origin[1])
+        self.emit("C", [c1, c2, (rest[2] + origin[0], rest[3] + origin[1])], c2)
+
+    def segment_Q(self, values, origin):
+        c = (values[0] + origin[0], values[1] + origin[1])
+        self.emit("Q", [c, (values[2] + origin[0], values[3] + origin[1])], c)
+
+    def segment_T(self, values, origin):
+        c = (2 * self.x - self.control[0], 2 * self.y - self.control[1]) if self.last == "Q" else (self.x, self.y)
+        self.emit("Q", [c, (values[0] + origin[0], values[1] + origin[1])], c)
+
+    def segment_A(self, values, origin):
+        rx, ry, angle, large, sweep, px, py = values
+        end = (px + origin[0], py + origin[1])
+        for curve in arc_to_curves((self.x, self.y), rx, ry, angle, bool(large), bool(sweep), end):
+            self.out.append(("C", curve))
+        self.x, self.y = end
+        self.control, self.last = None, "A"
 
 
 def _split_arc_flags(chunk):
