@@ -12,7 +12,7 @@ from .slide import Media, Options, SlideBuilder
 
 
 class ExportError(Exception):
-    pass
+    """A deck that cannot be exported; the message is what the user is shown."""
 
 
 class Settings:

@@ -28,7 +28,7 @@ MAX_DEPTH = 64
 
 
 class FormulaError(ValueError):
-    pass
+    """LaTeX that is no formula this parser can carry."""
 
 
 GREEK = {
