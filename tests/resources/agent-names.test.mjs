@@ -30,6 +30,7 @@ const slideEngineSkills = ["zelmar-slides", "ppt-master"];
 // Domain packs, runtime folders and SVG attributes, which are spelt like agents and skills.
 const otherNames = words(`
   bio-pack chem-pack econ-stat-pack network-geo-pack opencode-runtime tool-output font-size text-anchor
+  clip-path marker-end dominant-baseline alignment-baseline transform-origin data-pptx-bounds
 `);
 
 const knownNames = new Set([...agents, ...skillNames, ...slideEngineSkills, ...otherNames]);

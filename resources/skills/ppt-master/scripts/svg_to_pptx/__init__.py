@@ -1,0 +1,1 @@
+"""Slide SVG to editable PowerPoint: the converter's package."""

@@ -1,0 +1,1 @@
+"""Objects that become native PowerPoint objects rather than drawings: equations, tables and charts."""
