@@ -99,6 +99,12 @@ ZipEntry ZipReader::entry(size_t index) const {
   return {status.name, status.size, system == ZIP_OPSYS_UNIX && S_ISLNK(attributes >> 16)};
 }
 
+std::optional<size_t> ZipReader::find(const std::string& name) const {
+  const zip_int64_t index = zip_name_locate(archive_.get(), name.c_str(), 0);
+  if (index < 0) return std::nullopt;
+  return static_cast<size_t>(index);
+}
+
 void ZipReader::read(size_t index, const std::function<void(std::string_view)>& take) const {
   const std::unique_ptr<zip_file, int (*)(zip_file*)> file(zip_fopen_index(archive_.get(), index, 0), zip_fclose);
   check(archive_.get(), file != nullptr);

@@ -32,6 +32,8 @@ class ZipReader {
 
   size_t size() const;
   ZipEntry entry(size_t index) const;
+  /// The entry of exactly that name, letter case included.
+  std::optional<size_t> find(const std::string& name) const;
   /// Hands the entry's content to `take` piece by piece, and checks its CRC at the end. `take` stops it by throwing.
   void read(size_t index, const std::function<void(std::string_view)>& take) const;
 
