@@ -1,0 +1,25 @@
+// The Word import: a package's body as an editor document, with the document's title and the inspection report
+// that says what the editor could not take.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/json.h"
+#include "commands/docx/inspection.h"
+
+namespace orvanta::docx {
+
+struct DocxImportResult {
+  bool ok = true;
+  std::string title;
+  Json doc;
+  OoxmlInspection inspection;
+  std::optional<std::string> error;
+};
+ORVANTA_RECORD(DocxImportResult, snake_case, ok, title, doc, inspection, error)
+
+/// Throws `Error` with the inspection's message for a damaged package, or the import's own.
+DocxImportResult import_docx(std::string_view bytes);
+
+}  // namespace orvanta::docx
