@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@ struct zip_source;
 namespace orvanta {
 
 struct ZipEntry {
-  /// UTF-8.
+  /// UTF-8. As stored, also when it holds a NUL byte, which the library would cut it at.
   std::string name;
   uint64_t declared_size;
   bool is_link;
@@ -39,6 +40,8 @@ class ZipReader {
 
  private:
   std::unique_ptr<zip, void (*)(zip*)> archive_;
+  /// By index, the stored names that hold a NUL byte.
+  std::map<size_t, std::string> names_with_nul_;
 };
 
 /// Each entry's general-purpose bit flags, in the order of the central directory, as the archive's own records give
