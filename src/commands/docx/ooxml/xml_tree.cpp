@@ -13,6 +13,20 @@ constexpr std::string_view kSpace = " \t\n\r";
 
 std::string text_of(std::string_view bytes) { return to_valid_utf8(bytes); }
 
+bool is_forbidden(char32_t c) {
+  return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF;
+}
+
+/// A reference's text, when it names one of the five entities or a character that XML allows.
+std::optional<std::string> resolve_reference(std::string_view name) {
+  auto text = resolve_xml_reference(name);
+  if (text && name.starts_with('#')) {
+    size_t position = 0;
+    if (is_forbidden(next_char(*text, position))) return std::nullopt;
+  }
+  return text;
+}
+
 /// Unescapes an attribute value: the five entities and character references, nothing else.
 std::optional<std::string> unescape_value(std::string_view raw) {
   std::string value;
@@ -23,7 +37,7 @@ std::optional<std::string> unescape_value(std::string_view raw) {
     if (amp == raw.npos) break;
     const size_t semicolon = raw.find(';', amp);
     if (semicolon == raw.npos) return std::nullopt;
-    const auto resolved = resolve_xml_reference(raw.substr(amp + 1, semicolon - amp - 1));
+    const auto resolved = resolve_reference(raw.substr(amp + 1, semicolon - amp - 1));
     if (!resolved) return std::nullopt;
     value += *resolved;
     raw.remove_prefix(semicolon + 1);
@@ -122,7 +136,7 @@ class TreeBuilder {
 
 void add_reference(TreeBuilder& tree, std::string_view name) {
   if (name.starts_with('#')) {
-    const auto character = resolve_xml_reference(name);
+    const auto character = resolve_reference(name);
     if (!character) fail("XML 字符实体解析失败: &{}; is no allowed character", text_of(name));
     return tree.text(*character);
   }
@@ -182,10 +196,6 @@ void write_node(const XmlNode& node, std::string& out) {
         }
       },
       node.value);
-}
-
-bool is_forbidden(char32_t c) {
-  return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF;
 }
 
 }  // namespace
