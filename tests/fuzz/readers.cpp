@@ -232,7 +232,8 @@ Json read_docx(std::string_view input) {
   Json results = Json::array();
   if (const auto imported = if_possible([&] { return docx::import_docx(input); })) results.push_back(imported->doc);
   if (const auto report = if_possible([&] { return docx::inspect_ooxml(input); })) results.push_back(report->reasons);
-  if (const auto paragraphs = if_possible([&] { return docx::extract_paragraphs(input); })) results.push_back(*paragraphs);
+  if (const auto paragraphs = if_possible([&] { return docx::extract_paragraphs(input); }))
+    results.push_back(*paragraphs);
   return results;
 }
 
@@ -263,14 +264,15 @@ std::vector<Reader> all_readers() {
       {"ooxml", read_ooxml, {kOoxml}},
       {"word",
        read_docx,
-       {archive_of({{"word/document.xml", kDocxBody},
-                    {"word/numbering.xml", R"(<w:numbering><w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0">)"
-                                           R"(<w:numFmt w:val="decimal"/></w:lvl></w:abstractNum><w:num w:numId="1">)"
-                                           R"(<w:abstractNumId w:val="0"/></w:num></w:numbering>)"},
-                    {"word/_rels/document.xml.rels", R"(<Relationships><Relationship Id="i" Target="media/a.png"/>)"
-                                                     R"(<Relationship Id="l" Target="https://example.org/"/></Relationships>)"},
-                    {"word/media/a.png", "PNG"},
-                    {"word/comments.xml", "<w:comments><w:comment/></w:comments>"}})}},
+       {archive_of(
+           {{"word/document.xml", kDocxBody},
+            {"word/numbering.xml", R"(<w:numbering><w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0">)"
+                                   R"(<w:numFmt w:val="decimal"/></w:lvl></w:abstractNum><w:num w:numId="1">)"
+                                   R"(<w:abstractNumId w:val="0"/></w:num></w:numbering>)"},
+            {"word/_rels/document.xml.rels", R"(<Relationships><Relationship Id="i" Target="media/a.png"/>)"
+                                             R"(<Relationship Id="l" Target="https://example.org/"/></Relationships>)"},
+            {"word/media/a.png", "PNG"},
+            {"word/comments.xml", "<w:comments><w:comment/></w:comments>"}})}},
       {"archive",
        read_archive,
        {archive_of({{"论文/main.tex", kTex}, {"a/", ""}, {"__MACOSX/b", "b"}}), archive_of({{"a/../../b.tex", kTex}})}},

@@ -121,9 +121,9 @@ uint64_t count_in_part(PartReader& reader, bool present, const std::string& name
 
 std::vector<std::string> lost_features(const OoxmlInspection& report) {
   const std::pair<const char*, uint64_t> entries[] = {
-      {"原生 Word 公式 ({} 处)", report.omath_count},       {"域代码 / 引文域 ({} 处)", report.field_count},
-      {"页眉 / 页脚 ({} 处)", report.header_footer_count},  {"脚注 / 尾注 ({} 处)", report.footnote_endnote_count},
-      {"合并单元格 ({} 处)", report.merged_cell_count},     {"审阅批注 ({} 条)", report.comment_count},
+      {"原生 Word 公式 ({} 处)", report.omath_count},        {"域代码 / 引文域 ({} 处)", report.field_count},
+      {"页眉 / 页脚 ({} 处)", report.header_footer_count},   {"脚注 / 尾注 ({} 处)", report.footnote_endnote_count},
+      {"合并单元格 ({} 处)", report.merged_cell_count},      {"审阅批注 ({} 条)", report.comment_count},
       {"矢量图形 / 嵌入对象 ({} 处)", report.drawing_count},
   };
   std::vector<std::string> lost;
@@ -178,11 +178,11 @@ OoxmlInspection inspect_ooxml(std::string_view bytes) {
   }
   const uint64_t header_footer_count =
       std::max(counts.headers_footers, headers_and_footers_with_content(reader, side.headers_footers));
-  counts.footnotes_endnotes =
-      std::max({counts.footnotes_endnotes,
-                count_in_part(reader, side.footnotes, "word/footnotes.xml", "footnote", true),
-                count_in_part(reader, side.endnotes, "word/endnotes.xml", "endnote", true)});
-  counts.comments = std::max(counts.comments, count_in_part(reader, side.comments, "word/comments.xml", "comment", false));
+  counts.footnotes_endnotes = std::max({counts.footnotes_endnotes,
+                                        count_in_part(reader, side.footnotes, "word/footnotes.xml", "footnote", true),
+                                        count_in_part(reader, side.endnotes, "word/endnotes.xml", "endnote", true)});
+  counts.comments =
+      std::max(counts.comments, count_in_part(reader, side.comments, "word/comments.xml", "comment", false));
   return build_report(counts, header_footer_count, drawing_count);
 }
 

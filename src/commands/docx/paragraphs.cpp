@@ -35,7 +35,9 @@ bool has_cjk(std::string_view text) {
   return false;
 }
 
-bool has_ascii_letter(std::string_view text) { return std::ranges::any_of(text, [](char c) { return is_ascii_alpha(c); }); }
+bool has_ascii_letter(std::string_view text) {
+  return std::ranges::any_of(text, [](char c) { return is_ascii_alpha(c); });
+}
 
 bool front_is_one_of(std::string_view text, std::string_view set) {
   if (text.empty()) return false;
@@ -86,8 +88,8 @@ bool is_chapter_heading(std::string_view t) {
 }
 
 bool is_named_section(std::string_view t) {
-  constexpr std::string_view kNames[] = {"摘要",     "引言",       "绪论",         "结论",           "总结",
-                                         "致谢",     "附录",       "abstract",     "appendix",       "references",
+  constexpr std::string_view kNames[] = {"摘要",     "引言",         "绪论",           "结论",           "总结",
+                                         "致谢",     "附录",         "abstract",       "appendix",       "references",
                                          "参考文献", "bibliography", "acknowledgment", "acknowledgments"};
   std::string_view name = t;
   while (true) {
@@ -153,7 +155,9 @@ class Extraction {
         {"role", role},
         {"headingLevel", record.heading_level ? Json(*record.heading_level) : Json()},
         {"lockedByDefault", record.locked},
-        {"lockReason", reason ? Json(*reason) : non_text ? Json("含插图/公式/域代码/批注") : Json()},
+        {"lockReason", reason     ? Json(*reason)
+                       : non_text ? Json("含插图/公式/域代码/批注")
+                                  : Json()},
         {"hasNonText", non_text},
     });
     if (in_table) json.set("inTable", true);
@@ -178,8 +182,12 @@ class Extraction {
       record.json.set("sectionId", id);
       record.json.set("sectionTitle", title);
       if (sections.empty() || sections.back()["id"].text() != id) {
-        sections.push_back(Json::object({{"id", id}, {"title", title}, {"level", level}, {"paragraphCount", 0},
-                                         {"editableCount", 0}, {"charCount", 0}}));
+        sections.push_back(Json::object({{"id", id},
+                                         {"title", title},
+                                         {"level", level},
+                                         {"paragraphCount", 0},
+                                         {"editableCount", 0},
+                                         {"charCount", 0}}));
       }
       Json& section = sections.back();
       section.set("paragraphCount", *section["paragraphCount"].as_uint() + 1);
@@ -287,9 +295,9 @@ bool is_short_table_item(std::string_view text) {
 bool is_code_like(std::string_view text) {
   const std::string_view t = trim(text);
   if (t.empty()) return false;
-  constexpr std::string_view kPrefixes[] = {"```",     "$ ",    "> ",    "http://", "https://", "SELECT ",
-                                            "import ", "from ", "def ",  "class ",  "fn ",      "pub ",
-                                            "const ",  "let ",  "{",     "["};
+  constexpr std::string_view kPrefixes[] = {"```",     "$ ",    "> ",   "http://", "https://", "SELECT ",
+                                            "import ", "from ", "def ", "class ",  "fn ",      "pub ",
+                                            "const ",  "let ",  "{",    "["};
   if (starts_with_any(t, kPrefixes)) return true;
   constexpr std::string_view kProse[] = {"。", "！", "？", "!", "?"};
   if (char_count(t) > 180 || contains_any(t, kProse) || has_cjk(t)) return false;
@@ -299,10 +307,10 @@ bool is_code_like(std::string_view text) {
   if (words <= 6 && contains(t, ';')) return true;
   if (words <= 3 && contains(t, '/') && !t.ends_with('.')) return true;
   if (words >= 3 || t.ends_with('.')) return false;
-  constexpr std::string_view kExtensions[] = {".py",  ".rs",  ".ts",   ".tsx",  ".js",  ".jsx", ".json",
-                                              ".yaml", ".yml", ".toml", ".sql",  ".sh",  ".bat", ".ps1",
-                                              ".xml", ".html", ".css",  ".md",   ".tex", ".bib", ".csv",
-                                              ".docx", ".pdf", ".png",  ".jpg",  ".svg", ".exe", ".wasm"};
+  constexpr std::string_view kExtensions[] = {".py",   ".rs",   ".ts",   ".tsx", ".js",  ".jsx", ".json",
+                                              ".yaml", ".yml",  ".toml", ".sql", ".sh",  ".bat", ".ps1",
+                                              ".xml",  ".html", ".css",  ".md",  ".tex", ".bib", ".csv",
+                                              ".docx", ".pdf",  ".png",  ".jpg", ".svg", ".exe", ".wasm"};
   const std::string lower = ascii_lower(t);
   return std::ranges::any_of(kExtensions, [&](std::string_view ending) { return lower.ends_with(ending); });
 }
@@ -311,9 +319,9 @@ bool describes_figure_or_table(std::string_view text) {
   constexpr std::string_view kChinese[] = {"展示了", "显示了", "显示",   "表明",   "给出了", "给出",
                                            "列出了", "列出",   "对比了", "比较了", "汇总了", "总结了",
                                            "说明了", "验证了", "可见",   "所示"};
-  constexpr std::string_view kEnglish[] = {" shows ",    " show ",        " presents ", " present ", " illustrates ",
-                                           " compares ", " lists ",       " summarizes ", " demonstrates ",
-                                           " reports ",  " depicts ",     " reveals ",  " confirms ", " indicates "};
+  constexpr std::string_view kEnglish[] = {" shows ",    " show ",    " presents ",   " present ",      " illustrates ",
+                                           " compares ", " lists ",   " summarizes ", " demonstrates ", " reports ",
+                                           " depicts ",  " reveals ", " confirms ",   " indicates "};
   const std::string_view t = trim(text);
   return contains_any(t, kChinese) || contains_any(ascii_lower(t), kEnglish);
 }

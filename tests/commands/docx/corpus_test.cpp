@@ -42,8 +42,11 @@ const CorpusCase kCorpus[] = {
     {"mammoth-tiny-picture", {}, "doc:1 image:1 paragraph:1", 0, 1},
     {"mammoth-underline", {}, "bold:3 doc:1 paragraph:1 text:3 underline:1", 1, 1},
     {"mammoth-utf8-bom", {}, "doc:1 paragraph:1 text:1", 1, 1},
-    {"python-docx-blk-paras-and-tables", {"页眉 / 页脚 (2 处)"},
-     "doc:1 paragraph:9 table:3 tableCell:2 tableHeader:4 tableRow:4 text:4", 6, 12},
+    {"python-docx-blk-paras-and-tables",
+     {"页眉 / 页脚 (2 处)"},
+     "doc:1 paragraph:9 table:3 tableCell:2 tableHeader:4 tableRow:4 text:4",
+     6,
+     12},
     {"python-docx-comments-rich-para", {"审阅批注 (8 条)"}, "doc:1 paragraph:7 text:8", 7, 14},
     {"python-docx-having-images", {"页眉 / 页脚 (1 处)"}, "doc:1 image:5 paragraph:5", 0, 5},
     {"python-docx-hdr-header-footer", {"页眉 / 页脚 (6 处)"}, "doc:1 paragraph:2 text:2", 2, 3},
@@ -53,15 +56,19 @@ const CorpusCase kCorpus[] = {
     {"python-docx-sct-first-page-hdrftr", {"页眉 / 页脚 (2 处)"}, "doc:1 pageBreak:4 paragraph:5 text:5", 5, 10},
     {"python-docx-sty-having-no-styles-part", {}, "doc:1 paragraph:1", 0, 1},
     {"python-docx-tbl-2x2-table", {}, "doc:1 paragraph:4 table:1 tableCell:2 tableHeader:2 tableRow:2", 0, 5},
-    {"python-docx-tbl-cell-props", {"合并单元格 (4 处)"},
-     "doc:1 paragraph:14 table:1 tableCell:10 tableHeader:4 tableRow:5 text:14", 14, 15},
+    {"python-docx-tbl-cell-props",
+     {"合并单元格 (4 处)"},
+     "doc:1 paragraph:14 table:1 tableCell:10 tableHeader:4 tableRow:5 text:14",
+     14,
+     15},
     {"python-docx-tbl-having-tables", {}, "doc:1 paragraph:21 table:3 tableCell:12 tableHeader:9 tableRow:7", 0, 24},
 };
 
 TEST(Corpus, EachFileImportsAndIsInspected) {
   TestApp app;
   size_t files = 0;
-  for (const EmbeddedFile& file : docx_fixtures()) files += file.path.starts_with("corpus/") && file.path.ends_with(".docx");
+  for (const EmbeddedFile& file : docx_fixtures())
+    files += file.path.starts_with("corpus/") && file.path.ends_with(".docx");
   EXPECT_EQ(files, std::size(kCorpus)) << "every file of the corpus has a row";
   for (const CorpusCase& item : kCorpus) {
     const std::string package = fixture(fmt::format("corpus/{}.docx", item.file));
@@ -85,8 +92,8 @@ TEST(Corpus, EveryKindTheImportMakesIsWrittenDown) {
   }
   std::set<std::string> listed = {"doc"};
   using Kinds = std::span<const std::string_view>;
-  for (const Kinds kinds : {Kinds(docx::editor::kBlockTypes), Kinds(docx::editor::kInlineTypes),
-                            Kinds(docx::editor::kMarkTypes)}) {
+  for (const Kinds kinds :
+       {Kinds(docx::editor::kBlockTypes), Kinds(docx::editor::kInlineTypes), Kinds(docx::editor::kMarkTypes)}) {
     listed.insert(kinds.begin(), kinds.end());
   }
   for (const std::string& type : made) EXPECT_TRUE(listed.contains(type)) << type;

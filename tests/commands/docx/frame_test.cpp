@@ -62,9 +62,14 @@ TEST_F(Frame, TakesStrictBase64WhenThereIsNoPath) {
   EXPECT_EQ(app.error("docx_inspect_ooxml", {{"docxBase64", "  "}}), "Missing file_path or docx_base64");
   EXPECT_EQ(app.error("docx_inspect_ooxml"), "Missing file_path or docx_base64");
   const std::string broken = encoded.substr(0, 8) + "\n" + encoded.substr(8);
-  EXPECT_THAT(app.error("docx_inspect_ooxml", {{"docxBase64", broken}}), testing::StartsWith("解码 docx_base64 失败: "));
-  EXPECT_THAT(app.error("docx_inspect_ooxml", {{"docxBase64", "QUJD" "QQ"}}), testing::StartsWith("解码 docx_base64 失败: "));
-  EXPECT_THAT(app.error("docx_inspect_ooxml", {{"docxBase64", "QR=="}}), testing::StartsWith("解码 docx_base64 失败: "));
+  EXPECT_THAT(app.error("docx_inspect_ooxml", {{"docxBase64", broken}}),
+              testing::StartsWith("解码 docx_base64 失败: "));
+  EXPECT_THAT(app.error("docx_inspect_ooxml", {{"docxBase64",
+                                                "QUJD"
+                                                "QQ"}}),
+              testing::StartsWith("解码 docx_base64 失败: "));
+  EXPECT_THAT(app.error("docx_inspect_ooxml", {{"docxBase64", "QR=="}}),
+              testing::StartsWith("解码 docx_base64 失败: "));
 }
 
 }  // namespace

@@ -65,22 +65,22 @@ TEST_F(Import, AnEmptyBodyIsOneBareParagraph) {
 TEST_F(Import, TheTitleComesFromTheFirstTitleOrTopHeading) {
   Json reply = import(styled("Title", "The title") + styled("Heading1", "Intro"));
   EXPECT_EQ(reply["title"], "The title");
-  EXPECT_EQ(reply["doc"]["content"][0]["attrs"],
-            Json::parse(R"({"blockRole": "docTitle", "textAlign": "center"})"));
+  EXPECT_EQ(reply["doc"]["content"][0]["attrs"], Json::parse(R"({"blockRole": "docTitle", "textAlign": "center"})"));
   EXPECT_EQ(reply["doc"]["content"][1]["type"], "heading");
 
   const std::string large = paragraph(run("Big words", R"(<w:sz w:val="36"/>)"));
   EXPECT_EQ(blocks(large)[0]["attrs"]["blockRole"], "docTitle");
   EXPECT_EQ(blocks(styled("Normal", "first") + large)[1]["attrs"], nullptr);
-  const Json heading = blocks(paragraph(run("Big heading", R"(<w:sz w:val="32"/>)"), R"(<w:pStyle w:val="Heading1"/>)"));
+  const Json heading =
+      blocks(paragraph(run("Big heading", R"(<w:sz w:val="32"/>)"), R"(<w:pStyle w:val="Heading1"/>)"));
   EXPECT_EQ(heading[0]["attrs"]["blockRole"], "docTitle");
   EXPECT_EQ(import(styled("Heading1", "Chapter") + styled("Title", "Late"))["title"], "Chapter");
 }
 
 TEST_F(Import, ListsFollowStyleAndNumbering) {
-  EXPECT_THAT(types(styled("ListParagraph", "a", R"(<w:numPr><w:numId w:val="1"/></w:numPr>)") +
-                    styled("ListParagraph", "b")),
-              testing::ElementsAre("orderedList", "bulletList"));
+  EXPECT_THAT(
+      types(styled("ListParagraph", "a", R"(<w:numPr><w:numId w:val="1"/></w:numPr>)") + styled("ListParagraph", "b")),
+      testing::ElementsAre("orderedList", "bulletList"));
   EXPECT_THAT(types(numbered("not a list", "0")), testing::ElementsAre("paragraph"));
   EXPECT_THAT(types(numbered("a") + numbered("b") + numbered("c") + paragraph("") + numbered("d") + numbered("e")),
               testing::ElementsAre("orderedList", "orderedList"));
@@ -92,9 +92,10 @@ TEST_F(Import, ListsFollowStyleAndNumbering) {
 }
 
 TEST_F(Import, RolesFromTextAndTheReferencesSection) {
-  const Json found = blocks(paragraph(run("摘要：本文")) + paragraph(run("Abstract: text")) + paragraph(run("Abstract text")) +
-                            paragraph(run("Keywords: a, b")) + paragraph(run("图1 结构")) + paragraph(run("参考文献")) +
-                            paragraph(run("[1] Zhang. Title.")) + numbered("2. Li. Title."));
+  const Json found =
+      blocks(paragraph(run("摘要：本文")) + paragraph(run("Abstract: text")) + paragraph(run("Abstract text")) +
+             paragraph(run("Keywords: a, b")) + paragraph(run("图1 结构")) + paragraph(run("参考文献")) +
+             paragraph(run("[1] Zhang. Title.")) + numbered("2. Li. Title."));
   const char* roles[] = {"abstract", "abstract", nullptr, "keywords", "caption", nullptr, "reference", "reference"};
   ASSERT_EQ(found.items().size(), std::size(roles));
   for (size_t index = 0; index < std::size(roles); ++index) {
@@ -104,15 +105,16 @@ TEST_F(Import, RolesFromTextAndTheReferencesSection) {
 
 TEST_F(Import, BlocksWithoutTextAndParagraphAttributes) {
   const std::string display = "<m:oMathPara><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath></m:oMathPara>";
-  const Json found = blocks(
-      paragraph(display) + paragraph(run("see ") + "<m:oMath><m:r><m:t>y</m:t></m:r></m:oMath>") +
-      paragraph(R"(<w:r><w:br w:type="page"/></w:r>)") + paragraph("", "<w:pBdr><w:bottom w:val=\"single\"/></w:pBdr>") +
-      paragraph(run("   ")) + paragraph(run("indent"), R"(<w:ind w:firstLineChars="200"/>)") +
-      paragraph(run("no indent"), R"(<w:ind w:firstLineChars="0" w:firstLine="480"/>)") +
-      paragraph(run("spaced"), R"(<w:spacing w:line="360" w:lineRule="auto"/><w:jc w:val="both"/>)") +
-      paragraph(run("exact"), R"(<w:spacing w:line="360" w:lineRule="exact"/><w:pageBreakBefore/>)") +
-      styled("Quote", "quoted", R"(<w:jc w:val="center"/>)") +
-      "<w:sdt><w:sdtContent>" + paragraph(run("Contents")) + "</w:sdtContent></w:sdt>");
+  const Json found =
+      blocks(paragraph(display) + paragraph(run("see ") + "<m:oMath><m:r><m:t>y</m:t></m:r></m:oMath>") +
+             paragraph(R"(<w:r><w:br w:type="page"/></w:r>)") +
+             paragraph("", "<w:pBdr><w:bottom w:val=\"single\"/></w:pBdr>") + paragraph(run("   ")) +
+             paragraph(run("indent"), R"(<w:ind w:firstLineChars="200"/>)") +
+             paragraph(run("no indent"), R"(<w:ind w:firstLineChars="0" w:firstLine="480"/>)") +
+             paragraph(run("spaced"), R"(<w:spacing w:line="360" w:lineRule="auto"/><w:jc w:val="both"/>)") +
+             paragraph(run("exact"), R"(<w:spacing w:line="360" w:lineRule="exact"/><w:pageBreakBefore/>)") +
+             styled("Quote", "quoted", R"(<w:jc w:val="center"/>)") + "<w:sdt><w:sdtContent>" +
+             paragraph(run("Contents")) + "</w:sdtContent></w:sdt>");
   ASSERT_EQ(found.items().size(), 9u);
   EXPECT_EQ(found[0]["type"], "mathBlock");
   EXPECT_EQ(found[0]["attrs"]["latex"], "");
@@ -176,11 +178,10 @@ TEST_F(Import, TablesCarrySpansWidthsAndFlags) {
   const std::string section = R"(<w:sectPr><w:pgSz w:w="11880"/></w:sectPr>)";
   const std::string grid = R"(<w:tblGrid><w:gridCol w:w="4000"/><w:gridCol w:w="6000"/></w:tblGrid>)";
   const std::string restart = R"(<w:vMerge w:val="restart"/>)", next = "<w:vMerge/>";
-  const Json table = blocks(
-      "<w:tbl>" + grid + "<w:tr><w:trPr><w:cantSplit/></w:trPr>" + cell("a", restart) + cell("b", next) + "</w:tr>" +
-      "<w:tr><w:trPr><w:cantSplit/></w:trPr>" + cell("c", next) + cell("d") + "</w:tr>" +
-      "<w:tr><w:trPr><w:cantSplit/></w:trPr>" + cell("e", next) + cell("f", R"(<w:gridSpan w:val="x"/>)") + "</w:tr>" +
-      "</w:tbl>" + section)[0];
+  const Json table = blocks("<w:tbl>" + grid + "<w:tr><w:trPr><w:cantSplit/></w:trPr>" + cell("a", restart) +
+                            cell("b", next) + "</w:tr>" + "<w:tr><w:trPr><w:cantSplit/></w:trPr>" + cell("c", next) +
+                            cell("d") + "</w:tr>" + "<w:tr><w:trPr><w:cantSplit/></w:trPr>" + cell("e", next) +
+                            cell("f", R"(<w:gridSpan w:val="x"/>)") + "</w:tr>" + "</w:tbl>" + section)[0];
   EXPECT_EQ(table["attrs"], Json::parse(R"({"threeLine": true, "repeatHeader": false, "cantSplit": true})"));
   const Json& rows = table["content"];
   EXPECT_EQ(rows[0]["content"][0]["attrs"], Json::parse(R"({"rowspan": 3, "colwidth": [240]})"));
@@ -193,12 +194,14 @@ TEST_F(Import, TablesCarrySpansWidthsAndFlags) {
                             "</w:tr><w:tr>" + cell("x", R"(<w:vMerge/>)") + "</w:tr></w:tbl>")[0];
   EXPECT_EQ(spans["content"][0]["content"][0]["attrs"], Json::parse(R"({"colspan": 3, "colwidth": [201, 201, 201]})"));
   EXPECT_EQ(spans["content"][1]["content"][0]["content"][0]["content"][0]["text"], "x");
-  const Json automatic = blocks("<w:tbl><w:tr>" + cell("a", R"(<w:tcW w:type="auto" w:w="0"/>)") + "</w:tr></w:tbl>")[0];
+  const Json automatic =
+      blocks("<w:tbl><w:tr>" + cell("a", R"(<w:tcW w:type="auto" w:w="0"/>)") + "</w:tr></w:tbl>")[0];
   EXPECT_FALSE(automatic["content"][0]["content"][0].contains("attrs"));
   EXPECT_EQ(blocks("<w:tbl/>")[0], Json::parse(R"({"type": "table", "content": [],
       "attrs": {"threeLine": true, "repeatHeader": true, "cantSplit": true}})"));
-  const Json only_merged = blocks("<w:tbl><w:tr>" + cell("top", restart) + "</w:tr><w:tr>" + cell("", next) +
-                                  "</w:tr><w:tr>" + cell("", next) + "</w:tr><w:tr>" + cell("end") + "</w:tr></w:tbl>")[0];
+  const Json only_merged =
+      blocks("<w:tbl><w:tr>" + cell("top", restart) + "</w:tr><w:tr>" + cell("", next) + "</w:tr><w:tr>" +
+             cell("", next) + "</w:tr><w:tr>" + cell("end") + "</w:tr></w:tbl>")[0];
   EXPECT_EQ(only_merged["content"].items().size(), 2u);
   EXPECT_EQ(only_merged["content"][0]["content"][0]["attrs"]["rowspan"], 3);
 }

@@ -17,8 +17,8 @@ class Inspection : public testing::Test {
 };
 
 TEST_F(Inspection, TrackedChangesAndPicturesAloneAreNotComplex) {
-  const Json report = inspect(
-      "<w:p><w:ins><w:r><w:t>a</w:t></w:r></w:ins><w:del/><w:r><w:drawing><a:blip/></w:drawing></w:r></w:p>");
+  const Json report =
+      inspect("<w:p><w:ins><w:r><w:t>a</w:t></w:r></w:ins><w:del/><w:r><w:drawing><a:blip/></w:drawing></w:r></w:p>");
   EXPECT_EQ(report["has_track_changes_or_comments"], true);
   EXPECT_EQ(report["track_change_count"], 2);
   EXPECT_EQ(report["image_count"], 1);
@@ -33,8 +33,9 @@ TEST_F(Inspection, GraphicsPartsAndNotesAreComparedNotAdded) {
       {"word/header1.xml", "<w:hdr><w:p><w:r><w:t>Head</w:t></w:r></w:p></w:hdr>"},
       {"word/footer1.xml", "<w:ftr><w:p><w:fldSimple w:instr=\"PAGE\"/></w:p></w:ftr>"},
       {"word/header2.xml", "<w:hdr><w:p/></w:hdr>"},
-      {"word/footnotes.xml", R"(<w:footnotes><w:footnote w:type="separator"/><w:footnote w:type="continuationSeparator"/>)"
-                             R"(<w:footnote w:id="1"/><w:footnote w:id="2"/><w:footnote w:id="3"/></w:footnotes>)"},
+      {"word/footnotes.xml",
+       R"(<w:footnotes><w:footnote w:type="separator"/><w:footnote w:type="continuationSeparator"/>)"
+       R"(<w:footnote w:id="1"/><w:footnote w:id="2"/><w:footnote w:id="3"/></w:footnotes>)"},
       {"word/comments.xml", "<w:comments><w:comment/></w:comments>"},
   };
   const Json report = inspect(
@@ -54,9 +55,10 @@ TEST_F(Inspection, GraphicsPartsAndNotesAreComparedNotAdded) {
 }
 
 TEST_F(Inspection, SeparatorsAloneAndOddlyNamedPartsCountNothing) {
-  const Json report = inspect("<w:p/>", {{"word/footnotes.xml", R"(<w:footnotes><w:footnote w:type="separator"/></w:footnotes>)"},
-                                         {"word/Comments.xml", "<w:comments><w:comment/></w:comments>"},
-                                         {"word/header1.xml", "<w:hdr"}});
+  const Json report =
+      inspect("<w:p/>", {{"word/footnotes.xml", R"(<w:footnotes><w:footnote w:type="separator"/></w:footnotes>)"},
+                         {"word/Comments.xml", "<w:comments><w:comment/></w:comments>"},
+                         {"word/header1.xml", "<w:hdr"}});
   EXPECT_EQ(report["footnote_endnote_count"], 0);
   EXPECT_EQ(report["comment_count"], 0);
   EXPECT_EQ(report["header_footer_count"], 0);

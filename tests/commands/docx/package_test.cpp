@@ -33,7 +33,9 @@ class HostilePackages : public testing::Test {
   }
   static void TearDownTestSuite() { delete folder_; }
 
-  static std::string package(std::string_view name) { return read_bytes(folder_->path() / fmt::format("{}.docx", name)); }
+  static std::string package(std::string_view name) {
+    return read_bytes(folder_->path() / fmt::format("{}.docx", name));
+  }
 
   TestApp app;
 

@@ -12,9 +12,7 @@ std::string text_paragraph(std::string_view text, std::string_view properties = 
 
 class Paragraphs : public testing::Test {
  protected:
-  Json extract(std::string_view body) {
-    return call_with_package(app, "docx_extract_paragraphs", docx_of(body));
-  }
+  Json extract(std::string_view body) { return call_with_package(app, "docx_extract_paragraphs", docx_of(body)); }
 
   TestApp app;
 };
@@ -37,10 +35,10 @@ TEST_F(Paragraphs, AreNumberedAsTheBodyListsThem) {
 TEST_F(Paragraphs, RolesLocksAndSections) {
   const std::string picture = "<w:p><w:r><w:t>Look</w:t></w:r><w:r><w:drawing/></w:r></w:p>";
   const std::string captioned = "<w:p><w:r><w:t>图2 结构</w:t></w:r><w:r><w:drawing/></w:r></w:p>";
-  const Json reply = extract(
-      text_paragraph("Report", R"(<w:pStyle w:val="Title"/>)") + text_paragraph("2.1 方法") + text_paragraph("Body text.") +
-      picture + captioned + text_paragraph("config.yaml") + text_paragraph("参考文献") +
-      text_paragraph("[1] Zhang San. Title. Journal, 2020.") + text_paragraph("附录") + text_paragraph("Appendix text, not a reference."));
+  const Json reply = extract(text_paragraph("Report", R"(<w:pStyle w:val="Title"/>)") + text_paragraph("2.1 方法") +
+                             text_paragraph("Body text.") + picture + captioned + text_paragraph("config.yaml") +
+                             text_paragraph("参考文献") + text_paragraph("[1] Zhang San. Title. Journal, 2020.") +
+                             text_paragraph("附录") + text_paragraph("Appendix text, not a reference."));
   std::vector<std::string> roles, reasons;
   for (const Json& record : reply["paragraphs"].items()) {
     roles.push_back(record["role"].text());
@@ -52,7 +50,8 @@ TEST_F(Paragraphs, RolesLocksAndSections) {
                                             "参考文献", "-", "-"));
   // Level-1 headings exist (参考文献, 附录), so only they open sections.
   std::vector<std::string> sections;
-  for (const Json& section : reply["sections"].items()) sections.push_back(section["id"].text() + " " + section["title"].text());
+  for (const Json& section : reply["sections"].items())
+    sections.push_back(section["id"].text() + " " + section["title"].text());
   EXPECT_THAT(sections, testing::ElementsAre("sec_0 文档开头", "sec_1 参考文献", "sec_2 附录"));
   EXPECT_EQ(reply["sections"][0]["paragraphCount"], 6);
   EXPECT_EQ(reply["sections"][0]["editableCount"], 3);

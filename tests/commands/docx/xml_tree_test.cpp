@@ -34,7 +34,8 @@ TEST(XmlTree, WritesBackWhatItRead) {
       {"<!DOCTYPE a [<!ENTITY e \"boom\">]><a>&e;</a>", "<a>&amp;e;</a>"},
       {"\xEF\xBB\xBF<a b=\"1\" c=\"2\"/>", "<a b=\"1\" c=\"2\"/>"},
   };
-  for (const auto& [text, written] : cases) EXPECT_EQ(round_trip(text), fmt::format("{}{}", kDeclaration, written)) << text;
+  for (const auto& [text, written] : cases)
+    EXPECT_EQ(round_trip(text), fmt::format("{}{}", kDeclaration, written)) << text;
   EXPECT_EQ(round_trip(R"(<?xml version="1.0"?><a/>)"), R"(<?xml version="1.0"?><a/>)");
   EXPECT_EQ(round_trip("<?xml version='1.1' standalone='no'?><a/>"), R"(<?xml version="1.1" standalone="no"?><a/>)");
 }
@@ -100,12 +101,13 @@ TEST(XmlTree, FindsAttributesByFullThenLocalName) {
 }
 
 TEST(ParagraphText, ShowsWhatAReaderSees) {
-  const XmlElement paragraph = parse_xml_document(
-      R"(<w:p xmlns:w="w"><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:br w:type="page"/></w:r>)"
-      R"(<w:del><w:r><w:delText>gone</w:delText></w:r></w:del><w:ins><w:r><w:t>new</w:t></w:r></w:ins>)"
-      R"(<w:sdt><w:sdtContent><w:r><w:t>hidden</w:t></w:r></w:sdtContent></w:sdt>)"
-      R"(<w:hyperlink><w:r><w:t> link </w:t></w:r></w:hyperlink><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath></w:p>)")
-                                    .root;
+  const XmlElement paragraph =
+      parse_xml_document(
+          R"(<w:p xmlns:w="w"><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:br w:type="page"/></w:r>)"
+          R"(<w:del><w:r><w:delText>gone</w:delText></w:r></w:del><w:ins><w:r><w:t>new</w:t></w:r></w:ins>)"
+          R"(<w:sdt><w:sdtContent><w:r><w:t>hidden</w:t></w:r></w:sdtContent></w:sdt>)"
+          R"(<w:hyperlink><w:r><w:t> link </w:t></w:r></w:hyperlink><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath></w:p>)")
+          .root;
   EXPECT_EQ(paragraph_plain_text(paragraph), "a\tb\nnew link x");
   EXPECT_TRUE(has_protected_inline_content(paragraph));
 }

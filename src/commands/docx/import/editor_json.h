@@ -33,12 +33,12 @@
 namespace orvanta::docx::editor {
 
 inline constexpr std::string_view kBlockTypes[] = {
-    "paragraph", "heading",  "blockquote",  "bulletList", "orderedList", "listItem",      "table",
-    "tableRow",  "tableHeader", "tableCell", "mathBlock", "pageBreak",   "horizontalRule",
+    "paragraph", "heading",     "blockquote", "bulletList", "orderedList", "listItem",       "table",
+    "tableRow",  "tableHeader", "tableCell",  "mathBlock",  "pageBreak",   "horizontalRule",
 };
 inline constexpr std::string_view kInlineTypes[] = {"text", "hardBreak", "image", "mathInline"};
-inline constexpr std::string_view kMarkTypes[] = {"bold", "italic",      "underline",  "strike",
-                                                  "code", "link",        "trackInsert", "trackDelete"};
+inline constexpr std::string_view kMarkTypes[] = {"bold", "italic", "underline",   "strike",
+                                                  "code", "link",   "trackInsert", "trackDelete"};
 
 inline constexpr std::string_view kImageAlt = "文档插图";
 inline constexpr std::string_view kDefaultReviewer = "Reviewer";

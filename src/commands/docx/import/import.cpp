@@ -170,7 +170,8 @@ class BodyImport {
       if (title.empty()) title = text;
       attrs = {{"blockRole", "docTitle"}, {"textAlign", align.value_or("center")}};
       if (break_before) attrs.emplace_back("pageBreakBefore", true);
-      blocks_.push_back(node("paragraph", {{"attrs", Json::record(std::move(attrs))}, {"content", std::move(content)}}));
+      blocks_.push_back(
+          node("paragraph", {{"attrs", Json::record(std::move(attrs))}, {"content", std::move(content)}}));
     } else if (level) {
       if (title.empty() && *level == 1) title = text;
       attrs = {{"level", *level}};
@@ -178,7 +179,8 @@ class BodyImport {
       if (break_before) attrs.emplace_back("pageBreakBefore", true);
       blocks_.push_back(node("heading", {{"attrs", Json::record(std::move(attrs))}, {"content", std::move(content)}}));
     } else if (contains(style, "quote") || contains(style, "引用")) {
-      blocks_.push_back(node("blockquote", {{"content", Json::array({node("paragraph", {{"content", std::move(content)}})})}}));
+      blocks_.push_back(
+          node("blockquote", {{"content", Json::array({node("paragraph", {{"content", std::move(content)}})})}}));
     } else {
       if (role) attrs.emplace_back("blockRole", *role);
       if (align) attrs.emplace_back("textAlign", *align);

@@ -79,7 +79,8 @@ Json revision_mark(const XmlElement& wrapper, bool is_insert, uint64_t number) {
 void convert_runs_of(const XmlElement& wrapper, const InlineContext& context, const Json::Array& extra,
                      Json::Array& out) {
   for (const XmlNode& child : wrapper.children) {
-    if (const XmlElement* run = child.element(); run && has_local_name(*run, "r")) convert_run(*run, context, extra, out);
+    if (const XmlElement* run = child.element(); run && has_local_name(*run, "r"))
+      convert_run(*run, context, extra, out);
   }
 }
 

@@ -120,7 +120,8 @@ StyleMap load_style_map(const std::optional<std::string>& styles_xml) {
   const auto document = parse_if_possible(styles_xml);
   if (!document) return styles;
   for_each_child_named(document->root, "style", [&](const XmlElement& style) {
-    if (const auto id = xml_get_attr(style, "styleId")) styles.insert_or_assign(std::string(*id), style_info(style, *id));
+    if (const auto id = xml_get_attr(style, "styleId"))
+      styles.insert_or_assign(std::string(*id), style_info(style, *id));
   });
   return styles;
 }
@@ -181,7 +182,8 @@ bool is_three_line_table(const XmlElement& table) {
   return !drawn("left") && !drawn("insideV");
 }
 
-std::vector<double> scale_column_widths(const std::vector<double>& widths, double total, double target, double minimum) {
+std::vector<double> scale_column_widths(const std::vector<double>& widths, double total, double target,
+                                        double minimum) {
   std::vector<double> scaled;
   scaled.reserve(widths.size());
   for (const double width : widths) {
@@ -279,8 +281,8 @@ bool starts_with_label(std::string_view text, const std::vector<std::string_view
 bool is_references_heading(std::string_view text) {
   std::string_view t = trim(text);
   while (true) {
-    const auto shorter = strip_suffix(t, ":").value_or(strip_suffix(t, "：").value_or(
-        strip_suffix(t, ".").value_or(strip_suffix(t, "。").value_or(t))));
+    const auto shorter = strip_suffix(t, ":").value_or(
+        strip_suffix(t, "：").value_or(strip_suffix(t, ".").value_or(strip_suffix(t, "。").value_or(t))));
     if (shorter.size() == t.size()) break;
     t = shorter;
   }

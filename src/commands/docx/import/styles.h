@@ -60,7 +60,7 @@ bool starts_with_label(std::string_view text, const std::vector<std::string_view
 bool is_references_heading(std::string_view text);
 
 inline const std::vector<std::string_view> kAbstractLabels = {"摘要", "abstract"};
-inline const std::vector<std::string_view> kKeywordLabels = {"关键词",   "关键字",    "keywords",
+inline const std::vector<std::string_view> kKeywordLabels = {"关键词",  "关键字",    "keywords",
                                                              "keyword", "key words", "key word"};
 
 /// Closes the pending list into one block of `blocks`; the pending kind is cleared in any case.

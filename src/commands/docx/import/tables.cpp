@@ -196,7 +196,8 @@ uint64_t cell_grid_span(const XmlElement* cell_properties) {
 
 Json convert_table(const XmlElement& table, double page_width_px, const InlineContext& context) {
   const std::vector<const XmlElement*> rows = children_named(table, "tr");
-  const bool cant_split = std::ranges::all_of(rows, [](const XmlElement* row) { return row_has_switch(row, "cantSplit"); });
+  const bool cant_split =
+      std::ranges::all_of(rows, [](const XmlElement* row) { return row_has_switch(row, "cantSplit"); });
   std::vector<double> source = grid_widths(table);
   if (source.empty()) source = first_row_widths(rows.empty() ? nullptr : rows.front());
   TableBuilder builder(pixel_widths(std::move(source), page_width_px), context);

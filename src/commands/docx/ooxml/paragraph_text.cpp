@@ -6,10 +6,21 @@ namespace orvanta::docx {
 namespace {
 
 constexpr std::string_view kContainers[] = {"ins", "smartTag", "hyperlink", "sdtContent"};
-constexpr std::string_view kProtected[] = {"drawing",           "pict",          "object",       "oMath",
-                                           "oMathPara",         "fldSimple",     "fldChar",      "instrText",
-                                           "AlternateContent",  "footnoteReference", "endnoteReference",
-                                           "commentReference",  "commentRangeStart", "commentRangeEnd", "sdt"};
+constexpr std::string_view kProtected[] = {"drawing",
+                                           "pict",
+                                           "object",
+                                           "oMath",
+                                           "oMathPara",
+                                           "fldSimple",
+                                           "fldChar",
+                                           "instrText",
+                                           "AlternateContent",
+                                           "footnoteReference",
+                                           "endnoteReference",
+                                           "commentReference",
+                                           "commentRangeStart",
+                                           "commentRangeEnd",
+                                           "sdt"};
 constexpr std::string_view kEnteredForParagraphs[] = {"tbl", "tr", "tc", "sdt", "sdtContent"};
 
 template <class Visit>

@@ -164,12 +164,23 @@ void write_escaped(std::string_view text, std::string& out) {
   for (size_t at = 0; at < clean.size(); ++at) {
     std::string_view entity;
     switch (clean[at]) {
-      case '&': entity = "&amp;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      case '"': entity = "&quot;"; break;
-      case '\'': entity = "&apos;"; break;
-      default: continue;
+      case '&':
+        entity = "&amp;";
+        break;
+      case '<':
+        entity = "&lt;";
+        break;
+      case '>':
+        entity = "&gt;";
+        break;
+      case '"':
+        entity = "&quot;";
+        break;
+      case '\'':
+        entity = "&apos;";
+        break;
+      default:
+        continue;
     }
     out.append(clean.substr(from, at - from)).append(entity);
     from = at + 1;
@@ -206,17 +217,30 @@ XmlDocument parse_xml_document(std::string_view text) {
   std::optional<XmlDeclaration> declaration;
   while (const auto event = reader.next()) {
     switch (event->kind) {
-      case Kind::error: fail("XML 解析错误: {}", event->text);
-      case Kind::start: tree.start(event->name, event->text, false); break;
-      case Kind::empty: tree.start(event->name, event->text, true); break;
-      case Kind::end: tree.end(); break;
+      case Kind::error:
+        fail("XML 解析错误: {}", event->text);
+      case Kind::start:
+        tree.start(event->name, event->text, false);
+        break;
+      case Kind::empty:
+        tree.start(event->name, event->text, true);
+        break;
+      case Kind::end:
+        tree.end();
+        break;
       case Kind::text:
         if (!is_valid_utf8(event->text)) fail("XML 文本解码失败: the text is not UTF-8");
         tree.text(event->text);
         break;
-      case Kind::reference: add_reference(tree, event->name); break;
-      case Kind::cdata: tree.add<XmlCData>(event->text); break;
-      case Kind::comment: tree.add<XmlComment>(event->text); break;
+      case Kind::reference:
+        add_reference(tree, event->name);
+        break;
+      case Kind::cdata:
+        tree.add<XmlCData>(event->text);
+        break;
+      case Kind::comment:
+        tree.add<XmlComment>(event->text);
+        break;
       case Kind::instruction:
         if (is_declaration(event->text)) {
           declaration = parse_declaration(event->text);
@@ -224,7 +248,8 @@ XmlDocument parse_xml_document(std::string_view text) {
           tree.add<XmlInstruction>(event->text);
         }
         break;
-      case Kind::doctype: break;
+      case Kind::doctype:
+        break;
     }
   }
   return tree.finish(std::move(declaration));
@@ -341,7 +366,8 @@ bool has_element_named(const XmlElement& element, std::string_view local) {
 
 bool is_switch_on(const XmlElement& element) {
   const auto value = xml_get_attr(element, "val");
-  return !value || !(equals_ignore_ascii_case(*value, "false") || equals_ignore_ascii_case(*value, "off") || *value == "0");
+  return !value ||
+         !(equals_ignore_ascii_case(*value, "false") || equals_ignore_ascii_case(*value, "off") || *value == "0");
 }
 
 }  // namespace orvanta::docx
