@@ -6,9 +6,9 @@
 
 namespace orvanta::docx {
 
-DocxImportResult docx_import_ooxml(App& app, fs::ProjectState& project, std::optional<std::string> file_path,
-                                   std::optional<std::string> docx_base64) {
-  return import_docx(read_docx_request(app, project, file_path, docx_base64));
+Json docx_import_ooxml(App& app, fs::ProjectState& project, std::optional<std::string> file_path,
+                       std::optional<std::string> docx_base64) {
+  return import_reply(import_docx(read_docx_request(app, project, file_path, docx_base64)));
 }
 
 OoxmlInspection docx_inspect_ooxml(App& app, fs::ProjectState& project, std::optional<std::string> file_path,

@@ -12,8 +12,8 @@
 
 namespace orvanta::docx {
 
-DocxImportResult docx_import_ooxml(App& app, fs::ProjectState& project, std::optional<std::string> file_path,
-                                   std::optional<std::string> docx_base64);
+Json docx_import_ooxml(App& app, fs::ProjectState& project, std::optional<std::string> file_path,
+                       std::optional<std::string> docx_base64);
 OoxmlInspection docx_inspect_ooxml(App& app, fs::ProjectState& project, std::optional<std::string> file_path,
                                    std::optional<std::string> docx_base64);
 Json docx_extract_paragraphs(App& app, fs::ProjectState& project, std::optional<std::string> file_path,

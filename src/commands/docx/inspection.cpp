@@ -163,19 +163,19 @@ OoxmlInspection build_report(const OoxmlFeatureCounts& counts, uint64_t header_f
 }  // namespace
 
 OoxmlInspection inspect_ooxml(std::string_view bytes) {
-  const ZipReader archive = open_docx_archive(bytes, "无效的 .docx 压缩包: ");
+  return inspect_package(open_docx_archive(bytes, "无效的 .docx 压缩包: ")).report;
+}
+
+InspectedPackage inspect_package(const ZipReader& archive) {
   validate_docx_archive(archive);
   const SideParts side = find_side_parts(archive);
   PartReader reader(archive);
-  const auto main_text = reader.text("word/document.xml");
+  auto main_text = reader.text("word/document.xml");
   if (!main_text) fail("DOCX 缺少 word/document.xml");
+  XmlDocument main = parse_xml_document(*std::exchange(main_text, std::nullopt));
   OoxmlFeatureCounts counts;
-  uint64_t drawing_count = 0;
-  {
-    const XmlDocument main = parse_xml_document(*main_text);
-    count_ooxml_features(main.root, counts);
-    drawing_count = count_nonimage_graphics(main.root);
-  }
+  count_ooxml_features(main.root, counts);
+  const uint64_t drawing_count = count_nonimage_graphics(main.root);
   const uint64_t header_footer_count =
       std::max(counts.headers_footers, headers_and_footers_with_content(reader, side.headers_footers));
   counts.footnotes_endnotes = std::max({counts.footnotes_endnotes,
@@ -183,7 +183,7 @@ OoxmlInspection inspect_ooxml(std::string_view bytes) {
                                         count_in_part(reader, side.endnotes, "word/endnotes.xml", "endnote", true)});
   counts.comments =
       std::max(counts.comments, count_in_part(reader, side.comments, "word/comments.xml", "comment", false));
-  return build_report(counts, header_footer_count, drawing_count);
+  return {build_report(counts, header_footer_count, drawing_count), std::move(main)};
 }
 
 }  // namespace orvanta::docx

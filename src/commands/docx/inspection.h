@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/record.h"
+#include "base/zip.h"
+#include "commands/docx/ooxml/xml_tree.h"
 
 namespace orvanta::docx {
 
@@ -66,5 +68,12 @@ ORVANTA_RECORD(OoxmlInspection, snake_case, ok, is_complex_ooxml, is_protected, 
 
 /// Throws `Error` with the first fault of the package or of its main document.
 OoxmlInspection inspect_ooxml(std::string_view bytes);
+
+/// The inspection of an open package, with the main document it parsed for a caller that reads on.
+struct InspectedPackage {
+  OoxmlInspection report;
+  XmlDocument main;
+};
+InspectedPackage inspect_package(const ZipReader& archive);
 
 }  // namespace orvanta::docx

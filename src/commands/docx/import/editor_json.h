@@ -27,6 +27,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/json.h"
 
@@ -43,16 +45,45 @@ inline constexpr std::string_view kMarkTypes[] = {"bold", "italic", "underline",
 inline constexpr std::string_view kImageAlt = "文档插图";
 inline constexpr std::string_view kDefaultReviewer = "Reviewer";
 
-/// A node of that type with the given members, in order.
-inline Json node(std::string_view type, std::vector<Json::Member> members = {}) {
-  members.insert(members.begin(), {"type", Json(type)});
+/// Members built here are moved in, never copied: a braced list would copy every value, pictures included.
+inline void add_members(std::vector<Json::Member>&) {}
+
+template <class Value, class... Rest>
+void add_members(std::vector<Json::Member>& members, std::string_view key, Value&& value, Rest&&... rest) {
+  members.emplace_back(std::string(key), Json(std::forward<Value>(value)));
+  add_members(members, std::forward<Rest>(rest)...);
+}
+
+/// A record of the keys and values given in turn: `record("src", uri, "alt", alt)`.
+template <class... Members>
+Json record(Members&&... members) {
+  std::vector<Json::Member> list;
+  list.reserve(sizeof...(members) / 2);
+  add_members(list, std::forward<Members>(members)...);
+  return Json::record(std::move(list));
+}
+
+/// A node of that type with the keys and values given in turn: `node("heading", "attrs", attrs, "content", inline)`.
+template <class... Members>
+Json node(std::string_view type, Members&&... members) {
+  return record("type", type, std::forward<Members>(members)...);
+}
+
+/// A node of that type with members gathered beforehand.
+inline Json node_with(std::string_view type, std::vector<Json::Member> members) {
+  members.emplace(members.begin(), "type", Json(type));
   return Json::record(std::move(members));
 }
 
-inline Json mark(std::string_view type) { return Json::record({{"type", Json(type)}}); }
-
-inline Json mark(std::string_view type, Json attrs) {
-  return Json::record({{"type", Json(type)}, {"attrs", std::move(attrs)}});
+/// An array holding only `item`.
+inline Json::Array only(Json item) {
+  Json::Array items;
+  items.push_back(std::move(item));
+  return items;
 }
+
+inline Json mark(std::string_view type) { return record("type", type); }
+
+inline Json mark(std::string_view type, Json attrs) { return record("type", type, "attrs", std::move(attrs)); }
 
 }  // namespace orvanta::docx::editor

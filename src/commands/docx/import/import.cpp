@@ -15,6 +15,7 @@ namespace orvanta::docx {
 namespace {
 
 using editor::node;
+using editor::node_with;
 
 constexpr std::string_view kBulletList = "bulletList";
 constexpr std::string_view kOrderedList = "orderedList";
@@ -88,7 +89,7 @@ class BodyImport {
     if (holds_type(content, "mathInline") || !text.empty()) {
       if (content.size() == 1 && text.empty() && content[0]["attrs"]["display"].as_bool() == true) {
         const std::string omml = content[0]["attrs"]["rawOmml"].text();
-        return blocks_.push_back(node("mathBlock", {{"attrs", Json::record({{"latex", ""}, {"rawOmml", omml}})}}));
+        return blocks_.push_back(node("mathBlock", "attrs", editor::record("latex", "", "rawOmml", omml)));
       }
       return add_text_block(paragraph, std::move(content), text, style);
     }
@@ -138,7 +139,7 @@ class BodyImport {
     pending_kind_ = std::string(kind);
     std::vector<Json::Member> members;
     if (!content.empty()) members.emplace_back("content", std::move(content));
-    pending_items_.push_back(node("listItem", {{"content", Json::array({node("paragraph", std::move(members))})}}));
+    pending_items_.push_back(node("listItem", "content", editor::only(node_with("paragraph", std::move(members)))));
   }
 
   void close_list() { flush_list_block(pending_kind_, pending_items_, blocks_); }
@@ -170,17 +171,15 @@ class BodyImport {
       if (title.empty()) title = text;
       attrs = {{"blockRole", "docTitle"}, {"textAlign", align.value_or("center")}};
       if (break_before) attrs.emplace_back("pageBreakBefore", true);
-      blocks_.push_back(
-          node("paragraph", {{"attrs", Json::record(std::move(attrs))}, {"content", std::move(content)}}));
+      blocks_.push_back(node("paragraph", "attrs", Json::record(std::move(attrs)), "content", std::move(content)));
     } else if (level) {
       if (title.empty() && *level == 1) title = text;
       attrs = {{"level", *level}};
       if (align) attrs.emplace_back("textAlign", *align);
       if (break_before) attrs.emplace_back("pageBreakBefore", true);
-      blocks_.push_back(node("heading", {{"attrs", Json::record(std::move(attrs))}, {"content", std::move(content)}}));
+      blocks_.push_back(node("heading", "attrs", Json::record(std::move(attrs)), "content", std::move(content)));
     } else if (contains(style, "quote") || contains(style, "引用")) {
-      blocks_.push_back(
-          node("blockquote", {{"content", Json::array({node("paragraph", {{"content", std::move(content)}})})}}));
+      blocks_.push_back(node("blockquote", "content", editor::only(node("paragraph", "content", std::move(content)))));
     } else {
       if (role) attrs.emplace_back("blockRole", *role);
       if (align) attrs.emplace_back("textAlign", *align);
@@ -190,7 +189,7 @@ class BodyImport {
       std::vector<Json::Member> members;
       if (!attrs.empty()) members.emplace_back("attrs", Json::record(std::move(attrs)));
       members.emplace_back("content", std::move(content));
-      blocks_.push_back(node("paragraph", std::move(members)));
+      blocks_.push_back(node_with("paragraph", std::move(members)));
     }
     if (is_references_heading(text)) in_references_ = true;
   }
@@ -213,19 +212,14 @@ std::optional<std::string> read_part(const ZipReader& archive, const std::string
 }  // namespace
 
 DocxImportResult import_docx(std::string_view bytes) {
-  OoxmlInspection inspection = inspect_ooxml(bytes);
-  const ZipReader archive = open_docx_archive(bytes, "打开 .docx 压缩包失败: ");
-  const auto document_text = read_part(archive, "word/document.xml");
-  const auto styles_text = read_part(archive, "word/styles.xml");
-  const auto numbering_text = read_part(archive, "word/numbering.xml");
-  const auto relationships_text = read_part(archive, "word/_rels/document.xml.rels");
-  if (!document_text) fail("DOCX 缺少 word/document.xml");
-  const StyleMap styles = load_style_map(styles_text);
-  const NumberingMap numbering = load_numbering_map(numbering_text);
-  const RelationshipMap relationships = load_relationships(relationships_text);
-  const MediaCatalogue media(archive);
-  const XmlDocument document = parse_xml_document(*document_text);
-  const XmlElement& body = require_body_element(xml_find_child(document.root, "body"));
+  // The inspection has parsed the main document already; the import reads on from the same parse.
+  const ZipReader archive = open_docx_archive(bytes, "无效的 .docx 压缩包: ");
+  InspectedPackage inspected = inspect_package(archive);
+  const StyleMap styles = load_style_map(read_part(archive, "word/styles.xml"));
+  const NumberingMap numbering = load_numbering_map(read_part(archive, "word/numbering.xml"));
+  const RelationshipMap relationships = load_relationships(read_part(archive, "word/_rels/document.xml.rels"));
+  const XmlElement& body = require_body_element(xml_find_child(inspected.main.root, "body"));
+  const MediaCatalogue media(archive, count_media_uses(body, relationships));
   uint64_t revisions = 0;
   const InlineContext context{relationships, media, revisions};
   BodyImport walk(styles, numbering, context, page_content_width_px(body));
@@ -234,8 +228,18 @@ DocxImportResult import_docx(std::string_view bytes) {
     if (element && has_local_name(*element, "p")) walk.add_paragraph(*element);
     if (element && has_local_name(*element, "tbl")) walk.add_table(*element);
   }
-  Json doc = Json::record({{"type", "doc"}, {"content", walk.finish()}});
-  return {.title = std::move(walk.title), .doc = std::move(doc), .inspection = std::move(inspection)};
+  Json doc = node("doc", "content", walk.finish());
+  return {.title = std::move(walk.title), .doc = std::move(doc), .inspection = std::move(inspected.report)};
+}
+
+Json import_reply(DocxImportResult result) {
+  std::vector<Json::Member> members;
+  members.emplace_back("ok", result.ok);
+  members.emplace_back("title", std::move(result.title));
+  members.emplace_back("doc", std::move(result.doc));
+  members.emplace_back("inspection", Json(result.inspection));
+  members.emplace_back("error", std::move(result.error));
+  return Json::record(std::move(members));
 }
 
 }  // namespace orvanta::docx

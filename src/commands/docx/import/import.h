@@ -17,9 +17,11 @@ struct DocxImportResult {
   OoxmlInspection inspection;
   std::optional<std::string> error;
 };
-ORVANTA_RECORD(DocxImportResult, snake_case, ok, title, doc, inspection, error)
 
 /// Throws `Error` with the inspection's message for a damaged package, or the import's own.
 DocxImportResult import_docx(std::string_view bytes);
+
+/// The reply, its members in the order above. It takes the document over rather than copying its pictures.
+Json import_reply(DocxImportResult result);
 
 }  // namespace orvanta::docx

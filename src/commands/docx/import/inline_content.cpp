@@ -42,8 +42,8 @@ void append_images(const XmlElement& run, const InlineContext& context, Json::Ar
   for (const std::string& id : collect_image_embeds(run)) {
     const auto target = context.relationships.find(id);
     if (target == context.relationships.end()) continue;
-    if (const std::string* uri = context.media.data_uri(media_path_for_target(target->second))) {
-      out.push_back(node("image", {{"attrs", Json::record({{"src", *uri}, {"alt", editor::kImageAlt}})}}));
+    if (auto uri = context.media.take_data_uri(media_path_for_target(target->second))) {
+      out.push_back(node("image", "attrs", editor::record("src", std::move(*uri), "alt", editor::kImageAlt)));
     }
   }
 }
@@ -58,7 +58,7 @@ class TextBuffer {
     if (text_.empty()) return;
     std::vector<Json::Member> members = {{"text", std::exchange(text_, {})}};
     if (!marks_.empty()) members.emplace_back("marks", marks_);
-    out_.push_back(node("text", std::move(members)));
+    out_.push_back(editor::node_with("text", std::move(members)));
   }
 
  private:
@@ -97,39 +97,46 @@ Json equation_node(const XmlElement& equation, bool display) {
   write_xml_element(equation, omml);
   if (!is_valid_utf8(omml)) {
     const std::string text = math_plain_text(equation);
-    return text.empty() ? Json() : node("text", {{"text", text}, {"marks", Json::array({mark("italic")})}});
+    return text.empty() ? Json() : node("text", "text", text, "marks", editor::only(mark("italic")));
   }
   std::vector<Json::Member> members;
   members.emplace_back("latex", "");
   members.emplace_back("rawOmml", std::move(omml));
   if (display) members.emplace_back("display", true);
-  return node("mathInline", {{"attrs", Json::record(std::move(members))}});
+  return node("mathInline", "attrs", Json::record(std::move(members)));
 }
 
 }  // namespace
 
-MediaCatalogue::MediaCatalogue(const ZipReader& archive) : archive_(archive) {
+MediaCatalogue::MediaCatalogue(const ZipReader& archive, std::map<std::string, size_t, std::less<>> expected_uses)
+    : archive_(archive) {
   for (size_t index = 0; index < archive.size(); ++index) {
     const auto entry = if_possible([&] { return archive.entry(index); });
     if (entry && entry->name.size() >= kMediaFolder.size() && entry->name.starts_with(kMediaFolder)) {
-      uris_.try_emplace(entry->name);
+      const auto uses = expected_uses.find(entry->name);
+      entries_.try_emplace(entry->name, Entry{.uses_left = uses != expected_uses.end() ? uses->second : 0});
     }
   }
 }
 
-const std::string* MediaCatalogue::data_uri(const std::string& name) const {
-  const auto found = uris_.find(name);
-  if (found == uris_.end()) return nullptr;
-  if (!found->second) {
+std::optional<std::string> MediaCatalogue::take_data_uri(const std::string& name) const {
+  const auto found = entries_.find(name);
+  if (found == entries_.end() || found->second.unreadable) return std::nullopt;
+  Entry& entry = found->second;
+  if (!entry.uri) {
     uint64_t total = 0;
     const auto bytes = if_possible([&] { return read_docx_entry_limited(archive_, name, total); });
     if (!bytes || !*bytes) {
-      uris_.erase(found);
-      return nullptr;
+      entry.unreadable = true;
+      return std::nullopt;
     }
-    found->second = fmt::format("data:{};base64,{}", media_mime_type(name), base64_encode(**bytes));
+    entry.uri = fmt::format("data:{};base64,{}", media_mime_type(name), base64_encode(**bytes));
   }
-  return &*found->second;
+  if (entry.uses_left > 1) {
+    --entry.uses_left;
+    return entry.uri;
+  }
+  return std::exchange(entry.uri, std::nullopt);
 }
 
 std::string media_mime_type(std::string_view entry_name) {
@@ -156,6 +163,16 @@ std::vector<std::string> collect_image_embeds(const XmlElement& element) {
     if (const auto embed = xml_get_attr(inner, "embed")) embeds.emplace_back(*embed);
   });
   return embeds;
+}
+
+std::map<std::string, size_t, std::less<>> count_media_uses(const XmlElement& element,
+                                                            const RelationshipMap& relationships) {
+  std::map<std::string, size_t, std::less<>> uses;
+  for (const std::string& id : collect_image_embeds(element)) {
+    const auto target = relationships.find(id);
+    if (target != relationships.end()) ++uses[media_path_for_target(target->second)];
+  }
+  return uses;
 }
 
 void convert_run(const XmlElement& run, const InlineContext& context, const Json::Array& extra, Json::Array& out) {

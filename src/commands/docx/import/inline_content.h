@@ -14,18 +14,24 @@
 
 namespace orvanta::docx {
 
-/// The package's media entries, each read and encoded once, when a picture first refers to it.
+/// The package's media entries, each read and encoded once, when a picture first refers to it. The last of the uses
+/// that the document was counted to make takes the text itself, so a picture is not held twice.
 class MediaCatalogue {
  public:
-  explicit MediaCatalogue(const ZipReader& archive);
+  MediaCatalogue(const ZipReader& archive, std::map<std::string, size_t, std::less<>> expected_uses);
 
   /// The data URI of the entry, nothing when there is none or it cannot be read.
-  const std::string* data_uri(const std::string& name) const;
+  std::optional<std::string> take_data_uri(const std::string& name) const;
 
  private:
+  struct Entry {
+    std::optional<std::string> uri;
+    size_t uses_left = 0;
+    bool unreadable = false;
+  };
+
   const ZipReader& archive_;
-  /// Nothing once a read has failed.
-  mutable std::map<std::string, std::optional<std::string>, std::less<>> uris_;
+  mutable std::map<std::string, Entry, std::less<>> entries_;
 };
 
 std::string media_mime_type(std::string_view entry_name);
@@ -33,6 +39,9 @@ std::string media_mime_type(std::string_view entry_name);
 std::string media_path_for_target(std::string_view target);
 /// The "embed" of every `blip` in the subtree, in document order.
 std::vector<std::string> collect_image_embeds(const XmlElement& element);
+/// How often the element's pictures refer to each media entry.
+std::map<std::string, size_t, std::less<>> count_media_uses(const XmlElement& element,
+                                                            const RelationshipMap& relationships);
 
 struct InlineContext {
   const RelationshipMap& relationships;

@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "commands/docx/import/editor_json.h"
 
 namespace orvanta::docx {
 namespace {
@@ -305,8 +306,7 @@ bool is_references_heading(std::string_view text) {
 void flush_list_block(std::optional<std::string>& kind, Json::Array& items, Json::Array& blocks) {
   const std::optional<std::string> taken = std::exchange(kind, std::nullopt);
   if (!taken || items.empty()) return;
-  blocks.push_back(Json::record({{"type", *taken}, {"content", std::move(items)}}));
-  items.clear();
+  blocks.push_back(editor::node(*taken, "content", std::exchange(items, {})));
 }
 
 }  // namespace orvanta::docx

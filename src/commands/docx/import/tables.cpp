@@ -132,7 +132,7 @@ class TableBuilder {
       cells.push_back(emit_cell(*cell, is_header, position, span, starts, cells.size()));
       position += span;
     }
-    if (!cells.empty()) rows_.push_back(node("tableRow", {{"content", std::move(cells)}}));
+    if (!cells.empty()) rows_.push_back(node("tableRow", "content", std::move(cells)));
   }
 
   Json::Array take_rows() { return std::move(rows_); }
@@ -161,7 +161,7 @@ class TableBuilder {
     std::vector<Json::Member> members;
     if (!attrs.empty()) members.emplace_back("attrs", Json::record(std::move(attrs)));
     members.emplace_back("content", cell_paragraphs(cell));
-    return node(is_header ? "tableHeader" : "tableCell", std::move(members));
+    return editor::node_with(is_header ? "tableHeader" : "tableCell", std::move(members));
   }
 
   Json::Array cell_paragraphs(const XmlElement& cell) const {
@@ -174,7 +174,7 @@ class TableBuilder {
       if (Json::Array content = convert_paragraph_content(*paragraph, context_); !content.empty()) {
         members.emplace_back("content", std::move(content));
       }
-      paragraphs.push_back(node("paragraph", std::move(members)));
+      paragraphs.push_back(editor::node_with("paragraph", std::move(members)));
     }
     if (paragraphs.empty()) paragraphs.push_back(node("paragraph"));
     return paragraphs;
@@ -205,7 +205,7 @@ Json convert_table(const XmlElement& table, double page_width_px, const InlineCo
   const Json attrs = Json::record({{"threeLine", is_three_line_table(table)},
                                    {"repeatHeader", rows.empty() || row_has_switch(rows.front(), "tblHeader")},
                                    {"cantSplit", cant_split}});
-  return node("table", {{"attrs", attrs}, {"content", builder.take_rows()}});
+  return node("table", "attrs", attrs, "content", builder.take_rows());
 }
 
 }  // namespace orvanta::docx
