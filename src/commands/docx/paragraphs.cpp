@@ -11,8 +11,6 @@
 namespace orvanta::docx {
 namespace {
 
-constexpr std::string_view kChineseCounting = "一二三四五六七八九十百";
-
 struct Paragraph {
   const XmlElement* element;
   const ParagraphLocator* locator;
@@ -39,26 +37,6 @@ bool has_ascii_letter(std::string_view text) {
   return std::ranges::any_of(text, [](char c) { return is_ascii_alpha(c); });
 }
 
-bool front_is_one_of(std::string_view text, std::string_view set) {
-  if (text.empty()) return false;
-  size_t position = 0;
-  const char32_t first = next_char(text, position);
-  for (size_t at = 0; at < set.size();) {
-    if (next_char(set, at) == first) return true;
-  }
-  return false;
-}
-
-/// `text` past the characters of `set` at its front.
-std::string_view skip_set(std::string_view text, std::string_view set) {
-  while (front_is_one_of(text, set)) {
-    size_t position = 0;
-    next_char(text, position);
-    text.remove_prefix(position);
-  }
-  return text;
-}
-
 bool has_bold_run(const XmlElement& paragraph) {
   for (const XmlNode& child : paragraph.children) {
     const XmlElement* run = child.element();
@@ -72,7 +50,7 @@ bool has_bold_run(const XmlElement& paragraph) {
 }
 
 bool is_chinese_ordinal_heading(std::string_view t) {
-  const std::string_view rest = skip_set(t, kChineseCounting);
+  const std::string_view rest = skip_chars(t, kChineseCounting);
   if (rest.size() == t.size()) return false;
   for (const std::string_view separator : {"、", ".", "．"}) {
     if (const auto after = strip_prefix(rest, separator)) return !after->empty();
@@ -83,8 +61,8 @@ bool is_chinese_ordinal_heading(std::string_view t) {
 bool is_chapter_heading(std::string_view t) {
   const auto after = strip_prefix(t, "第");
   if (!after) return false;
-  const std::string_view rest = skip_set(*after, "0123456789一二三四五六七八九十百");
-  return rest.size() != after->size() && front_is_one_of(rest, "章节部分篇");
+  const std::string_view rest = skip_chars(*after, "0123456789一二三四五六七八九十百");
+  return rest.size() != after->size() && starts_with_one_of(rest, "章节部分篇");
 }
 
 bool is_named_section(std::string_view t) {

@@ -11,7 +11,6 @@ namespace orvanta::docx {
 namespace {
 
 constexpr std::string_view kChineseNumerals = "一二三四五六七八九十";
-constexpr std::string_view kChineseCounting = "一二三四五六七八九十百";
 
 std::optional<XmlDocument> parse_if_possible(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
@@ -39,27 +38,6 @@ std::optional<std::string_view> paragraph_style_id(const XmlElement& paragraph) 
 double number_or(std::optional<std::string_view> text, double fallback) {
   const auto value = text ? parse_number<double>(*text) : std::nullopt;
   return value.value_or(fallback);
-}
-
-/// Whether the character at the front of `text` is one of `set` (both UTF-8).
-bool starts_with_one_of(std::string_view text, std::string_view set) {
-  if (text.empty()) return false;
-  size_t position = 0;
-  const char32_t first = next_char(text, position);
-  for (size_t at = 0; at < set.size();) {
-    if (next_char(set, at) == first) return true;
-  }
-  return false;
-}
-
-/// `text` without the characters of `set` at its front.
-std::string_view skip_chars(std::string_view text, std::string_view set) {
-  while (starts_with_one_of(text, set)) {
-    size_t position = 0;
-    next_char(text, position);
-    text.remove_prefix(position);
-  }
-  return text;
 }
 
 std::string_view skip_ascii_digits(std::string_view text) {
@@ -115,6 +93,25 @@ const XmlElement* deciding_level(const XmlElement& abstract) {
 }
 
 }  // namespace
+
+bool starts_with_one_of(std::string_view text, std::string_view set) {
+  if (text.empty()) return false;
+  size_t position = 0;
+  const char32_t first = next_char(text, position);
+  for (size_t at = 0; at < set.size();) {
+    if (next_char(set, at) == first) return true;
+  }
+  return false;
+}
+
+std::string_view skip_chars(std::string_view text, std::string_view set) {
+  while (starts_with_one_of(text, set)) {
+    size_t position = 0;
+    next_char(text, position);
+    text.remove_prefix(position);
+  }
+  return text;
+}
 
 StyleMap load_style_map(const std::optional<std::string>& styles_xml) {
   StyleMap styles;

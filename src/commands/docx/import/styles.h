@@ -63,6 +63,14 @@ inline const std::vector<std::string_view> kAbstractLabels = {"摘要", "abstrac
 inline const std::vector<std::string_view> kKeywordLabels = {"关键词",  "关键字",    "keywords",
                                                              "keyword", "key words", "key word"};
 
+/// The numerals that count chapters and sections: "一、", "第十章".
+inline constexpr std::string_view kChineseCounting = "一二三四五六七八九十百";
+
+/// Whether the text's first character is one of the characters of `set`; both are UTF-8.
+bool starts_with_one_of(std::string_view text, std::string_view set);
+/// The text past the characters of `set` at its front.
+std::string_view skip_chars(std::string_view text, std::string_view set);
+
 /// Closes the pending list into one block of `blocks`; the pending kind is cleared in any case.
 void flush_list_block(std::optional<std::string>& kind, Json::Array& items, Json::Array& blocks);
 
