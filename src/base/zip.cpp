@@ -143,7 +143,7 @@ std::optional<size_t> ZipReader::find(const std::string& name) const {
 
 void ZipReader::read(size_t index, const std::function<void(std::string_view)>& take) const {
   const std::unique_ptr<zip_file, int (*)(zip_file*)> file(zip_fopen_index(archive_.get(), index, 0), zip_fclose);
-  check(archive_.get(), file != nullptr);
+  if (!file) throw ZipEntryUnopenable(zip_strerror(archive_.get()));
   char block[64 * 1024];
   while (const zip_int64_t length = zip_fread(file.get(), block, sizeof block)) {
     if (length < 0) fail("{}", zip_file_strerror(file.get()));

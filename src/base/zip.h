@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
+
 struct zip;
 struct zip_source;
 
@@ -24,6 +26,13 @@ struct ZipEntry {
   bool is_link;
 
   bool is_folder() const { return name.ends_with('/'); }
+};
+
+/// Thrown by `ZipReader::read` when an entry cannot be opened at all (it is encrypted, or packed in a way the
+/// library does not know), before any of its bytes arrive.
+class ZipEntryUnopenable : public Error {
+ public:
+  using Error::Error;
 };
 
 class ZipReader {

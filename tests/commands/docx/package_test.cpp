@@ -66,6 +66,13 @@ TEST_F(HostilePackages, EachGivesItsMessageInBoundedTimeAndMemory) {
   EXPECT_LT(usage.ru_maxrss, 1 << 20) << "kilobytes at the peak";
 }
 
+TEST_F(HostilePackages, AnEncryptedPartPassesTheDirectoryAndFailsWhenRead) {
+  const std::string bytes = package("encrypted");
+  EXPECT_EQ(call_with_package(app, "docx_inspect_ooxml", bytes)["ok"], true);
+  EXPECT_THAT(error_with_package(app, "docx_import_ooxml", bytes),
+              testing::StartsWith("读取 DOCX 条目 word/styles.xml 失败: "));
+}
+
 TEST_F(HostilePackages, ANulInAStoredNameIsRefused) {
   EXPECT_THAT(error_with_package(app, "docx_inspect_ooxml", package("nul-name")),
               testing::StartsWith("检测到非法 DOCX ZIP 条目路径: word/a"));

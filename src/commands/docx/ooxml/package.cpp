@@ -26,6 +26,8 @@ std::string read_capped(const ZipReader& archive, size_t index, const ZipEntry& 
       if (bytes.size() > allowance) throw BudgetExceeded{};
     });
   } catch (const BudgetExceeded&) {
+  } catch (const ZipEntryUnopenable& error) {
+    fail("读取 DOCX 条目 {} 失败: {}", name, error.what());
   } catch (const Error& error) {
     fail("解压 DOCX 条目 {} 失败: {}", name, error.what());
   }
