@@ -79,9 +79,13 @@ bool is_named_section(std::string_view t) {
 }
 
 std::optional<int> numbered_heading_depth(std::string_view t) {
-  const size_t space = std::ranges::find_if(t, [](char c) { return is_ascii_space(c); }) - t.begin();
-  if (space >= t.size()) return std::nullopt;
-  std::string_view number = t.substr(0, space);
+  std::optional<size_t> space;
+  for (size_t position = 0; position < t.size() && !space;) {
+    const size_t start = position;
+    if (is_whitespace(next_char(t, position))) space = start;
+  }
+  if (!space) return std::nullopt;
+  std::string_view number = t.substr(0, *space);
   while (true) {
     const auto shorter = strip_suffix(number, ".").value_or(strip_suffix(number, "、").value_or(number));
     if (shorter.size() == number.size()) break;

@@ -120,21 +120,14 @@ TEST(Styles, HeadingLevelsAndTableBorders) {
 
 TEST(ParagraphRules, HeadingsByTextCodeAndShortCells) {
   const std::pair<std::string_view, std::optional<int>> headings[] = {
-      {"一、引言", 1},
-      {"一、", std::nullopt},
-      {"第三章 实验", 1},
-      {"第2节", 1},
-      {"第 3 章", std::nullopt},
-      {"摘要：", 1},
-      {"Abstract:", 1},
-      {"摘要：本文研究了三种方法", std::nullopt},
-      {"2.1 方法", 2},
-      {"2.1.3 参数", 3},
-      {"2.1方法", std::nullopt},
-      {"1. Introduction", 2},
-      {"1. 结果：", std::nullopt},
-      {"结论。", std::nullopt},
-      {"图1 系统结构", std::nullopt},
+      {"一、引言", 1},           {"一、", std::nullopt},
+      {"第三章 实验", 1},        {"第2节", 1},
+      {"第 3 章", std::nullopt}, {"摘要：", 1},
+      {"Abstract:", 1},          {"摘要：本文研究了三种方法", std::nullopt},
+      {"2.1 方法", 2},           {"2.1.3 参数", 3},
+      {"3.2\u3000结果", 2},      {"2.1方法", std::nullopt},
+      {"1. Introduction", 2},    {"1. 结果：", std::nullopt},
+      {"结论。", std::nullopt},  {"图1 系统结构", std::nullopt},
   };
   for (const auto& [text, level] : headings) EXPECT_EQ(text_heading_level(text, false), level) << text;
   const std::string forty = "1. " + std::string(37, 'x');
