@@ -233,7 +233,7 @@ Json read_docx(std::string_view input) {
   if (const auto imported = if_possible([&] { return docx::import_docx(input); })) results.push_back(imported->doc);
   if (const auto report = if_possible([&] { return docx::inspect_ooxml(input); })) results.push_back(report->reasons);
   if (const auto paragraphs = if_possible([&] { return docx::extract_paragraphs(input); }))
-    results.push_back(*paragraphs);
+    results.push_back(paragraphs->plain_text);
   return results;
 }
 

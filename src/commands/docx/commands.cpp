@@ -16,8 +16,8 @@ OoxmlInspection docx_inspect_ooxml(App& app, fs::ProjectState& project, std::opt
   return inspect_ooxml(read_docx_request(app, project, file_path, docx_base64));
 }
 
-Json docx_extract_paragraphs(App& app, fs::ProjectState& project, std::optional<std::string> file_path,
-                             std::optional<std::string> docx_base64) {
+ParagraphExtraction docx_extract_paragraphs(App& app, fs::ProjectState& project, std::optional<std::string> file_path,
+                                            std::optional<std::string> docx_base64) {
   return extract_paragraphs(read_docx_request(app, project, file_path, docx_base64));
 }
 

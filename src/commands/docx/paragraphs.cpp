@@ -19,10 +19,8 @@ struct Paragraph {
 };
 
 struct Record {
-  Json json;
-  std::optional<int> heading_level;
+  ParagraphRecord fields;
   bool is_heading = false;
-  bool locked = false;
 };
 
 bool has_cjk(std::string_view text) {
@@ -115,67 +113,54 @@ class Extraction {
   explicit Extraction(const StyleMap& styles) : styles_(styles) {}
 
   void add(const Paragraph& paragraph) {
-    Record record;
-    const bool in_table = paragraph.locator->in_table;
+    Record record{
+        .fields = {.id = fmt::format("p_{}", paragraph.index), .p_index = paragraph.index, .text = paragraph.text}};
+    ParagraphRecord& fields = record.fields;
+    fields.in_table = paragraph.locator->in_table;
     const std::string style = ascii_lower(paragraph_style_name(*paragraph.element, styles_));
-    const bool non_text = has_protected_inline_content(*paragraph.element);
-    if (!in_table) {
-      record.heading_level = heading_level(*paragraph.element, styles_);
-      if (!record.heading_level) {
-        record.heading_level = text_heading_level(paragraph.text, has_bold_run(*paragraph.element));
+    fields.has_non_text = has_protected_inline_content(*paragraph.element);
+    if (!fields.in_table) {
+      fields.heading_level = heading_level(*paragraph.element, styles_);
+      if (!fields.heading_level) {
+        fields.heading_level = text_heading_level(paragraph.text, has_bold_run(*paragraph.element));
       }
-      any_level_one_ |= record.heading_level == 1;
-      update_references(paragraph.text, record.heading_level);
+      any_level_one_ |= fields.heading_level == 1;
+      update_references(paragraph.text, fields.heading_level);
     }
-    const auto [role, reason] = in_table ? table_role(paragraph.text) : body_role(style, paragraph.text, record);
+    const auto [role, reason] = fields.in_table ? table_role(paragraph.text) : body_role(style, paragraph.text, fields);
+    fields.role = role;
     record.is_heading = role == "heading";
-    record.locked = reason || non_text;
-    Json json = Json::object({
-        {"id", fmt::format("p_{}", paragraph.index)},
-        {"pIndex", paragraph.index},
-        {"text", paragraph.text},
-        {"role", role},
-        {"headingLevel", record.heading_level ? Json(*record.heading_level) : Json()},
-        {"lockedByDefault", record.locked},
-        {"lockReason", reason     ? Json(*reason)
-                       : non_text ? Json("含插图/公式/域代码/批注")
-                                  : Json()},
-        {"hasNonText", non_text},
-    });
-    if (in_table) json.set("inTable", true);
-    record.json = std::move(json);
+    fields.locked_by_default = reason || fields.has_non_text;
+    if (reason) {
+      fields.lock_reason = std::string(*reason);
+    } else if (fields.has_non_text) {
+      fields.lock_reason = "含插图/公式/域代码/批注";
+    }
     records_.push_back(std::move(record));
   }
 
   /// Splits at level 1 when some paragraph is a level-1 heading, else at level 2.
-  std::pair<Json::Array, Json::Array> sections() {
+  std::pair<std::vector<ParagraphRecord>, std::vector<SectionRecord>> sections() {
     const int split_level = any_level_one_ ? 1 : 2;
-    Json::Array sections;
-    std::string id = "sec_0", title = "文档开头";
-    int level = 0;
+    std::vector<SectionRecord> sections;
+    SectionRecord current{.id = "sec_0", .title = "文档开头"};
     size_t counter = 0;
-    Json::Array paragraphs;
+    std::vector<ParagraphRecord> paragraphs;
     for (Record& record : records_) {
-      if (record.is_heading && record.heading_level && *record.heading_level <= split_level) {
-        id = fmt::format("sec_{}", ++counter);
-        title = std::string(first_chars(record.json["text"].text(), 48));
-        level = *record.heading_level;
+      ParagraphRecord& fields = record.fields;
+      if (record.is_heading && fields.heading_level && *fields.heading_level <= split_level) {
+        current = {.id = fmt::format("sec_{}", ++counter),
+                   .level = static_cast<uint64_t>(*fields.heading_level),
+                   .title = std::string(first_chars(fields.text, 48))};
       }
-      record.json.set("sectionId", id);
-      record.json.set("sectionTitle", title);
-      if (sections.empty() || sections.back()["id"].text() != id) {
-        sections.push_back(Json::object({{"id", id},
-                                         {"title", title},
-                                         {"level", level},
-                                         {"paragraphCount", 0},
-                                         {"editableCount", 0},
-                                         {"charCount", 0}}));
-      }
-      Json& section = sections.back();
-      section.set("paragraphCount", *section["paragraphCount"].as_uint() + 1);
-      section.set("charCount", *section["charCount"].as_uint() + char_count(record.json["text"].text()));
-      if (!record.locked) section.set("editableCount", *section["editableCount"].as_uint() + 1);
-      paragraphs.push_back(std::move(record.json));
+      fields.section_id = current.id;
+      fields.section_title = current.title;
+      if (sections.empty() || sections.back().id != current.id) sections.push_back(current);
+      SectionRecord& section = sections.back();
+      ++section.paragraph_count;
+      section.char_count += char_count(fields.text);
+      section.editable_count += fields.locked_by_default ? 0 : 1;
+      paragraphs.push_back(std::move(fields));
     }
     return {std::move(paragraphs), std::move(sections)};
   }
@@ -191,7 +176,7 @@ class Extraction {
     }
   }
 
-  Role body_role(const std::string& style, const std::string& text, const Record& record) const {
+  Role body_role(const std::string& style, const std::string& text, const ParagraphRecord& record) const {
     constexpr std::string_view kTitleStyles[] = {"title", "subtitle", "标题", "副标题", "文档标题"};
     if (is_one_of(trim(style), kTitleStyles)) return {"title", std::nullopt};
     if (record.heading_level) return {"heading", std::nullopt};
@@ -308,7 +293,7 @@ bool describes_figure_or_table(std::string_view text) {
   return contains_any(t, kChinese) || contains_any(ascii_lower(t), kEnglish);
 }
 
-Json extract_paragraphs(std::string_view bytes) {
+ParagraphExtraction extract_paragraphs(std::string_view bytes) {
   const ZipReader archive = open_docx_archive(bytes, "打开 .docx 失败: ");
   validate_docx_archive(archive);
   uint64_t document_total = 0, styles_total = 0;
@@ -329,12 +314,10 @@ Json extract_paragraphs(std::string_view bytes) {
     plain.add(paragraph);
   }
   auto [paragraphs, sections] = extraction.sections();
-  return Json::record({{"ok", true},
-                       {"paragraphs", std::move(paragraphs)},
-                       {"sections", std::move(sections)},
-                       {"plain_text", plain.finish()},
-                       {"total_paragraphs", locators.size()},
-                       {"error", nullptr}});
+  return {.paragraphs = std::move(paragraphs),
+          .sections = std::move(sections),
+          .plain_text = plain.finish(),
+          .total_paragraphs = locators.size()};
 }
 
 }  // namespace orvanta::docx
