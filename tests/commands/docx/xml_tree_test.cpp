@@ -51,6 +51,7 @@ TEST(XmlTree, RefusesWhatIsNotWellFormed) {
       {"<a b=\"&foo;\"/>", "XML 属性值转义失败: "},
       {"<a b=\"1\" b=\"2\"/>", "XML 属性解析失败: "},
       {"<a b=1/>", "XML 属性解析失败: "},
+      {"<a b\xfe=\"1\" b\xff=\"2\"/>", "XML 属性解析失败: "},
       {"<a><b></a>", "XML 解析错误: "},
       {"</a>", "XML 解析错误: "},
       {"<a>&#1;</a>", "XML 字符实体解析失败: "},

@@ -58,12 +58,14 @@ std::vector<XmlAttribute> parse_attributes(std::string_view rest) {
     const char quote = rest.empty() ? '\0' : rest.front();
     const size_t closing = quote == '"' || quote == '\'' ? rest.find(quote, 1) : rest.npos;
     if (closing == rest.npos) fail("XML 属性解析失败: attribute {} has no quoted value", text_of(name));
+    // Names compare as the tree keeps them, so two that differ only in broken bytes are one name written twice.
+    std::string kept = text_of(name);
     for (const XmlAttribute& earlier : attributes) {
-      if (earlier.name == name) fail("XML 属性解析失败: attribute {} is repeated", text_of(name));
+      if (earlier.name == kept) fail("XML 属性解析失败: attribute {} is repeated", kept);
     }
     const auto value = unescape_value(rest.substr(1, closing - 1));
-    if (!value) fail("XML 属性值转义失败: attribute {} has an unknown or malformed reference", text_of(name));
-    attributes.push_back({text_of(name), text_of(*value)});
+    if (!value) fail("XML 属性值转义失败: attribute {} has an unknown or malformed reference", kept);
+    attributes.push_back({std::move(kept), text_of(*value)});
     rest.remove_prefix(closing + 1);
   }
   return attributes;
