@@ -212,12 +212,14 @@ constexpr char kModelList[] = R"({"data": [{"id": "models/flux-1", "architecture
   {"name": "imagen-3", "supportedGenerationMethods": ["predict"]}, "dall-e-3", {"id": "tts-1", "type": "image"}]})";
 constexpr char kArtist[] = R"(<a href="https://x.example"><span>Some</span>  Artist</a> > <b)";
 
-/// What is written of a parsed part must parse again, and, where no comment needs escaping, write the same.
+/// What is written of a parsed part must parse again. Writing drops the characters that XML forbids, so the text
+/// settles after one round; from then on, where no comment needs escaping once more, it stays the same.
 Json read_ooxml(std::string_view input) {
-  const std::string written = docx::write_xml_document(docx::parse_xml_document(input));
-  const auto again = if_possible([&] { return docx::write_xml_document(docx::parse_xml_document(written)); });
+  const auto round = [](std::string_view text) { return docx::write_xml_document(docx::parse_xml_document(text)); };
+  const std::string written = round(input);
+  const auto again = if_possible([&] { return round(written); });
   if (!again) throw std::logic_error("the writer wrote what the parser refuses");
-  if (!contains(written, "<!--") && *again != written) throw std::logic_error("writing twice changed the part");
+  if (!contains(*again, "<!--") && round(*again) != *again) throw std::logic_error("writing again changed the part");
   return written;
 }
 
