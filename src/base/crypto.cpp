@@ -24,6 +24,13 @@ std::string format_uuid(std::string bytes, int version) {
                      hex.substr(20, 12));
 }
 
+unsigned base64_value(char symbol) {
+  if (is_ascii_upper(symbol)) return symbol - 'A';
+  if (is_ascii_lower(symbol)) return symbol - 'a' + 26;
+  if (is_ascii_digit(symbol)) return symbol - '0' + 52;
+  return symbol == '+' ? 62 : 63;
+}
+
 }  // namespace
 
 Sha256::Sha256() : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
@@ -93,6 +100,10 @@ std::string base64_decode(std::string_view text) {
   }
   const size_t padding = text.size() - symbols.size();
   if (text.size() % 4 != 0 || padding > 2) fail("Invalid padding");
+  // Padding leaves low bits of the last symbol unused, and a strict reading wants them zero.
+  if (padding > 0 && (base64_value(symbols.back()) & (padding == 1 ? 0x3 : 0xF)) != 0) {
+    fail("Invalid last symbol {}, offset {}.", static_cast<unsigned char>(symbols.back()), symbols.size() - 1);
+  }
   std::string bytes(text.size() / 4 * 3, '\0');
   EVP_DecodeBlock(raw(bytes), raw(text), static_cast<int>(text.size()));
   bytes.resize(bytes.size() - padding);

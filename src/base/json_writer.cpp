@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "base/json.h"
 #include "base/text.h"
@@ -9,11 +10,42 @@
 namespace orvanta {
 namespace {
 
+/// About the length of the compact text: a reply that carries pictures is tens of megabytes, and growing a buffer
+/// that size by doubling copies it and holds it twice over.
+/// Whether any of the eight bytes is below 0x20, at or above 0x80, a quote or a backslash.
+constexpr bool needs_a_look(uint64_t bytes) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  const auto has_zero = [](uint64_t word) { return (word - kOnes) & ~word & kHighs; };
+  return ((bytes | (bytes - kOnes * 0x20)) & kHighs) != 0 || has_zero(bytes ^ (kOnes * '"')) != 0 ||
+         has_zero(bytes ^ (kOnes * '\\')) != 0;
+}
+
+/// Where the run of bytes that need no escaping, eight at a time, ends. Long strings (pictures as data URIs) are
+/// almost all such bytes.
+size_t skip_plain_ascii(std::string_view text, size_t position) {
+  while (text.size() - position >= 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, text.data() + position, 8);
+    if (needs_a_look(bytes)) break;
+    position += 8;
+  }
+  return position;
+}
+
+size_t estimated_size(const Json& value) {
+  size_t size = 8 + value.text().size();
+  for (const Json& item : value.items()) size += estimated_size(item);
+  for (const auto& [key, member] : value.members()) size += key.size() + estimated_size(member);
+  if (const Bytes* bytes = value.as_bytes()) size += 4 * bytes->data.size();
+  return size;
+}
+
 class Writer {
  public:
   explicit Writer(bool pretty) : pretty_(pretty) {}
 
   std::string take_text() { return std::move(out_); }
+  void reserve(size_t size) { out_.reserve(size); }
 
   void write(const Json& value) {
     if (value.is_string()) return write_string(value.text());
@@ -78,6 +110,8 @@ class Writer {
     out_ += '"';
     size_t copied = 0;
     for (size_t position = 0; position < text.size();) {
+      position = skip_plain_ascii(text, position);
+      if (position == text.size()) break;
       const size_t start = position;
       const auto byte = static_cast<unsigned char>(text[position]);
       const char32_t c = byte < 0x80 ? text[position++] : next_char(text, position);
@@ -107,6 +141,7 @@ class Writer {
 
 std::string write_json(const Json& value, bool pretty) {
   Writer writer(pretty);
+  writer.reserve(estimated_size(value));
   writer.write(value);
   return writer.take_text();
 }

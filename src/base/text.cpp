@@ -80,11 +80,14 @@ std::string from_chars(std::u32string_view chars) {
   return text;
 }
 
-bool is_valid_utf8(std::string_view bytes) {
+bool is_valid_utf8(std::string_view bytes) { return !first_invalid_utf8(bytes); }
+
+std::optional<size_t> first_invalid_utf8(std::string_view bytes) {
   for (size_t position = 0; position < bytes.size();) {
-    if (decode_at(bytes, position) < 0) return false;
+    const size_t start = position;
+    if (decode_at(bytes, position) < 0) return start;
   }
-  return true;
+  return std::nullopt;
 }
 
 std::string to_valid_utf8(std::string_view bytes) {

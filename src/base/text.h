@@ -40,6 +40,8 @@ void append_char(std::string& text, char32_t c);
 std::u32string to_chars(std::string_view text);
 std::string from_chars(std::u32string_view chars);
 bool is_valid_utf8(std::string_view bytes);
+/// Where the first ill-formed sequence begins, nothing when there is none.
+std::optional<size_t> first_invalid_utf8(std::string_view bytes);
 /// Replaces every ill-formed sequence by U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
 /// Converts from a named encoding ("GB18030", "UTF-16LE"), replacing what does not decode.

@@ -4,6 +4,7 @@
 
 #include <zip.h>
 #include <algorithm>
+#include <map>
 
 #include "base/error.h"
 #include "base/guarded.h"
@@ -76,6 +77,38 @@ std::optional<std::pair<uint64_t, uint64_t>> find_directory(std::string_view byt
   return std::pair(*offset64, *count64);
 }
 
+/// Calls `visit` (record offset, index) on each record of the central directory while it returns true. False when the
+/// records cannot be found or read whole, or a visit refused one.
+template <class Visit>
+bool for_each_directory_record(std::string_view archive, const Visit& visit) {
+  const auto directory = find_directory(archive);
+  if (!directory || directory->second > archive.size() / kDirectoryRecordBytes) return false;
+  uint64_t record = directory->first;
+  for (uint64_t index = 0; index < directory->second; ++index) {
+    if (!has_signature(archive, record, kDirectoryRecord)) return false;
+    const auto name = number_at<uint16_t>(archive, record + 28);
+    const auto extra = number_at<uint16_t>(archive, record + 30);
+    const auto comment = number_at<uint16_t>(archive, record + 32);
+    if (!name || !extra || !comment || !visit(record, index)) return false;
+    record += kDirectoryRecordBytes + *name + *extra + *comment;
+  }
+  return true;
+}
+
+/// The library reads names as C strings, so a NUL byte in a stored name would silently shorten it; the central
+/// directory tells the whole name.
+std::map<size_t, std::string> find_names_with_nul(std::string_view archive) {
+  std::map<size_t, std::string> found;
+  for_each_directory_record(archive, [&](uint64_t record, uint64_t index) {
+    const uint64_t length = number_at<uint16_t>(archive, record + 28).value();
+    if (record + kDirectoryRecordBytes > archive.size()) return false;
+    const std::string_view name = archive.substr(record + kDirectoryRecordBytes, length);
+    if (name.find('\0') != name.npos) found.emplace(index, name);
+    return true;
+  });
+  return found;
+}
+
 void check(zip* archive, bool succeeded) {
   if (!succeeded) fail("{}", zip_strerror(archive));
 }
@@ -85,6 +118,7 @@ void check(zip* archive, bool succeeded) {
 ZipReader::ZipReader(std::string_view bytes) : archive_(open_archive(buffer_source(bytes), ZIP_RDONLY), zip_discard) {
   // The library takes no bytes at all for a new archive.
   if (bytes.empty()) fail("Not a zip archive");
+  names_with_nul_ = find_names_with_nul(bytes);
 }
 
 size_t ZipReader::size() const { return zip_get_num_entries(archive_.get(), 0); }
@@ -96,12 +130,20 @@ ZipEntry ZipReader::entry(size_t index) const {
   zip_uint32_t attributes = 0;
   check(archive, zip_stat_index(archive, index, 0, &status) == 0 &&
                      zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0);
-  return {status.name, status.size, system == ZIP_OPSYS_UNIX && S_ISLNK(attributes >> 16)};
+  const auto whole = names_with_nul_.find(index);
+  return {whole != names_with_nul_.end() ? whole->second : std::string(status.name), status.size,
+          system == ZIP_OPSYS_UNIX && S_ISLNK(attributes >> 16)};
+}
+
+std::optional<size_t> ZipReader::find(const std::string& name) const {
+  const zip_int64_t index = zip_name_locate(archive_.get(), name.c_str(), 0);
+  if (index < 0) return std::nullopt;
+  return static_cast<size_t>(index);
 }
 
 void ZipReader::read(size_t index, const std::function<void(std::string_view)>& take) const {
   const std::unique_ptr<zip_file, int (*)(zip_file*)> file(zip_fopen_index(archive_.get(), index, 0), zip_fclose);
-  check(archive_.get(), file != nullptr);
+  if (!file) throw ZipEntryUnopenable(zip_strerror(archive_.get()));
   char block[64 * 1024];
   while (const zip_int64_t length = zip_fread(file.get(), block, sizeof block)) {
     if (length < 0) fail("{}", zip_file_strerror(file.get()));
@@ -110,19 +152,13 @@ void ZipReader::read(size_t index, const std::function<void(std::string_view)>& 
 }
 
 std::optional<std::vector<uint16_t>> zip_entry_flags(std::string_view archive) {
-  const auto directory = find_directory(archive);
-  if (!directory || directory->second > archive.size() / kDirectoryRecordBytes) return std::nullopt;
   std::vector<uint16_t> flags;
-  for (uint64_t record = directory->first; flags.size() < directory->second;) {
-    if (!has_signature(archive, record, kDirectoryRecord)) return std::nullopt;
+  const bool whole = for_each_directory_record(archive, [&](uint64_t record, uint64_t) {
     const auto flag = number_at<uint16_t>(archive, record + 8);
-    const auto name = number_at<uint16_t>(archive, record + 28);
-    const auto extra = number_at<uint16_t>(archive, record + 30);
-    const auto comment = number_at<uint16_t>(archive, record + 32);
-    if (!flag || !name || !extra || !comment) return std::nullopt;
-    flags.push_back(*flag);
-    record += kDirectoryRecordBytes + *name + *extra + *comment;
-  }
+    if (flag) flags.push_back(*flag);
+    return flag.has_value();
+  });
+  if (!whole) return std::nullopt;
   return flags;
 }
 

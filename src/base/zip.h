@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/error.h"
 
 struct zip;
 struct zip_source;
@@ -17,12 +20,19 @@ struct zip_source;
 namespace orvanta {
 
 struct ZipEntry {
-  /// UTF-8.
+  /// UTF-8. As stored, also when it holds a NUL byte, which the library would cut it at.
   std::string name;
   uint64_t declared_size;
   bool is_link;
 
   bool is_folder() const { return name.ends_with('/'); }
+};
+
+/// Thrown by `ZipReader::read` when an entry cannot be opened at all (it is encrypted, or packed in a way the
+/// library does not know), before any of its bytes arrive.
+class ZipEntryUnopenable : public Error {
+ public:
+  using Error::Error;
 };
 
 class ZipReader {
@@ -32,11 +42,15 @@ class ZipReader {
 
   size_t size() const;
   ZipEntry entry(size_t index) const;
+  /// The entry of exactly that name, letter case included.
+  std::optional<size_t> find(const std::string& name) const;
   /// Hands the entry's content to `take` piece by piece, and checks its CRC at the end. `take` stops it by throwing.
   void read(size_t index, const std::function<void(std::string_view)>& take) const;
 
  private:
   std::unique_ptr<zip, void (*)(zip*)> archive_;
+  /// By index, the stored names that hold a NUL byte.
+  std::map<size_t, std::string> names_with_nul_;
 };
 
 /// Each entry's general-purpose bit flags, in the order of the central directory, as the archive's own records give

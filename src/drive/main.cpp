@@ -71,7 +71,9 @@ class Driver {
   void respond(const Json& id, Reply reply) {
     if (reply.kind == Reply::Kind::error) return write_line(Json::record({{"id", id}, {"error", reply.body}}).dump());
     if (reply.kind == Reply::Kind::bytes) reply.body = Json(Bytes{std::move(reply.body)}).dump();
-    write_line(fmt::format(R"({{"id":{},"ok":{}}})", id.dump(), reply.body));
+    // Framed in place: a reply can be as large as a document with all its pictures.
+    reply.body.insert(0, fmt::format(R"({{"id":{},"ok":)", id.dump())).append("}");
+    write_line(std::move(reply.body));
   }
 
   /// A reader that has gone away is no reason to stop working.

@@ -43,6 +43,19 @@ TEST(Json, WritesNumbersAndTextsFaithfully) {
   EXPECT_NE("3"_json, "3.0"_json);
 }
 
+TEST(Json, EscapesWhereverInALongTextTheCharacterStands) {
+  const std::pair<std::string_view, std::string_view> specials[] = {
+      {"\"", "\\\""},   {"\\", "\\\\"}, {"\n", "\\n"},     {"\x01", "\\u0001"},
+      {"\x7F", "\x7F"}, {"é", "é"},     {"\xFF", "\uFFFD"}};
+  for (const auto& [special, escaped] : specials) {
+    for (size_t at = 0; at < 19; ++at) {
+      const std::string plain(at, 'a'), rest(19 - at, 'b');
+      EXPECT_EQ(Json(plain + std::string(special) + rest).dump(), fmt::format("\"{}{}{}\"", plain, escaped, rest))
+          << at;
+    }
+  }
+}
+
 TEST(Json, RefusesBrokenTextWithoutQuotingIt) {
   const std::string deep(100'000, '[');
   for (const std::string& text : {deep, std::string("1\0x", 3), std::string("[1,]"), std::string("\"\xFF\"")}) {

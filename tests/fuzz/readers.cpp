@@ -3,6 +3,10 @@
 #include "base/crypto.h"
 #include "base/text.h"
 #include "base/zip.h"
+#include "commands/docx/import/import.h"
+#include "commands/docx/inspection.h"
+#include "commands/docx/ooxml/xml_tree.h"
+#include "commands/docx/paragraphs.h"
 #include "commands/latex/log/errors.h"
 #include "commands/latex/log/warnings.h"
 #include "commands/library/import/bibtex_parser.h"
@@ -208,6 +212,44 @@ constexpr char kModelList[] = R"({"data": [{"id": "models/flux-1", "architecture
   {"name": "imagen-3", "supportedGenerationMethods": ["predict"]}, "dall-e-3", {"id": "tts-1", "type": "image"}]})";
 constexpr char kArtist[] = R"(<a href="https://x.example"><span>Some</span>  Artist</a> > <b)";
 
+/// What is written of a parsed part must parse again. Writing drops the characters that XML forbids, so the text
+/// settles after one round; from then on, where no comment needs escaping once more, it stays the same.
+Json read_ooxml(std::string_view input) {
+  const auto round = [](std::string_view text) { return docx::write_xml_document(docx::parse_xml_document(text)); };
+  const std::string written = round(input);
+  const auto again = if_possible([&] { return round(written); });
+  if (!again) throw std::logic_error("the writer wrote what the parser refuses");
+  if (!contains(*again, "<!--") && round(*again) != *again) throw std::logic_error("writing again changed the part");
+  return written;
+}
+
+constexpr char kOoxml[] = R"xml(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><!DOCTYPE w [<!ENTITY e "x">]>
+<w:document xmlns:w="w" xmlns:m="m"><w:body><w:p><w:pPr><w:pStyle w:val="Heading1"/></w:pPr><w:r><w:rPr><w:b/></w:rPr>
+<w:t xml:space="preserve"> a &amp; &lt;b&gt; &#x4E2D;&nbsp;&e; </w:t><w:tab/><w:br w:type='page'/></w:r><!-- note -->
+<m:oMathPara><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath></m:oMathPara><![CDATA[<raw>]]><?pi data?></w:p></w:body>
+</w:document>)xml";
+
+/// A whole package through the import, the inspection and the paragraph list.
+Json read_docx(std::string_view input) {
+  Json results = Json::array();
+  if (const auto imported = if_possible([&] { return docx::import_docx(input); })) results.push_back(imported->doc);
+  if (const auto report = if_possible([&] { return docx::inspect_ooxml(input); })) results.push_back(report->reasons);
+  if (const auto paragraphs = if_possible([&] { return docx::extract_paragraphs(input); }))
+    results.push_back(paragraphs->plain_text);
+  return results;
+}
+
+constexpr char kDocxBody[] = R"xml(<w:document xmlns:w="w" xmlns:r="r" xmlns:a="a" xmlns:m="m"><w:body>
+<w:p><w:pPr><w:pStyle w:val="Title"/></w:pPr><w:r><w:t>标题</w:t></w:r></w:p>
+<w:p><w:pPr><w:numPr><w:numId w:val="1"/></w:numPr></w:pPr><w:ins w:author="A"><w:r><w:t>item</w:t></w:r></w:ins>
+<w:del><w:r><w:delText>gone</w:delText></w:r></w:del><w:hyperlink r:id="l"><w:r><w:t>link</w:t></w:r></w:hyperlink></w:p>
+<w:p><w:r><w:drawing><a:blip r:embed="i"/></w:drawing></w:r><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath></w:p>
+<w:tbl><w:tblGrid><w:gridCol w:w="2000"/><w:gridCol w:w="3000"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:vMerge w:val="restart"/>
+</w:tcPr><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc><w:tc><w:p/></w:tc></w:tr><w:tr><w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p/>
+</w:tc><w:tc><w:tcPr><w:gridSpan w:val="2"/></w:tcPr><w:p><w:r><w:t>b</w:t></w:r></w:p></w:tc></w:tr></w:tbl>
+<w:p><w:r><w:t>参考文献</w:t></w:r></w:p><w:p><w:r><w:t>[1] A. Title.</w:t></w:r></w:p><w:sectPr><w:pgSz w:w="11906"/></w:sectPr>
+</w:body></w:document>)xml";
+
 }  // namespace
 
 std::vector<Reader> all_readers() {
@@ -221,6 +263,18 @@ std::vector<Reader> all_readers() {
       {"events", read_event_stream, {kEventStream, kStreamError}},
       {"http", read_request, {kRequest}},
       {"images", read_image_answer, {kChatText, kModelList, kArtist}},
+      {"ooxml", read_ooxml, {kOoxml}},
+      {"word",
+       read_docx,
+       {archive_of(
+           {{"word/document.xml", kDocxBody},
+            {"word/numbering.xml", R"(<w:numbering><w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0">)"
+                                   R"(<w:numFmt w:val="decimal"/></w:lvl></w:abstractNum><w:num w:numId="1">)"
+                                   R"(<w:abstractNumId w:val="0"/></w:num></w:numbering>)"},
+            {"word/_rels/document.xml.rels", R"(<Relationships><Relationship Id="i" Target="media/a.png"/>)"
+                                             R"(<Relationship Id="l" Target="https://example.org/"/></Relationships>)"},
+            {"word/media/a.png", "PNG"},
+            {"word/comments.xml", "<w:comments><w:comment/></w:comments>"}})}},
       {"archive",
        read_archive,
        {archive_of({{"论文/main.tex", kTex}, {"a/", ""}, {"__MACOSX/b", "b"}}), archive_of({{"a/../../b.tex", kTex}})}},
