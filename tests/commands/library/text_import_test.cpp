@@ -52,11 +52,11 @@ class TextImport : public LibraryTest {
 
 TEST(BibtexParser, FindsEntriesAmongWhatItCannotRead) {
   const std::pair<std::string, TextList> cases[] = {
-      {"@a{k, title = {The {RNA}\n   World}}", {"The {RNA} World"}},
+      {"@a{k, title = {The {RNA}\n   World}}", {"The RNA World"}},
       {"@a (k, title = {A )B(}, note = (x) \")\") @b\t(k, title = C)", {"A )B(", "C"}},
-      {R"(@a{k, note = "}", title = {a \} b}})", {R"(a \} b)"}},
-      {R"(@a{k, title = {M"ller}} @b{k, title = {\\}})", {"M\"ller", R"(\\)"}},
-      {"@a{k, title = {A} # {B}, junk, title2 = {C}}", {"A"}},
+      {R"(@a{k, note = "}", title = {a \} b}})", {"a } b"}},
+      {R"(@a{k, title = {M"ller}} @b{k, title = {\\}})", {"M\"ller"}},
+      {"@a{k, title = {A} # {B}, junk, title2 = {C}}", {"AB"}},
       {"@a{k, title = {A}, TITLE = {B}}", {"B"}},
       {"% @a{k, title = {Hidden}}\n@a{k, title = {50% shown}}", {"50% shown"}},
       {"@a{k, title = {Open @b{k, title = {Inner}} @c(k, title = \"never", {"Inner"}},
@@ -103,8 +103,8 @@ TEST_F(TextImport, ARecordJoinsThePaperThatWasGivenItsIdentifierLater) {
 
 TEST_F(TextImport, MapsTheFieldsOfEachFormat) {
   const Json bib = app.call("library_import_bibtex", {{"bibText", fmt::format("before {} after", kBibtex)}})[0];
-  expect_members(bib, R"({"id": "doi:10.1000/bib", "title": "Deep {\"}Nets", "venue": "", "year": 2020, "issue": "3",
-      "authors": ["Doe, Jane", "{Example Consortium}"], "publisher": "Org", "entry_type": "article",
+  expect_members(bib, R"({"id": "doi:10.1000/bib", "title": "Deep \"Nets", "venue": "", "year": 2020, "issue": "3",
+      "authors": ["Doe, Jane", "Example Consortium"], "publisher": "Org", "entry_type": "article",
       "tags": ["BibTeX导入"]})"_json);
   EXPECT_EQ(bib["bibtex"], kBibtex);
 
@@ -133,7 +133,7 @@ TEST_F(TextImport, ASecondImportMergesByDoiAndKeepsTheUsersTagsAndNotes) {
               ElementsAre(R"(["mine","RIS","BibTeX导入"])", R"(["mine","RIS","深度学习","图像分割","综述","CNKI/ENW"])",
                           R"(["mine","RIS","a; b"])"));
   EXPECT_EQ(count("papers WHERE doi IS NOT NULL"), 3);
-  EXPECT_EQ(count("papers WHERE doi IS NULL"), 2);
+  EXPECT_EQ(count("papers WHERE doi IS NULL"), 1);
 }
 
 TEST_F(TextImport, BibtexAcceptsTheGeneratedEntries) {

@@ -85,6 +85,36 @@ void merge_metadata(LibraryPaper& paper, const LibraryPaperInput& input) {
   paper.citation_count = std::max(paper.citation_count, input.citation_count.value_or(0));
 }
 
+template <class Field, class Value>
+void fill_if_missing(std::optional<Field>& field, const std::optional<Value>& value) {
+  if (!field && value) field = *value;
+}
+
+/// An import fills what the stored paper lacks and never replaces what it has.
+void complete_stored(LibraryPaper& paper, const LibraryPaperInput& input, const std::optional<std::string>& doi) {
+  if (is_blank(paper.title)) paper.title = trim(input.title);
+  if (paper.authors.empty()) paper.authors = input.authors;
+  if (paper.venue.empty()) take_if_given(paper.venue, non_blank(input.venue));
+  if (paper.notes.empty()) take_if_given(paper.notes, input.notes);
+  fill_if_missing(paper.year, input.year);
+  fill_if_missing(paper.doi, doi);
+  fill_if_missing(paper.arxiv_id, non_blank(input.arxiv_id));
+  fill_if_missing(paper.pdf_path, input.pdf_path);
+  fill_if_missing(paper.source_url, input.source_url);
+  fill_if_missing(paper.pdf_url, non_blank(input.pdf_url));
+  fill_if_missing(paper.entry_type, non_blank(input.entry_type));
+  fill_if_missing(paper.volume, non_blank(input.volume));
+  fill_if_missing(paper.issue, non_blank(input.issue));
+  fill_if_missing(paper.pages, non_blank(input.pages));
+  fill_if_missing(paper.publisher, non_blank(input.publisher));
+  if (is_blank(paper.bibtex)) paper.bibtex = non_blank(input.bibtex).value_or("");
+  if (is_blank(paper.gbt7714)) paper.gbt7714 = non_blank(input.gbt7714).value_or("");
+
+  std::string abstract_text = non_blank(input.abstract_text).value_or("");
+  if (char_count(abstract_text) > char_count(paper.abstract_text)) paper.abstract_text = std::move(abstract_text);
+  paper.citation_count = std::max(paper.citation_count, input.citation_count.value_or(0));
+}
+
 void merge_tags(TextList& stored, const TextList& given, TagRule rule) {
   if (rule == TagRule::replace || stored.empty()) {
     stored = given;
@@ -133,11 +163,34 @@ void fill_missing_references(LibraryPaper& paper) {
   if (is_blank(paper.gbt7714)) paper.gbt7714 = generated.gbt7714;
 }
 
+std::vector<LibraryPaper> load_all_papers(Connection& db) {
+  return db.query<LibraryPaper>(fmt::format("SELECT {} FROM papers", kPaperColumns));
+}
+
+namespace {
+
+/// Writes nothing when the import brings nothing new, so that importing a file again leaves the library as it was.
+LibraryPaper add_to_stored_paper(Connection& db, const LibraryPaper& stored, const LibraryPaperInput& input,
+                                 const std::optional<std::string>& doi) {
+  LibraryPaper paper = stored;
+  complete_stored(paper, input, doi);
+  if (input.tags) merge_tags(paper.tags, *input.tags, TagRule::add);
+  fill_missing_references(paper);
+  if (Json(paper) == Json(stored)) return paper;
+  paper.updated_at = now_unix_secs();
+  attempt("Failed to upsert paper: ", [&] { write_paper_row(db, paper); });
+  return paper;
+}
+
+}  // namespace
+
 LibraryPaper upsert_paper_row(Connection& db, const LibraryPaperInput& input, TagRule tag_rule) {
   const int64_t now = now_unix_secs();
   const auto doi = paper::normalize_doi(input.doi.value_or(""));
   const std::string id = choose_id(db, input, doi);
-  LibraryPaper paper = load_paper_by_id(db, id).value_or(
+  auto stored = load_paper_by_id(db, id);
+  if (stored && tag_rule == TagRule::complete) return add_to_stored_paper(db, *stored, input, doi);
+  LibraryPaper paper = std::move(stored).value_or(
       LibraryPaper{.id = id, .citation_count = input.citation_count.value_or(0), .created_at = now});
 
   take_if_given(paper.doi, doi);

@@ -7,7 +7,9 @@ namespace orvanta::literature {
 namespace {
 
 constexpr Duration kConnectTimeout = 6s;
-constexpr int kRetriedStatuses[] = {429, 502, 503, 504};
+constexpr int kTooManyRequests = 429;
+constexpr int kFirstServerError = 500;
+constexpr int kRetriedStatuses[] = {kTooManyRequests, 502, 503, 504};
 
 std::string user_agent() {
   const auto contact = deployment::contact_email();
@@ -62,6 +64,15 @@ Json LiteratureClient::get_json(const std::string& url, const FailureTexts& text
 
 Json LiteratureClient::get_json_or_null(const std::string& url, const RequestOptions& options) const {
   return if_possible([&] { return get_json(url, {}, options); }).value_or(Json());
+}
+
+std::optional<Json> LiteratureClient::get_json_if_reached(const std::string& url, const RequestOptions& options) const {
+  auto response = if_possible([&] { return get_with_retry(url, options); });
+  if (!response || response->status() >= kFirstServerError || response->status() == kTooManyRequests) {
+    return std::nullopt;
+  }
+  if (!response->ok()) return Json();
+  return if_possible([&] { return read_json(*response); }).value_or(Json());
 }
 
 void LiteratureClient::sleep(Duration duration) const {

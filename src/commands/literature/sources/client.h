@@ -43,6 +43,8 @@ class LiteratureClient {
   HttpResponse get_ok(const std::string& url, const FailureTexts& texts = {}, const RequestOptions& options = {}) const;
   /// Null on any failure.
   Json get_json_or_null(const std::string& url, const RequestOptions& options = {}) const;
+  /// Tells a service that answers "not found" (null) from one that cannot be reached or is down (nothing).
+  std::optional<Json> get_json_if_reached(const std::string& url, const RequestOptions& options = {}) const;
 
   void sleep(Duration duration) const;
   void await_arxiv_turn() const { state_.arxiv_requests.await_turn(stop_); }
