@@ -113,8 +113,18 @@ Value take_value(std::string_view& rest, const Macros& macros) {
     value.expanded |= !is_digits(word);
     value.text += is_digits(word) ? std::string(word) : macros.expand(word);
   }
-  value.text = collapse_whitespace(value.text);
   return value;
+}
+
+/// Runs of white space become one space, but a macro's leading or trailing space stays: " Symposium" is joined on.
+std::string squeeze_whitespace(std::string_view text) {
+  std::string squeezed;
+  for (const char c : text) {
+    const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    if (!space) squeezed += c;
+    else if (!squeezed.ends_with(' ')) squeezed += ' ';
+  }
+  return squeezed;
 }
 
 /// "name = value" pairs, as in an entry after its key or in a macro definition.
@@ -132,7 +142,7 @@ std::vector<std::pair<WrittenField, bool>> read_fields(std::string_view rest, co
     if (rest.empty()) break;
     Value value = take_value(rest, macros);
     take_until_comma(rest);
-    if (!name.empty()) fields.push_back({{std::string(name), std::move(value.text)}, value.expanded});
+    if (!name.empty()) fields.push_back({{std::string(name), squeeze_whitespace(value.text)}, value.expanded});
   }
   return fields;
 }
@@ -147,6 +157,7 @@ std::optional<Entry> read_entry(std::string type, std::string_view body, std::st
   Entry entry{.type = std::move(type), .key = trimmed(key_and_fields->first), .source = source};
   for (auto& [field, expanded] : read_fields(key_and_fields->second, macros)) {
     entry.expanded |= expanded;
+    field.value = collapse_whitespace(field.value);
     entry.fields[ascii_lower(field.name)] = field.value;
     entry.written.push_back(std::move(field));
   }
@@ -190,8 +201,10 @@ std::vector<Entry> read_entries(std::string_view text) {
 std::string inherited_name(const Entry& child, const Entry& parent, const std::string& name, bool by_crossref) {
   if (!by_crossref) return name;
   const bool in_periodical = child.type == "article" && parent.type == "periodical";
-  if (name == "title") return in_periodical ? "journaltitle" : "booktitle";
-  if (name == "subtitle") return in_periodical ? "journalsubtitle" : "booksubtitle";
+  const bool in_multivolume_work = parent.type.starts_with("mv");
+  if (name == "title") return in_periodical ? "journaltitle" : in_multivolume_work ? "maintitle" : "booktitle";
+  if (name == "subtitle") return in_periodical ? "journalsubtitle" : in_multivolume_work ? "mainsubtitle" : "booksubtitle";
+  if (name == "titleaddon") return in_periodical ? "journaltitleaddon" : in_multivolume_work ? "maintitleaddon" : "booktitleaddon";
   return name;
 }
 
@@ -254,16 +267,34 @@ std::optional<std::string> display(const Fields& fields, std::initializer_list<s
   return value ? std::optional(tex_to_unicode(*value)) : std::nullopt;
 }
 
-/// A title with its subtitle, as biblatex prints them; without a title, the title of the whole work.
-std::optional<std::string> full_title(const Fields& fields) {
-  auto title = non_blank(display(fields, {"title"}));
-  auto subtitle = non_blank(display(fields, {"subtitle"}));
-  if (!title) {
-    title = non_blank(display(fields, {"maintitle"}));
-    subtitle = non_blank(display(fields, {"mainsubtitle"}));
+/// A title with its subtitle and addition, as biblatex prints them.
+std::optional<std::string> titled(const Fields& fields, std::string_view title_field, std::string_view prefix) {
+  auto title = non_blank(display(fields, {title_field}));
+  if (!title) return std::nullopt;
+  if (auto subtitle = non_blank(display(fields, {fmt::format("{}subtitle", prefix)}))) {
+    *title += (contains("?!.:", title->back()) ? " " : ": ") + *subtitle;
   }
-  if (title && subtitle) *title += (contains("?!.:", title->back()) ? " " : ": ") + *subtitle;
+  if (auto addition = non_blank(display(fields, {fmt::format("{}titleaddon", prefix)}))) {
+    *title += (contains("?!.", title->back()) ? " " : ". ") + *addition;
+  }
   return title;
+}
+
+/// Without a title of its own, an entry is known by the title of the whole work.
+std::optional<std::string> full_title(const Fields& fields) {
+  auto title = titled(fields, "title", "");
+  return title ? title : titled(fields, "maintitle", "main");
+}
+
+/// The journal, else the work that holds the entry: the multi-volume work before the volume, as in CSL's container.
+std::optional<std::string> venue(const Entry& entry) {
+  const Fields& fields = entry.fields;
+  if (entry.type == "periodical") return titled(fields, "title", "");
+  if (const auto journal = first_of(fields, {"journal"})) return tex_to_unicode(*journal);
+  if (auto journal = titled(fields, "journaltitle", "journal")) return journal;
+  if (auto work = titled(fields, "maintitle", "main"); work && fields.contains("booktitle")) return work;
+  if (auto book = titled(fields, "booktitle", "book")) return book;
+  return display(fields, {"booktitle"});
 }
 
 /// From `year`, else from the biblatex date, whose year comes first ("2019-05-03", "1988/1992").
@@ -323,7 +354,7 @@ std::optional<LibraryPaperInput> paper_of(const Entry& entry) {
   LibraryPaperInput input{
       .title = std::move(*title),
       .year = entry_year(fields),
-      .venue = display(fields, {"journal", "journaltitle", "booktitle"}),
+      .venue = venue(entry),
       .doi = first_of(fields, {"doi"}),
       .arxiv_id = arxiv_id(fields),
       .abstract_text = display(fields, {"abstract"}),
