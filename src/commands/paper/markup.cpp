@@ -11,8 +11,9 @@ constexpr Entity kCommonEntities[] = {{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">
 
 /// Elements that stand apart from their neighbours, so that dropping them must leave a space: "Abstract" in a title
 /// element and the paragraph after it are two words, while "<scp>T</scp>reebase" is one.
-constexpr std::string_view kBlockElements[] = {"p", "title", "sec", "div", "br", "li", "ul", "ol", "h1", "h2", "h3",
-                                               "h4", "label", "list", "list-item", "table", "tr", "td", "th"};
+constexpr std::string_view kBlockElements[] = {"p",         "title", "sec", "div", "br", "li",    "ul",
+                                               "ol",        "h1",    "h2",  "h3",  "h4", "label", "list",
+                                               "list-item", "table", "tr",  "td",  "th"};
 
 constexpr std::string_view kHeadings[] = {"Abstract", "ABSTRACT", "Summary", "SUMMARY"};
 

@@ -43,8 +43,9 @@ std::vector<Bibliography> bibliographies() {
   add_tex("texbook1", {"texbook1.bib"});
   add_tex("amsj", {"amsj.bib"});
   // The documentation tree keeps the APA style's examples compressed.
-  const Path documentation = Path(trim(run_process({.program = "kpsewhich", .args = {"-var-value", "TEXMFDIST"}}).out)) /
-                             "doc/latex/biblatex-apa/biblatex-apa-test-references.bib.gz";
+  const Path documentation =
+      Path(trim(run_process({.program = "kpsewhich", .args = {"-var-value", "TEXMFDIST"}}).out)) /
+      "doc/latex/biblatex-apa/biblatex-apa-test-references.bib.gz";
   if (std::filesystem::exists(documentation)) list.push_back({"biblatex-apa-test-references", {documentation}});
   for (const auto& entry : std::filesystem::directory_iterator(kCorpus / "bib")) {
     list.push_back({entry.path().filename().string(), {entry.path()}});
@@ -65,8 +66,8 @@ std::string read_pieces(const Bibliography& bibliography) {
 /// The independent reading: pandoc's CSL JSON by citation key.
 std::map<std::string, Json> reference_reading(const std::string& text, const Path& folder) {
   test::put_file(folder / "reference.bib", text);
-  const auto result = run_process({.program = "pandoc", .args = {"-f", "biblatex", "-t", "csljson", "reference.bib"},
-                                   .cwd = folder});
+  const auto result =
+      run_process({.program = "pandoc", .args = {"-f", "biblatex", "-t", "csljson", "reference.bib"}, .cwd = folder});
   std::map<std::string, Json> by_key;
   if (!result.success()) return by_key;
   const Json items = Json::parse(result.out);
@@ -107,7 +108,8 @@ void compare(const LibraryPaperInput& paper, const Json& item, Figures& figures)
   ++figures.found_by_reference;
   const std::string key = citation_key(paper.bibtex.value_or(""));
   if (const Json& year = item["issued"]["date-parts"][0][0]; year.is_number()) {
-    figures.year.count(paper.year == year.as_int(), fmt::format("{}: {} / {}", key, paper.year.value_or(0), year.dump()));
+    figures.year.count(paper.year == year.as_int(),
+                       fmt::format("{}: {} / {}", key, paper.year.value_or(0), year.dump()));
   }
   if (const auto venue = non_blank(item["container-title"].text())) {
     const std::string ours = paper.venue.value_or("");
@@ -185,8 +187,8 @@ TEST_F(Corpus, BibliographiesReadAsAnIndependentReaderReadsThemAndImportOnce) {
     }
     for (const std::string& example : figures.markup_examples) fmt::print("    markup   {}\n", example);
 
-    for (auto [sum, part] : {std::pair{&total.year, &figures.year}, {&total.venue, &figures.venue},
-                             {&total.doi, &figures.doi}}) {
+    for (auto [sum, part] :
+         {std::pair{&total.year, &figures.year}, {&total.venue, &figures.venue}, {&total.doi, &figures.doi}}) {
       sum->compared += part->compared;
       sum->agreed += part->agreed;
     }
@@ -194,10 +196,11 @@ TEST_F(Corpus, BibliographiesReadAsAnIndependentReaderReadsThemAndImportOnce) {
     total.found_by_reference += figures.found_by_reference;
     total.markup_fields += figures.markup_fields;
   }
-  fmt::print("all: entries {}, found by the reference {}, year {:.2f} %, venue {:.2f} %, doi {:.2f} %, fields with "
-             "markup {}\n",
-             total.entries, total.found_by_reference, 100 * total.year.share(), 100 * total.venue.share(),
-             100 * total.doi.share(), total.markup_fields);
+  fmt::print(
+      "all: entries {}, found by the reference {}, year {:.2f} %, venue {:.2f} %, doi {:.2f} %, fields with "
+      "markup {}\n",
+      total.entries, total.found_by_reference, 100 * total.year.share(), 100 * total.venue.share(),
+      100 * total.doi.share(), total.markup_fields);
   EXPECT_GE(total.year.share(), 0.99);
   EXPECT_GE(total.venue.share(), 0.99);
   EXPECT_GE(total.doi.share(), 0.99);

@@ -12,9 +12,9 @@ constexpr std::string_view kTypesWithoutPaper[] = {"string", "preamble", "commen
 
 /// Defined by every BibTeX style, and by biblatex.
 constexpr std::pair<std::string_view, std::string_view> kMonths[] = {
-    {"jan", "January"}, {"feb", "February"}, {"mar", "March"},     {"apr", "April"},   {"may", "May"},
-    {"jun", "June"},    {"jul", "July"},     {"aug", "August"},    {"sep", "September"}, {"oct", "October"},
-    {"nov", "November"}, {"dec", "December"}};
+    {"jan", "January"},   {"feb", "February"}, {"mar", "March"},    {"apr", "April"},
+    {"may", "May"},       {"jun", "June"},     {"jul", "July"},     {"aug", "August"},
+    {"sep", "September"}, {"oct", "October"},  {"nov", "November"}, {"dec", "December"}};
 
 /// What a child entry never takes from the entry it refers to.
 constexpr std::string_view kNotInherited[] = {"crossref", "xdata", "ids", "entryset", "key", "label", "sortkey"};
@@ -121,8 +121,10 @@ std::string squeeze_whitespace(std::string_view text) {
   std::string squeezed;
   for (const char c : text) {
     const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    if (!space) squeezed += c;
-    else if (!squeezed.ends_with(' ')) squeezed += ' ';
+    if (!space)
+      squeezed += c;
+    else if (!squeezed.ends_with(' '))
+      squeezed += ' ';
   }
   return squeezed;
 }
@@ -203,8 +205,10 @@ std::string inherited_name(const Entry& child, const Entry& parent, const std::s
   const bool in_periodical = child.type == "article" && parent.type == "periodical";
   const bool in_multivolume_work = parent.type.starts_with("mv");
   if (name == "title") return in_periodical ? "journaltitle" : in_multivolume_work ? "maintitle" : "booktitle";
-  if (name == "subtitle") return in_periodical ? "journalsubtitle" : in_multivolume_work ? "mainsubtitle" : "booksubtitle";
-  if (name == "titleaddon") return in_periodical ? "journaltitleaddon" : in_multivolume_work ? "maintitleaddon" : "booktitleaddon";
+  if (name == "subtitle")
+    return in_periodical ? "journalsubtitle" : in_multivolume_work ? "mainsubtitle" : "booksubtitle";
+  if (name == "titleaddon")
+    return in_periodical ? "journaltitleaddon" : in_multivolume_work ? "maintitleaddon" : "booktitleaddon";
   return name;
 }
 

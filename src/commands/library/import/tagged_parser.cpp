@@ -75,9 +75,7 @@ std::optional<std::string> ris_tag(std::string_view line) {
   return ascii_upper(line.substr(0, 2));
 }
 
-std::string_view ris_value(std::string_view line) {
-  return line.substr(std::min(line.find('-') + 1, line.size()));
-}
+std::string_view ris_value(std::string_view line) { return line.substr(std::min(line.find('-') + 1, line.size())); }
 
 /// The tags that begin or title a record; a file of other tags alone is not taken for RIS.
 constexpr std::string_view kRisOpeningTags[] = {"TY", "TI", "T1"};

@@ -35,8 +35,8 @@ ImportMatcher::ImportMatcher(Connection& db) {
     if (const auto arxiv_id = non_blank(paper.arxiv_id)) known_arxiv_ids_.insert(*arxiv_id);
     std::string key = paper_match_key(paper.title, paper.year, paper.authors);
     if (key.empty()) continue;
-    by_key_[std::move(key)].push_back({std::move(paper.id), paper::normalize_doi(paper.doi.value_or("")),
-                                       non_blank(paper.arxiv_id)});
+    by_key_[std::move(key)].push_back(
+        {std::move(paper.id), paper::normalize_doi(paper.doi.value_or("")), non_blank(paper.arxiv_id)});
   }
 }
 
