@@ -172,6 +172,7 @@ TEST_F(TextImport, MapsTheFieldsOfEachFormat) {
       "authors": ["Doe, Jane", "Example Consortium"], "publisher": "Org", "entry_type": "article",
       "tags": ["BibTeX导入"]})"_json);
   EXPECT_EQ(bib["bibtex"], kBibtex);
+  EXPECT_THAT(bib["gbt7714"].text(), StartsWith("DOE J, Example Consortium. Deep \"Nets[J]."));
 
   const Json ris = import_tagged(kRis);
   expect_members(ris, R"({"detectedFormat": "ris", "importedCount": 2, "skippedCount": 1})"_json);

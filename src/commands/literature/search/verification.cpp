@@ -24,7 +24,7 @@ Verification verify_doi(const LiteratureClient& client, const std::string& doi) 
   }
   // Silence from both services says nothing about the DOI.
   if (!crossref.reached && !openalex.reached) {
-    return {.confidence = "unverified", .message = fmt::format("没有连上任何文献服务，暂时无法核验 DOI {}", doi)};
+    return {.confidence = "unverified", .message = fmt::format("{}，暂时无法核验 DOI {}", kNoServiceReached, doi)};
   }
   return {.confidence = "unverified", .message = fmt::format("未在 Crossref/OpenAlex 查到 DOI {}，存在虚构风险", doi)};
 }

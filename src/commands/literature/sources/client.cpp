@@ -24,6 +24,8 @@ Duration retry_delay(const HttpResponse& refusal, int retries) {
   return retries == 0 ? 350ms : 800ms;
 }
 
+bool is_unavailable(int status) { return status >= kFirstServerError || status == kTooManyRequests; }
+
 }  // namespace
 
 FailureTexts FailureTexts::of(std::string_view service) {
@@ -51,7 +53,16 @@ HttpResponse LiteratureClient::get_with_retry(const std::string& url, const Requ
 
 HttpResponse LiteratureClient::get_ok(const std::string& url, const FailureTexts& texts,
                                       const RequestOptions& options) const {
-  HttpResponse response = attempt(texts.send, [&] { return get_with_retry(url, options); });
+  auto response = [&] {
+    try {
+      return get_with_retry(url, options);
+    } catch (const Cancelled&) {
+      throw;
+    } catch (const Error& cause) {
+      throw ServiceUnreachable(texts.send + cause.what());
+    }
+  }();
+  if (is_unavailable(response.status())) throw ServiceUnreachable(fmt::format("{}{}", texts.status, response.status()));
   require_success(response, texts);
   return response;
 }
@@ -68,9 +79,7 @@ Json LiteratureClient::get_json_or_null(const std::string& url, const RequestOpt
 
 std::optional<Json> LiteratureClient::get_json_if_reached(const std::string& url, const RequestOptions& options) const {
   auto response = if_possible([&] { return get_with_retry(url, options); });
-  if (!response || response->status() >= kFirstServerError || response->status() == kTooManyRequests) {
-    return std::nullopt;
-  }
+  if (!response || is_unavailable(response->status())) return std::nullopt;
   if (!response->ok()) return Json();
   return if_possible([&] { return read_json(*response); }).value_or(Json());
 }
