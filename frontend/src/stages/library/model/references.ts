@@ -79,7 +79,7 @@ export function findArxivId(text: string): string | undefined {
 /** The look-up knows DOIs and titles only; every arXiv paper has this DOI. */
 export const arxivDoi = (id: string) => `10.48550/arXiv.${id}`;
 
-/** How many entries a BibTeX text sets out to hold, whether or not they can be read; macros and shared data are none. */
+/** How many papers a BibTeX text sets out to hold, readable or not; macros and shared data hold none. */
 export function countBibtexEntries(text: string): number {
   return text.match(/^[ \t]*@(?!(?:string|comment|preamble|xdata|set)\b)[\w-]+\s*[{(]/gim)?.length ?? 0;
 }
