@@ -230,7 +230,8 @@ class Inheritance {
     if (resolved_[index] || visiting_[index]) return;
     visiting_[index] = true;
     Entry& entry = entries_[index];
-    for (const std::string_view key : split_at_any(lookup(entry, "xdata"), ",")) inherit(entry, key, false);
+    const std::string shared = lookup(entry, "xdata");
+    for (const std::string_view key : split_at_any(shared, ",")) inherit(entry, key, false);
     inherit(entry, lookup(entry, "crossref"), true);
     visiting_[index] = false;
     resolved_[index] = true;

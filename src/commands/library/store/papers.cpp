@@ -64,55 +64,52 @@ void take_if_given(Field& field, const std::optional<Value>& value) {
   if (value) field = *value;
 }
 
-void merge_metadata(LibraryPaper& paper, const LibraryPaperInput& input) {
-  paper.title = trim(input.title);
-  paper.authors = input.authors;
-  take_if_given(paper.year, input.year);
-  take_if_given(paper.arxiv_id, input.arxiv_id);
-  take_if_given(paper.pdf_path, input.pdf_path);
-  take_if_given(paper.source_url, input.source_url);
-  take_if_given(paper.notes, input.notes);
-  take_if_given(paper.venue, non_blank(input.venue));
-  take_if_given(paper.pdf_url, non_blank(input.pdf_url));
-  take_if_given(paper.entry_type, non_blank(input.entry_type));
-  take_if_given(paper.volume, non_blank(input.volume));
-  take_if_given(paper.issue, non_blank(input.issue));
-  take_if_given(paper.pages, non_blank(input.pages));
-  take_if_given(paper.publisher, non_blank(input.publisher));
+/// Applies `merge` to each optional field and its value in the input; blank texts count as absent.
+template <class Merge>
+void merge_optional_fields(LibraryPaper& paper, const LibraryPaperInput& input, const Merge& merge) {
+  merge(paper.year, input.year);
+  merge(paper.pdf_path, input.pdf_path);
+  merge(paper.source_url, input.source_url);
+  merge(paper.pdf_url, non_blank(input.pdf_url));
+  merge(paper.entry_type, non_blank(input.entry_type));
+  merge(paper.volume, non_blank(input.volume));
+  merge(paper.issue, non_blank(input.issue));
+  merge(paper.pages, non_blank(input.pages));
+  merge(paper.publisher, non_blank(input.publisher));
+}
 
+/// The longer abstract and the larger citation count win, whoever brings them.
+void merge_abstract_and_citations(LibraryPaper& paper, const LibraryPaperInput& input) {
   std::string abstract_text = non_blank(input.abstract_text).value_or("");
   if (char_count(abstract_text) > char_count(paper.abstract_text)) paper.abstract_text = std::move(abstract_text);
   paper.citation_count = std::max(paper.citation_count, input.citation_count.value_or(0));
 }
 
-template <class Field, class Value>
-void fill_if_missing(std::optional<Field>& field, const std::optional<Value>& value) {
-  if (!field && value) field = *value;
+void merge_metadata(LibraryPaper& paper, const LibraryPaperInput& input) {
+  paper.title = trim(input.title);
+  paper.authors = input.authors;
+  take_if_given(paper.arxiv_id, input.arxiv_id);
+  take_if_given(paper.notes, input.notes);
+  take_if_given(paper.venue, non_blank(input.venue));
+  merge_optional_fields(paper, input, [](auto& field, const auto& value) { take_if_given(field, value); });
+  merge_abstract_and_citations(paper, input);
 }
 
 /// An import fills what the stored paper lacks and never replaces what it has.
 void complete_stored(LibraryPaper& paper, const LibraryPaperInput& input, const std::optional<std::string>& doi) {
+  const auto fill_if_missing = [](auto& field, const auto& value) {
+    if (!field && value) field = *value;
+  };
   if (is_blank(paper.title)) paper.title = trim(input.title);
   if (paper.authors.empty()) paper.authors = input.authors;
   if (paper.venue.empty()) take_if_given(paper.venue, non_blank(input.venue));
   if (paper.notes.empty()) take_if_given(paper.notes, input.notes);
-  fill_if_missing(paper.year, input.year);
-  fill_if_missing(paper.doi, doi);
-  fill_if_missing(paper.arxiv_id, non_blank(input.arxiv_id));
-  fill_if_missing(paper.pdf_path, input.pdf_path);
-  fill_if_missing(paper.source_url, input.source_url);
-  fill_if_missing(paper.pdf_url, non_blank(input.pdf_url));
-  fill_if_missing(paper.entry_type, non_blank(input.entry_type));
-  fill_if_missing(paper.volume, non_blank(input.volume));
-  fill_if_missing(paper.issue, non_blank(input.issue));
-  fill_if_missing(paper.pages, non_blank(input.pages));
-  fill_if_missing(paper.publisher, non_blank(input.publisher));
   if (is_blank(paper.bibtex)) paper.bibtex = non_blank(input.bibtex).value_or("");
   if (is_blank(paper.gbt7714)) paper.gbt7714 = non_blank(input.gbt7714).value_or("");
-
-  std::string abstract_text = non_blank(input.abstract_text).value_or("");
-  if (char_count(abstract_text) > char_count(paper.abstract_text)) paper.abstract_text = std::move(abstract_text);
-  paper.citation_count = std::max(paper.citation_count, input.citation_count.value_or(0));
+  fill_if_missing(paper.doi, doi);
+  fill_if_missing(paper.arxiv_id, non_blank(input.arxiv_id));
+  merge_optional_fields(paper, input, fill_if_missing);
+  merge_abstract_and_citations(paper, input);
 }
 
 void merge_tags(TextList& stored, const TextList& given, TagRule rule) {
