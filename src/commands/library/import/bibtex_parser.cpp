@@ -186,7 +186,8 @@ std::vector<Entry> read_entries(std::string_view text) {
   Macros macros;
   BibtexDelimiters delimiters(text);
   for (size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '%') at = std::min(text.find('\n', at), text.size() - 1);
+    // Old Mac files end their lines with a carriage return alone.
+    if (text[at] == '%') at = std::min(text.find_first_of("\r\n", at), text.size() - 1);
     const auto head = text[at] == '@' ? read_head(text, at) : std::nullopt;
     const auto closing = head ? delimiters.closing(head->opening) : std::nullopt;
     if (!closing) continue;
