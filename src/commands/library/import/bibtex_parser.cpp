@@ -40,22 +40,31 @@ struct Entry {
   Fields fields;
 };
 
+/// Expands to at most a fixed multiple of the text, so that macros built from macros ("a # a" again and again) cannot
+/// make a small text fill the memory; past that, a name stands for itself.
 class Macros {
  public:
-  Macros() {
+  explicit Macros(size_t text_size) : budget_(kExpansionFactor * text_size + kExpansionAllowance) {
     for (const auto& [name, month] : kMonths) values_.emplace(name, month);
   }
 
   void define(std::string_view name, std::string value) { values_[ascii_lower(name)] = std::move(value); }
 
   /// An undefined name stands for itself, so that nothing the user wrote is lost.
-  std::string expand(std::string_view name) const {
+  std::string expand(std::string_view name) {
     const auto found = values_.find(ascii_lower(name));
-    return found == values_.end() ? std::string(name) : found->second;
+    if (found == values_.end() || found->second.size() > budget_ - spent_) return std::string(name);
+    spent_ += found->second.size();
+    return found->second;
   }
 
  private:
+  static constexpr size_t kExpansionFactor = 16;
+  static constexpr size_t kExpansionAllowance = 64 << 10;
+
   std::map<std::string, std::string, std::less<>> values_;
+  size_t budget_;
+  size_t spent_ = 0;
 };
 
 /// Removes and returns the characters at the front of `rest` for which `belongs` holds.
@@ -95,7 +104,7 @@ struct Value {
 };
 
 /// One piece after another, joined by "#": quoted, braced, a number or a macro name.
-Value take_value(std::string_view& rest, const Macros& macros) {
+Value take_value(std::string_view& rest, Macros& macros) {
   Value value;
   for (bool first = true;; first = false) {
     rest = trim_start(rest);
@@ -130,7 +139,7 @@ std::string squeeze_whitespace(std::string_view text) {
 }
 
 /// "name = value" pairs, as in an entry after its key or in a macro definition.
-std::vector<std::pair<WrittenField, bool>> read_fields(std::string_view rest, const Macros& macros) {
+std::vector<std::pair<WrittenField, bool>> read_fields(std::string_view rest, Macros& macros) {
   std::vector<std::pair<WrittenField, bool>> fields;
   while (!rest.empty()) {
     take_while(rest, [](char32_t c) { return c == ',' || is_whitespace(c); });
@@ -183,7 +192,7 @@ std::optional<EntryHead> read_head(std::string_view text, size_t at) {
 
 std::vector<Entry> read_entries(std::string_view text) {
   std::vector<Entry> entries;
-  Macros macros;
+  Macros macros(text.size());
   BibtexDelimiters delimiters(text);
   for (size_t at = 0; at < text.size(); ++at) {
     // Old Mac files end their lines with a carriage return alone.
@@ -213,7 +222,8 @@ std::string inherited_name(const Entry& child, const Entry& parent, const std::s
   return name;
 }
 
-/// Fills each entry's missing fields from the entries it names, as far down as they go; a cycle ends where it closes.
+/// Fills each entry's missing fields from the entries it names, as far down as biblatex goes; a cycle ends where it
+/// closes.
 class Inheritance {
  public:
   explicit Inheritance(std::vector<Entry>& entries) : entries_(entries) {
@@ -223,17 +233,20 @@ class Inheritance {
   }
 
   void resolve_all() {
-    for (size_t index = 0; index < entries_.size(); ++index) resolve(index);
+    for (size_t index = 0; index < entries_.size(); ++index) resolve(index, 0);
   }
 
  private:
-  void resolve(size_t index) {
-    if (resolved_[index] || visiting_[index]) return;
+  /// Deeper than any real bibliography nests, and shallow enough for the stack.
+  static constexpr size_t kMaxDepth = 16;
+
+  void resolve(size_t index, size_t depth) {
+    if (resolved_[index] || visiting_[index] || depth > kMaxDepth) return;
     visiting_[index] = true;
     Entry& entry = entries_[index];
     const std::string shared = lookup(entry, "xdata");
-    for (const std::string_view key : split_at_any(shared, ",")) inherit(entry, key, false);
-    inherit(entry, lookup(entry, "crossref"), true);
+    for (const std::string_view key : split_at_any(shared, ",")) inherit(entry, key, false, depth);
+    inherit(entry, lookup(entry, "crossref"), true, depth);
     visiting_[index] = false;
     resolved_[index] = true;
   }
@@ -243,10 +256,10 @@ class Inheritance {
     return field == entry.fields.end() ? "" : field->second;
   }
 
-  void inherit(Entry& child, std::string_view key, bool by_crossref) {
+  void inherit(Entry& child, std::string_view key, bool by_crossref, size_t depth) {
     const auto parent_index = by_key_.find(ascii_lower(trim(key)));
     if (parent_index == by_key_.end() || &entries_[parent_index->second] == &child) return;
-    resolve(parent_index->second);
+    resolve(parent_index->second, depth + 1);
     const Entry& parent = entries_[parent_index->second];
     for (const auto& [name, value] : parent.fields) {
       if (is_one_of(name, kNotInherited)) continue;
@@ -306,7 +319,8 @@ std::optional<std::string> venue(const Entry& entry) {
 /// From `year`, else from the biblatex date, whose year comes first ("2019-05-03", "1988/1992").
 std::optional<int32_t> entry_year(const Fields& fields) {
   if (const auto year = display(fields, {"year"})) return parse_bibtex_year(*year);
-  std::string_view date = trim(tex_to_unicode(first_of(fields, {"date"}).value_or("")));
+  const std::string written = tex_to_unicode(first_of(fields, {"date"}).value_or(""));
+  std::string_view date = trim(written);
   return parse_number<int32_t>(take_while(date, [](char32_t c) { return is_ascii_digit(c); }));
 }
 

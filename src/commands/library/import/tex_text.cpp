@@ -269,6 +269,11 @@ class TexReader {
   }
 
   void read_control_symbol() {
+    if (static_cast<unsigned char>(peek()) >= 0x80) {
+      // A backslash before a character beyond ASCII stands for that character.
+      read_one_character();
+      return;
+    }
     const char c = tex_[at_++];
     const std::string_view symbol(&tex_[at_ - 1], 1);
     if (const Accent* accent = find_accent(symbol)) {
