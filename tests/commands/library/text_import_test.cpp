@@ -153,14 +153,18 @@ TEST(ExportEncoding, IsTheOneInWhichTheTextReadsAsText) {
       {"{Mu\xF1}, title = {B}", "{Muñ}, title = {B}"},
       {"\xD5\xC5\xC8\xFD and \xC0\xEE\xCB\xC4", "张三 and 李四"},
       {std::string("\xFE\xFF\0A\0\xDC", 6), "AÜ"},
-      {"\xEF\xBB\xBF" "A", "A"},
+      {"\xEF\xBB\xBF"
+       "A",
+       "A"},
       {"caf\xC3\xA9 \xE4\xB8", "café \uFFFD"},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(decode_export(bytes), text) << bytes;
 
-  const std::pair<const char*, const char*> files[] = {
-      {"encoding-utf-16BE-without-header.bib", "Ü ist ein Umlaut"}, {"encoding-windows-1252-with-header.bib", "25° C"},
-      {"gbk.bib", "测试期刊"}, {"tiny-LE-noBOM.bib", "Christmas turkey"}, {"tiny-BE-withBOM.bib", "Christmas turkey"}};
+  const std::pair<const char*, const char*> files[] = {{"encoding-utf-16BE-without-header.bib", "Ü ist ein Umlaut"},
+                                                       {"encoding-windows-1252-with-header.bib", "25° C"},
+                                                       {"gbk.bib", "测试期刊"},
+                                                       {"tiny-LE-noBOM.bib", "Christmas turkey"},
+                                                       {"tiny-BE-withBOM.bib", "Christmas turkey"}};
   for (const auto& [file, part] : files) {
     const std::string text = decode_export(read_bytes(Path(LIBRARY_CORPUS_DIR) / "encoding" / file));
     EXPECT_THAT(text, HasSubstr(part)) << file;
