@@ -15,6 +15,10 @@ std::string family_name_key(const TextList& authors) {
   return words.empty() ? "" : paper::normalize_title_key(words.front());
 }
 
+TextList author_list(const std::string& authors_json) {
+  return if_possible([&] { return Json::parse(authors_json).get<TextList>(); }).value_or(TextList{});
+}
+
 bool conflicts(const std::optional<std::string>& stored, const std::optional<std::string>& incoming) {
   return stored && incoming && stored != incoming;
 }
@@ -28,15 +32,17 @@ std::string paper_match_key(std::string_view title, std::optional<int32_t> year,
 }
 
 ImportMatcher::ImportMatcher(Connection& db) {
-  auto papers = load_all_papers(db);
-  std::ranges::stable_sort(papers, {}, &LibraryPaper::created_at);
-  for (LibraryPaper& paper : papers) {
-    if (paper.doi) known_dois_.insert(*paper.doi);
-    if (const auto arxiv_id = non_blank(paper.arxiv_id)) known_arxiv_ids_.insert(*arxiv_id);
-    std::string key = paper_match_key(paper.title, paper.year, paper.authors);
+  using Row = std::tuple<std::string, std::string, std::optional<int32_t>, std::string, std::optional<std::string>,
+                         std::optional<std::string>>;
+  // Oldest first, so that of two namesakes the first imported answers first, as it did the first time.
+  const auto rows =
+      db.query<Row>("SELECT id, title, year, authors_json, doi, arxiv_id FROM papers ORDER BY created_at, rowid");
+  for (auto [id, title, year, authors_json, doi, arxiv_id] : rows) {
+    if (doi) known_dois_.insert(*doi);
+    if (const auto arxiv = non_blank(arxiv_id)) known_arxiv_ids_.insert(*arxiv);
+    std::string key = paper_match_key(title, year, author_list(authors_json));
     if (key.empty()) continue;
-    by_key_[std::move(key)].push_back(
-        {std::move(paper.id), paper::normalize_doi(paper.doi.value_or("")), non_blank(paper.arxiv_id)});
+    by_key_[std::move(key)].push_back({std::move(id), paper::normalize_doi(doi.value_or("")), non_blank(arxiv_id)});
   }
 }
 

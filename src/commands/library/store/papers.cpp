@@ -160,10 +160,6 @@ void fill_missing_references(LibraryPaper& paper) {
   if (is_blank(paper.gbt7714)) paper.gbt7714 = generated.gbt7714;
 }
 
-std::vector<LibraryPaper> load_all_papers(Connection& db) {
-  return db.query<LibraryPaper>(fmt::format("SELECT {} FROM papers", kPaperColumns));
-}
-
 namespace {
 
 /// Writes nothing when the import brings nothing new, so that importing a file again leaves the library as it was.

@@ -84,8 +84,6 @@ LibraryPaper save_library_paper(LibraryState& library, const LibraryPaperInput& 
 void library_delete_paper(LibraryState& library, const std::string& paper_id);
 
 std::optional<LibraryPaper> load_paper_by_id(Connection& db, const std::string& id);
-/// In no particular order.
-std::vector<LibraryPaper> load_all_papers(Connection& db);
 
 /// Fails for an unknown id.
 LibraryPaper load_existing_paper(Connection& db, const std::string& id);
