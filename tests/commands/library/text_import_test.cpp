@@ -86,6 +86,8 @@ TEST(TexText, ShowsWhatTheTexPrints) {
       {R"(\emph{Deep} {\em nets} \textbf{for} \url{x.org} {\noopsort{a}}Z)", "Deep nets for x.org Z"},
       {R"(Math $\alpha_{1} + \beta$ stays \& 50\%)", R"(Math $\alpha_{1} + \beta$ stays & 50%)"},
       {R"(\LaTeXe{} and \MF\ on \TUB)", "LaTeX2ε and Metafont on TUGboat"},
+      {R"({\VAX}\slash {VMS}\Dash{}mail \path|a@b.org| \nth{21} \nth{12} \nth{3})",
+       "VAX/VMS—mail a@b.org 21st 12th 3rd"},
       {R"(\href{http://x}{Shown} \enquote{q} \unknownword{kept} \Unknown)", "Shown “q” kept Unknown"},
   };
   for (const auto& [tex, text] : cases) EXPECT_EQ(tex_to_unicode(tex), text) << tex;

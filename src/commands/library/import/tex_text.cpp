@@ -61,6 +61,8 @@ constexpr Symbol kWords[] = {
     {"DJ", "Đ"},
     {"textendash", "–"},
     {"textemdash", "—"},
+    {"emdash", "—"},
+    {"endash", "–"},
     {"ldots", "…"},
     {"dots", "…"},
     {"textellipsis", "…"},
@@ -133,6 +135,37 @@ constexpr Symbol kWords[] = {
     {"TUB", "TUGboat"},
     {"TUG", "TUG"},
     {"BibLaTeX", "BibLaTeX"},
+    // The logos and abbreviations of the TeX community's own journals, which fill TeX Live's bibliographies.
+    {"AllTeX", "(La)TeX"},
+    {"AW", "Addison-Wesley"},
+    {"CandT", "Computers & Typesetting"},
+    {"Cplusplus", "C++"},
+    {"HTML", "HTML"},
+    {"ISBN", "ISBN"},
+    {"JoT", "The Joy of TeX"},
+    {"MacOSX", "Mac OS X"},
+    {"mf", "Metafont"},
+    {"MFB", "The Metafontbook"},
+    {"mtex", "MLTeX"},
+    {"PDF", "PDF"},
+    {"PS", "PostScript"},
+    {"Pas", "Pascal"},
+    {"SGML", "SGML"},
+    {"TB", "The TeXbook"},
+    {"TP", "TeX: The Program"},
+    {"TTN", "TeX and TUG News"},
+    {"VAX", "VAX"},
+    {"OCP", "ΩCP"},
+    {"OTP", "ΩTP"},
+    {"Thanh", "Hàn Thế Thành"},
+    {"plain", "plain"},
+    {"slash", "/"},
+    {"dash", "–"},
+    {"Dash", "—"},
+    {"bull", "•"},
+    {"careof", "c/o"},
+    {"cents", "¢"},
+    {"Dag", "†"},
     {"Large", ""},
     {"LARGE", ""},
     {"Huge", ""},
@@ -144,6 +177,9 @@ constexpr Symbol kWords[] = {
 /// Commands whose argument is no text: a sort key, a label, an index entry.
 constexpr std::string_view kDroppedArguments[] = {"noopsort",    "SortNoop", "sortnoop", "NOOP",   "label", "index",
                                                   "hyphenation", "nocite",   "vspace",   "hspace", "kern",  "hskip"};
+
+/// Commands that take their argument between two copies of any character, as in "\path|a@b.org|".
+constexpr std::string_view kVerbatimCommands[] = {"path", "verb", "url"};
 
 /// Commands with two arguments of which only the second is shown.
 constexpr std::string_view kSecondArgument[] = {"href", "texorpdfstring"};
@@ -223,6 +259,14 @@ class TexReader {
     at_ = end;
   }
 
+  /// Up to the next copy of the character that opens it; without one, the rest of the text.
+  void copy_verbatim() {
+    const char delimiter = tex_[at_++];
+    const size_t end = std::min(tex_.find(delimiter, at_), tex_.size());
+    out_.append(tex_.substr(at_, end - at_));
+    at_ = std::min(end + 1, tex_.size());
+  }
+
   /// The text of the next argument: a group, a command or one character.
   std::string read_argument() {
     while (!at_end() && is_whitespace(static_cast<unsigned char>(peek()))) ++at_;
@@ -296,6 +340,10 @@ class TexReader {
       if (tex_.substr(at_).starts_with("{}")) at_ += 2;
     } else if (is_one_of(name, kDroppedArguments)) {
       if (peek() == '{') read_argument();
+    } else if (name == "nth") {
+      out_ += ordinal(read_argument());
+    } else if (is_one_of(name, kVerbatimCommands) && !at_end() && peek() != '{') {
+      copy_verbatim();
     } else if (is_one_of(name, kSecondArgument)) {
       read_argument();
       out_ += read_argument();
@@ -308,6 +356,15 @@ class TexReader {
       // An unknown logo, such as a journal's own macro for its name.
       out_ += name;
     }
+  }
+
+  /// "21st", "12th": the English ordinal of a number, as the journals' \\nth writes it.
+  static std::string ordinal(std::string number) {
+    const size_t length = number.size();
+    const char last = length > 0 ? number.back() : '0';
+    const bool teen = length > 1 && number[length - 2] == '1';
+    const std::string_view suffix = teen ? "th" : last == '1' ? "st" : last == '2' ? "nd" : last == '3' ? "rd" : "th";
+    return number.append(suffix);
   }
 
   static const Accent* find_accent(std::string_view command) {
