@@ -178,7 +178,8 @@ TEST_F(Corpus, BibliographiesReadAsAnIndependentReaderReadsThemAndImportOnce) {
     app.call("library_import_bibtex", {{"bibText", text}});
     EXPECT_EQ(stored_rows(), first) << bibliography.name << ": a second import changed the library";
 
-    fmt::print("{:<28} entries {:>5}  stored {:>5}  reference {:>5}  year {}/{}  venue {}/{}  doi {}/{}  markup {}\n",
+    // A paper that an earlier bibliography brought already is no new paper.
+    fmt::print("{:<28} entries {:>5}  new {:>5}  reference {:>5}  year {}/{}  venue {}/{}  doi {}/{}  markup {}\n",
                bibliography.name, figures.entries, first.items().size() - before, figures.found_by_reference,
                figures.year.agreed, figures.year.compared, figures.venue.agreed, figures.venue.compared,
                figures.doi.agreed, figures.doi.compared, figures.markup_fields);
