@@ -109,7 +109,7 @@ TEST(BibtexParser, ExpandsMacrosAndInheritsAsBibtexAndBiblatexDo) {
 @inproceedings{talk, title = {B}, crossref = {proc}}
 @inproceedings{own, title = {C}, booktitle = pre # {Own}, crossref = {proc}}
 @xdata{pub, publisher = {Shared}} @book{book, title = {D}, subtitle = {Part}, xdata = {pub}, date = {2019-05-03}}
-@article{bl, title = {E}, journaltitle = {J. Biblatex}, eprinttype = {jstor}, eprint = {123}}
+@article{bl, title = {E}, journaltitle = {J. Biblatex}, eprinttype = {jstor}, eprint = {123}, doi = {10.1/a\_b}}
 @mvbook{works, title = {Works}} @inbook{volume, title = {F}, booktitle = {Volume 5}, crossref = {works}}
 @article{loop1, title = {G}, crossref = {loop2}} @article{loop2, title = {H}, crossref = {loop1}})";
   const auto papers = parse_bibtex_entries(kText);
@@ -121,7 +121,7 @@ TEST(BibtexParser, ExpandsMacrosAndInheritsAsBibtexAndBiblatexDo) {
   expect_members(got[2], R"({"title": "B", "venue": "Big Conference: Tenth", "year": 2001, "publisher": "P"})"_json);
   expect_members(got[3], R"({"venue": "Proc. of Own: Tenth"})"_json);
   expect_members(got[4], R"({"title": "D: Part", "publisher": "Shared", "year": 2019})"_json);
-  expect_members(got[5], R"({"venue": "J. Biblatex", "arxiv_id": null})"_json);
+  expect_members(got[5], R"({"venue": "J. Biblatex", "arxiv_id": null, "doi": "10.1/a_b"})"_json);
   expect_members(got[7], R"({"title": "F", "venue": "Works"})"_json);
   EXPECT_EQ(texts_at(got, "title").back(), "H");
 }

@@ -336,6 +336,16 @@ std::optional<std::string> pages(const Fields& fields) {
   return value ? non_blank(tex_to_unicode(replace_all(replace_all(*value, "---", "-"), "--", "-"))) : std::nullopt;
 }
 
+/// A DOI or address as written, without the backslashes that protect "_", "%", "&" and "#" from TeX.
+std::optional<std::string> identifier(const Fields& fields, std::string_view name) {
+  auto value = first_of(fields, {name});
+  if (!value || !contains(*value, '\\')) return value;
+  for (const std::string_view escaped : {"\\_", "\\%", "\\&", "\\#"}) {
+    *value = replace_all(*value, escaped, escaped.substr(1));
+  }
+  return value;
+}
+
 std::string written_out(const Entry& entry) {
   std::string text = fmt::format("@{}{{{},\n", entry.type, entry.key);
   for (const WrittenField& field : entry.written) text += fmt::format("  {} = {{{}}},\n", field.name, field.value);
@@ -375,11 +385,11 @@ std::optional<LibraryPaperInput> paper_of(const Entry& entry) {
       .title = std::move(*title),
       .year = entry_year(fields),
       .venue = venue(entry),
-      .doi = first_of(fields, {"doi"}),
+      .doi = identifier(fields, "doi"),
       .arxiv_id = arxiv_id(fields),
       .abstract_text = display(fields, {"abstract"}),
       .citation_count = 0,
-      .source_url = first_of(fields, {"url"}),
+      .source_url = identifier(fields, "url"),
       .bibtex = entry.expanded ? written_out(entry) : std::string(entry.source),
       .tags = TextList{"BibTeX导入"},
       .entry_type = entry.type,
