@@ -67,6 +67,7 @@ inline constexpr std::string_view kDataCiteHost = "api.datacite.org";
 inline constexpr std::string_view kZenodoHost = "zenodo.org";
 inline constexpr std::string_view kDoiHost = "doi.org";
 inline constexpr std::string_view kOldDoiHost = "dx.doi.org";
+inline constexpr std::string_view kAcmDoiHost = "doi.acm.org";
 
 // Slide images
 

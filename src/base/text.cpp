@@ -2,6 +2,7 @@
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 #include <unicode/uscript.h>
 #include <unicode/utf8.h>
@@ -96,6 +97,17 @@ std::string to_valid_utf8(std::string_view bytes) {
 
 std::string decode_text(std::string_view bytes, const char* encoding) {
   return from_icu(icu::UnicodeString(bytes.data(), static_cast<int32_t>(bytes.size()), encoding));
+}
+
+std::optional<std::string> decode_text_strictly(std::string_view bytes, const char* encoding) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(encoding, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  const icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter, status);
+  ucnv_close(converter);
+  if (U_FAILURE(status)) return std::nullopt;
+  return from_icu(text);
 }
 
 size_t char_count(std::string_view text) {

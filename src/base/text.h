@@ -46,6 +46,8 @@ std::optional<size_t> first_invalid_utf8(std::string_view bytes);
 std::string to_valid_utf8(std::string_view bytes);
 /// Converts from a named encoding ("GB18030", "UTF-16LE"), replacing what does not decode.
 std::string decode_text(std::string_view bytes, const char* encoding);
+/// The same, but nothing when a byte does not decode or the encoding is unknown.
+std::optional<std::string> decode_text_strictly(std::string_view bytes, const char* encoding);
 
 // Lengths. The byte forms never cut a character in two.
 

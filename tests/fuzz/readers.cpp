@@ -42,6 +42,11 @@ constexpr char kBibtex[] = R"bib(@string{j = "J"} @comment{x} % note
   journal = j # {x}, doi = {10.1000/x}, eprint = {2401.12345v2}, pages = {1--9}, keywords = {a, b; c}}
 @inproceedings(b, title = "T", booktitle = {B}, date = {2019-05}, url = {https://arxiv.org/abs/hep-th/9901001}))bib";
 
+constexpr char kBiblatex[] = R"bib(@string(pre = "Proc. " # "of ")
+@mvbook{w, title = {Works}, subtitle = {All}} @xdata{x, publisher = {P}}
+@inbook{v, title = {G{\'o}mez $\alpha_{1}$ \TeX{} \v{S}\ss~--- \emph{x}}, crossref = {w}, xdata = {x, y}}
+@incollection{c, title = {\'\i{}ndice}, booktitle = pre # {B}, crossref = {c}, date = {-0044/0012}})bib";
+
 Json read_tagged(std::string_view input) {
   return Json::array(
       {library::parse_tagged_export(input, "").papers, library::parse_tagged_export(input, "ris").papers});
@@ -254,7 +259,7 @@ constexpr char kDocxBody[] = R"xml(<w:document xmlns:w="w" xmlns:r="r" xmlns:a="
 
 std::vector<Reader> all_readers() {
   return {
-      {"bibtex", read_bibtex, {kBibtex}},
+      {"bibtex", read_bibtex, {kBibtex, kBiblatex}},
       {"tagged", read_tagged, {kRis, kEndNote}},
       {"tex", read_tex, {kTex, kAux}},
       {"log", read_log, {kLog}},

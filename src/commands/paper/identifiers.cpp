@@ -34,14 +34,39 @@ std::string_view without_version(std::string_view id) {
   return has_version ? stem.substr(0, stem.size() - 1) : id;
 }
 
+/// The path of a resolver's address, "https://doi.org/10.1/x" or "dx.doi.org/10.1/x", with or without scheme.
+std::optional<std::string_view> resolver_path(std::string_view text) {
+  static const std::string hosts[] = {std::string(kDoiHost), std::string(deployment::kOldDoiHost),
+                                      std::string(deployment::kAcmDoiHost), fmt::format("www.{}", kDoiHost)};
+  for (const std::string_view scheme : {"https://", "http://", ""}) {
+    if (text.size() < scheme.size() || !equals_ignore_ascii_case(text.substr(0, scheme.size()), scheme)) continue;
+    const std::string_view rest = text.substr(scheme.size());
+    for (const std::string& host : hosts) {
+      if (rest.size() > host.size() && rest[host.size()] == '/' &&
+          equals_ignore_ascii_case(rest.substr(0, host.size()), host)) {
+        return rest.substr(host.size() + 1);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+/// Exports write a DOI behind any resolver address, in either scheme, after "doi:" in any case, or protected in braces.
+std::string_view without_doi_wrapping(std::string_view text) {
+  for (std::string_view last; last != text;) {
+    last = text;
+    text = trim(trim(text), "{}");
+    text = trim(text);
+    if (const auto address = resolver_path(text)) text = *address;
+    if (text.size() >= 4 && equals_ignore_ascii_case(text.substr(0, 4), "doi:")) text.remove_prefix(4);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::string> normalize_doi(std::string_view text) {
-  static const std::string prefixes[] = {fmt::format("https://{}/", kDoiHost), fmt::format("http://{}/", kDoiHost),
-                                         fmt::format("https://{}/", deployment::kOldDoiHost), "doi:", "DOI:"};
-  text = trim(text);
-  for (const std::string& prefix : prefixes) text = without_leading(text, prefix);
-  text = trim(text);
+  text = without_doi_wrapping(text);
   if (!text.starts_with("10.") || !contains(text, '/')) return std::nullopt;
   return to_lower(text);
 }

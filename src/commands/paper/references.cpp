@@ -57,11 +57,11 @@ std::string strip_braces_and_controls(std::string_view text) {
   return trimmed(from_chars(chars));
 }
 
-std::string gbt_authors(const NerithPaper& paper) {
+std::string gbt_authors(const NerithPaper& paper, std::span<const std::string> organisations) {
   const bool chinese = contains_cjk(paper.title) || std::ranges::any_of(paper.authors, contains_cjk);
   std::vector<std::string> names;
   for (const std::string& author : paper.authors) {
-    auto name = format_gbt_author(author);
+    auto name = is_one_of(author, organisations) ? non_blank(author) : format_gbt_author(author);
     if (!name || name->empty()) continue;
     if (names.size() == 3) return join(names, ", ") + (chinese ? ", 等" : ", et al");
     names.push_back(std::move(*name));
@@ -156,8 +156,8 @@ std::string build_bibtex_entry(const NerithPaper& paper) {
   return entry + "}";
 }
 
-std::string build_gbt7714_reference(const NerithPaper& paper) {
-  const std::string authors = gbt_authors(paper);
+std::string build_gbt7714_reference(const NerithPaper& paper, std::span<const std::string> organisations) {
+  const std::string authors = gbt_authors(paper, organisations);
   const std::string_view title = trim_end(trim(paper.title), ".");
   const std::string_view venue = trim(paper.venue);
   const std::string year = paper.year ? std::to_string(*paper.year) : "n.d.";

@@ -2,6 +2,8 @@
 // from the metadata and never parsed back.
 #pragma once
 
+#include <span>
+
 #include "commands/paper/paper.h"
 
 namespace orvanta::paper {
@@ -21,7 +23,8 @@ std::string build_bibtex_entry(const NerithPaper& paper);
 /// Text made safe for a BibTeX field, on one line.
 std::string escape_latex_text(std::string_view text);
 
-std::string build_gbt7714_reference(const NerithPaper& paper);
+/// The `organisations` among the authors are cited whole, as written.
+std::string build_gbt7714_reference(const NerithPaper& paper, std::span<const std::string> organisations = {});
 /// "John A. Smith" becomes "SMITH J A"; a Chinese name stays; a blank one gives nothing.
 std::optional<std::string> format_gbt_author(std::string_view name);
 

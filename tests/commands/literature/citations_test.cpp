@@ -23,6 +23,15 @@ TEST_F(Verify, AsksCrossrefAndThenOpenAlexForADoi) {
   EXPECT_EQ(targets(kOpenAlex).back(), "/works/https://doi.org/10.1/c%23x%3Fy");
 }
 
+TEST_F(Verify, ServicesThatCannotBeReachedSayNothingAboutTheDoi) {
+  internet.serve(kCrossref, status(503));
+  internet.serve(kOpenAlex, status(502));
+  expect_members(verify("10.1/a"), R"({"verified": false, "confidence": "unverified",
+      "message": "没有连上任何文献服务，暂时无法核验 DOI 10.1/a"})"_json);
+  internet.serve(kOpenAlex, status(404));
+  EXPECT_EQ(verify("10.1/a")["message"], "未在 Crossref/OpenAlex 查到 DOI 10.1/a，存在虚构风险");
+}
+
 TEST_F(Verify, AStoppedVerificationEndsAsStoppedAndNotAsAnInventedDoi) {
   auto& closing = app.app().state<LiteratureState>().closing;
   internet.serve(kCrossref, stop_on_arrival(closing));

@@ -139,7 +139,9 @@ TEST_F(Fulltext, CandidatesComeInOrderOfTrustAndOnce) {
       {{{"pdfUrl", "https://u:p@e.org/a.pdf"}, {"sourceUrl", "https://e.org/page"}, {"doi", "x"}}, "[]"},
       {{{"pdfUrl", "file:///a.pdf"}, {"doi", "10.1/other"}}, R"(["Unpaywall HTTP 404"])"},
       {{{"doi", "10.5281/zenodo.1"}}, R"(["DataCite DOI lookup returned HTTP 404"])"},
+      {{{"doi", "10.1/down"}}, R"(["没有连上任何文献服务","Unpaywall HTTP 503"])"},
   };
+  internet.serve(kUnpaywall, routes({{"/v2/10.1%2Fdown?", status(503)}}));
   for (const auto& [args, notices] : cases) {
     EXPECT_EQ(app.call("nerith_resolve_fulltext", args).dump(),
               fmt::format(R"({{"candidates":[],"notices":{}}})", notices));

@@ -33,6 +33,13 @@ TEST(PaperRecord, LeavesOutWhatIsAbsentAndReadsItselfBack) {
 TEST(Identifiers, AreReducedToOneForm) {
   expect_table(paper::normalize_doi, {{" https://doi.org/doi: 10.1/Äb ", "10.1/äb"},
                                       {"https://dx.doi.org/10.1/x", "10.1/x"},
+                                      {"http://dx.doi.org/10.1016/J.X", "10.1016/j.x"},
+                                      {"http://doi.acm.org/10.1145/1.2", "10.1145/1.2"},
+                                      {"DOI: 10.1/x", "10.1/x"},
+                                      {"Doi:10.1/x", "10.1/x"},
+                                      {"{{10.1/x}}", "10.1/x"},
+                                      {"doi.org/10.1/x", "10.1/x"},
+                                      {"fg6rf9", "-"},
                                       {"10.1000", "-"},
                                       {"see 10.1/x", "-"}});
   expect_table(paper::normalize_arxiv_id, {{"http://arxiv.org/pdf/2101.00001v2.pdf?x", "2101.00001"},

@@ -104,6 +104,39 @@ TEST_F(Search, ArxivRequestsKeepTheirSpacingAcrossSearches) {
   EXPECT_GE(arrivals.copy().at(2) - start, 6s);
 }
 
+TEST_F(Search, RecordsArePlainTextWhateverTheSourceWrote) {
+  internet.serve(kCrossref, reply(R"({"message": {"items": [{"title": ["<scp>T</scp>reebase:\n  an  <i>R</i> package"],
+      "container-title": ["Big Data &amp; Society"], "abstract": "<jats:title>Abstract</jats:title><jats:p>Twenty&#x2010;two\t beagles</jats:p>",
+      "author": [{"given": "Carl", "family": "Boettiger"}], "published": {"date-parts": [[2012]]}}]}})"));
+  internet.serve(kSemanticScholar, reply(R"({"data": [{"title": "Other", "venue": "Short", "abstract": "SUMMARY: We",
+      "journal": {"name": "The Journal", "volume": "3", "pages": "1-2"}}, {"title": "Third", "abstract": "Summary statistics"}]})"));
+  const auto found =
+      search_papers_multi_source(state(), {.query = "treebase", .sources = {"crossref", "semantic_scholar"}});
+  std::map<std::string, Json> by_title;
+  for (const RankedPaper& hit : found.papers) by_title[hit.paper.title] = Json(hit.paper);
+  ASSERT_TRUE(by_title.contains("Treebase: an R package")) << by_title.begin()->first;
+  expect_members(by_title["Treebase: an R package"],
+                 R"({"venue": "Big Data & Society", "abstract_text": "Twenty‐two beagles"})"_json);
+  EXPECT_THAT(by_title["Treebase: an R package"]["bibtex"].text(), StartsWith("@article{boettiger2012treebase,"));
+  expect_members(by_title["Other"], R"({"venue": "The Journal", "volume": "3", "abstract_text": "We"})"_json);
+  EXPECT_EQ(by_title["Third"]["abstract_text"], "Summary statistics");
+}
+
+TEST_F(Search, AskedForFewASourceThatAnswersWithMoreGivesFew) {
+  internet.serve(kCrossref, reply(R"({"message": {"items": [{"title": ["A"]}, {"title": ["B"]}, {"title": ["C"]}]}})"));
+  const Json found = app.call("nerith_search", {{"query", "x"}, {"sources", Texts{"crossref"}}, {"limit", 2}});
+  EXPECT_EQ(found["papers"].items().size(), 2);
+  EXPECT_EQ(found["source_stats"][0]["count"], 2);
+}
+
+TEST_F(Search, UnpaywallWithoutAContactAddressIsSkippedAndSaysWhy) {
+  const test::ScopedEnv no_contact("NERITH_CONTACT_EMAIL", std::nullopt);
+  const auto found = search_papers_multi_source(state(), {.query = "x", .sources = {"unpaywall"}});
+  EXPECT_THAT(column(found.source_stats, "error"),
+              ElementsAre("未设置联系邮箱，已跳过 Unpaywall（该服务要求提供邮箱）"));
+  EXPECT_THAT(targets(kUnpaywall), IsEmpty());
+}
+
 TEST_F(Search, EachSourceGetsTheVariantsItsLimitsAllow) {
   const test::ScopedEnv no_contact("NERITH_CONTACT_EMAIL", std::nullopt);
   internet.serve(kSemanticScholar,

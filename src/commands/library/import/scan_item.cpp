@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "commands/library/import/bibtex_parser.h"
+#include "commands/library/import/export_encoding.h"
 #include "commands/paper/identifiers.h"
 
 namespace orvanta::library {
@@ -65,7 +66,7 @@ void preview_table(ExploreScanItem& item) {
 }
 
 void preview_bibliography(ExploreScanItem& item) {
-  item.bib_papers = parse_bibtex_entries(read_beginning(item.path));
+  item.bib_papers = parse_bibtex_entries(decode_export(read_bytes(item.path, kMaxReadBytes)));
   keep_first(item.bib_papers, kMaxBibPapers);
   TextList lines;
   for (const LibraryPaperInput& paper : item.bib_papers | std::views::take(kBibPreviewEntries)) {

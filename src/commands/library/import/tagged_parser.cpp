@@ -32,6 +32,14 @@ struct Reference {
   }
 
   std::optional<int32_t> year(Tags tags) const { return year_from_date(join(all(tags), " ")); }
+
+  /// The first value of the first tag that has one, whatever the order of the fields.
+  std::optional<std::string> first_by_tag(Tags tags) const {
+    for (const std::string_view tag : tags) {
+      if (auto value = first({tag})) return value;
+    }
+    return std::nullopt;
+  }
 };
 
 class ReferenceCollector {
@@ -58,10 +66,27 @@ class ReferenceCollector {
   std::vector<Reference> finished_;
 };
 
+/// "TY  - JOUR" as the format prescribes, and "TY - JOUR" or "TY  -" as some exporters write it: two letters or
+/// digits, one or two spaces, a hyphen, then a space or the end of the line.
+std::optional<std::string> ris_tag(std::string_view line) {
+  if (line.size() < 4 || !is_ascii_alnum(line[0]) || !is_ascii_alnum(line[1]) || line[2] != ' ') return std::nullopt;
+  const size_t hyphen = line[3] == '-' ? 3 : line.size() > 4 && line[3] == ' ' && line[4] == '-' ? 4 : 0;
+  if (hyphen == 0 || (line.size() > hyphen + 1 && line[hyphen + 1] != ' ')) return std::nullopt;
+  return ascii_upper(line.substr(0, 2));
+}
+
+std::string_view ris_value(std::string_view line) { return line.substr(std::min(line.find('-') + 1, line.size())); }
+
+/// The tags that begin or title a record; a file of other tags alone is not taken for RIS.
+constexpr std::string_view kRisOpeningTags[] = {"TY", "TI", "T1"};
+
 TaggedFormat detect_format(const Lines& lines, std::string_view hint) {
   if (hint == "ris") return TaggedFormat::ris;
   if (hint == "enw" || hint == "endnote") return TaggedFormat::enw;
-  const auto is_ris = [](std::string_view line) { return line.starts_with("TY  -") || line.starts_with("TI  -"); };
+  const auto is_ris = [](std::string_view line) {
+    const auto tag = ris_tag(line);
+    return tag && is_one_of(*tag, kRisOpeningTags);
+  };
   const auto is_endnote = [](std::string_view line) { return trim_start(line).starts_with("%T"); };
   return std::ranges::any_of(lines, is_ris) && std::ranges::none_of(lines, is_endnote) ? TaggedFormat::ris
                                                                                        : TaggedFormat::enw;
@@ -71,12 +96,12 @@ std::vector<Reference> read_ris(const Lines& lines) {
   ReferenceCollector collector;
   for (const std::string_view raw : lines) {
     const std::string_view line = trim(raw);
-    if (raw.starts_with("ER  -") || line == "ER  -" || line == "ER -") {
+    const auto tag = ris_tag(raw);
+    if (tag == "ER") {
       collector.end_reference();
-    } else if (raw.size() >= 5 && raw.substr(2, 3) == "  -") {
-      std::string tag = ascii_upper(raw.substr(0, 2));
+    } else if (tag) {
       if (tag == "TY") collector.end_reference();
-      collector.add_field(std::move(tag), raw.substr(5));
+      collector.add_field(*tag, ris_value(raw));
     } else if (!line.empty()) {
       collector.continue_field(line);
     }
@@ -133,12 +158,20 @@ TextList followed_by(TextList keywords, std::string_view format_tag) {
   return keywords;
 }
 
+std::optional<int32_t> first_year(const Reference& reference, Tags tags) {
+  for (const std::string_view tag : tags) {
+    if (const auto year = reference.year({tag})) return year;
+  }
+  return std::nullopt;
+}
+
 LibraryPaperInput paper_from_ris(const Reference& reference) {
   return {
       .title = reference.first({"TI", "T1"}).value_or(""),
       .authors = reference.all({"AU", "A1"}),
-      .year = reference.year({"PY", "Y1", "DA"}),
-      .venue = reference.first({"JO", "JF", "T2", "JA"}),
+      // Y1 often holds a placeholder such as "1900" where PY or DA has the date.
+      .year = first_year(reference, {"PY", "DA", "Y1"}),
+      .venue = reference.first_by_tag({"JF", "T2", "JO", "JA", "J2", "J1"}),
       .doi = reference.last("DO"),
       .abstract_text = reference.first({"AB", "N2"}),
       .source_url = reference.last("UR"),

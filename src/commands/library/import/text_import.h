@@ -16,7 +16,8 @@ struct TaggedImport {
 };
 ORVANTA_RECORD(TaggedImport, camel_case, detected_format, imported_count, skipped_count, papers)
 
-/// A collection that does not exist does not keep the papers out.
+/// A collection that does not exist does not keep the papers out. A text without any record that has a title is
+/// refused.
 TaggedImport library_import_enw_ris(LibraryState& library, const std::string& content,
                                     const std::optional<std::string>& format_hint,
                                     const std::optional<std::string>& collection_id);

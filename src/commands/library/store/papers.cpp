@@ -64,25 +64,52 @@ void take_if_given(Field& field, const std::optional<Value>& value) {
   if (value) field = *value;
 }
 
-void merge_metadata(LibraryPaper& paper, const LibraryPaperInput& input) {
-  paper.title = trim(input.title);
-  paper.authors = input.authors;
-  take_if_given(paper.year, input.year);
-  take_if_given(paper.arxiv_id, input.arxiv_id);
-  take_if_given(paper.pdf_path, input.pdf_path);
-  take_if_given(paper.source_url, input.source_url);
-  take_if_given(paper.notes, input.notes);
-  take_if_given(paper.venue, non_blank(input.venue));
-  take_if_given(paper.pdf_url, non_blank(input.pdf_url));
-  take_if_given(paper.entry_type, non_blank(input.entry_type));
-  take_if_given(paper.volume, non_blank(input.volume));
-  take_if_given(paper.issue, non_blank(input.issue));
-  take_if_given(paper.pages, non_blank(input.pages));
-  take_if_given(paper.publisher, non_blank(input.publisher));
+/// Applies `merge` to each optional field and its value in the input; blank texts count as absent.
+template <class Merge>
+void merge_optional_fields(LibraryPaper& paper, const LibraryPaperInput& input, const Merge& merge) {
+  merge(paper.year, input.year);
+  merge(paper.pdf_path, input.pdf_path);
+  merge(paper.source_url, input.source_url);
+  merge(paper.pdf_url, non_blank(input.pdf_url));
+  merge(paper.entry_type, non_blank(input.entry_type));
+  merge(paper.volume, non_blank(input.volume));
+  merge(paper.issue, non_blank(input.issue));
+  merge(paper.pages, non_blank(input.pages));
+  merge(paper.publisher, non_blank(input.publisher));
+}
 
+/// The longer abstract and the larger citation count win, whoever brings them.
+void merge_abstract_and_citations(LibraryPaper& paper, const LibraryPaperInput& input) {
   std::string abstract_text = non_blank(input.abstract_text).value_or("");
   if (char_count(abstract_text) > char_count(paper.abstract_text)) paper.abstract_text = std::move(abstract_text);
   paper.citation_count = std::max(paper.citation_count, input.citation_count.value_or(0));
+}
+
+void merge_metadata(LibraryPaper& paper, const LibraryPaperInput& input) {
+  paper.title = trim(input.title);
+  paper.authors = input.authors;
+  take_if_given(paper.arxiv_id, input.arxiv_id);
+  take_if_given(paper.notes, input.notes);
+  take_if_given(paper.venue, non_blank(input.venue));
+  merge_optional_fields(paper, input, [](auto& field, const auto& value) { take_if_given(field, value); });
+  merge_abstract_and_citations(paper, input);
+}
+
+/// An import fills what the stored paper lacks and never replaces what it has.
+void complete_stored(LibraryPaper& paper, const LibraryPaperInput& input, const std::optional<std::string>& doi) {
+  const auto fill_if_missing = [](auto& field, const auto& value) {
+    if (!field && value) field = *value;
+  };
+  if (is_blank(paper.title)) paper.title = trim(input.title);
+  if (paper.authors.empty()) paper.authors = input.authors;
+  if (paper.venue.empty()) take_if_given(paper.venue, non_blank(input.venue));
+  if (paper.notes.empty()) take_if_given(paper.notes, input.notes);
+  if (is_blank(paper.bibtex)) paper.bibtex = non_blank(input.bibtex).value_or("");
+  if (is_blank(paper.gbt7714)) paper.gbt7714 = non_blank(input.gbt7714).value_or("");
+  fill_if_missing(paper.doi, doi);
+  fill_if_missing(paper.arxiv_id, non_blank(input.arxiv_id));
+  merge_optional_fields(paper, input, fill_if_missing);
+  merge_abstract_and_citations(paper, input);
 }
 
 void merge_tags(TextList& stored, const TextList& given, TagRule rule) {
@@ -133,11 +160,30 @@ void fill_missing_references(LibraryPaper& paper) {
   if (is_blank(paper.gbt7714)) paper.gbt7714 = generated.gbt7714;
 }
 
+namespace {
+
+/// Writes nothing when the import brings nothing new, so that importing a file again leaves the library as it was.
+LibraryPaper add_to_stored_paper(Connection& db, const LibraryPaper& stored, const LibraryPaperInput& input,
+                                 const std::optional<std::string>& doi) {
+  LibraryPaper paper = stored;
+  complete_stored(paper, input, doi);
+  if (input.tags) merge_tags(paper.tags, *input.tags, TagRule::add);
+  fill_missing_references(paper);
+  if (Json(paper) == Json(stored)) return paper;
+  paper.updated_at = now_unix_secs();
+  attempt("Failed to upsert paper: ", [&] { write_paper_row(db, paper); });
+  return paper;
+}
+
+}  // namespace
+
 LibraryPaper upsert_paper_row(Connection& db, const LibraryPaperInput& input, TagRule tag_rule) {
   const int64_t now = now_unix_secs();
   const auto doi = paper::normalize_doi(input.doi.value_or(""));
   const std::string id = choose_id(db, input, doi);
-  LibraryPaper paper = load_paper_by_id(db, id).value_or(
+  auto stored = load_paper_by_id(db, id);
+  if (stored && tag_rule == TagRule::complete) return add_to_stored_paper(db, *stored, input, doi);
+  LibraryPaper paper = std::move(stored).value_or(
       LibraryPaper{.id = id, .citation_count = input.citation_count.value_or(0), .created_at = now});
 
   take_if_given(paper.doi, doi);

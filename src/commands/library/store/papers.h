@@ -67,8 +67,10 @@ ORVANTA_RECORD(LibraryPaperInput, snake_case, id, title, authors, year, venue, d
                citation_count, pdf_path, pdf_url, source_url, bibtex, gbt7714, tags, notes, entry_type, volume, issue,
                pages, publisher)
 
-/// The user's own list replaces the stored tags; an import only adds to them.
-enum class TagRule { replace, add };
+/// The user's own list replaces the stored tags; a download or a sync only adds to them. An import of a file
+/// (`complete`) adds tags too, and otherwise only fills what the stored paper lacks: what it holds already, the user's
+/// edits among it, stays as it is.
+enum class TagRule { replace, add, complete };
 
 /// Every paper, the most recently changed first.
 std::vector<LibraryPaper> query_library_papers(LibraryState& library);

@@ -73,6 +73,10 @@ OpenAccessPdfs resolve_open_access_pdf(LiteratureState& state, const std::option
     std::ranges::for_each(look_up_copies(LiteratureClient(state), *bare_doi), add);
   } catch (const Cancelled&) {
     throw;
+  } catch (const ServiceUnreachable& error) {
+    // Without an answer nobody knows whether an open copy exists.
+    result.notices.emplace_back(kNoServiceReached);
+    result.notices.emplace_back(error.what());
   } catch (const Error& error) {
     result.notices.emplace_back(error.what());
   }

@@ -77,7 +77,10 @@ paper::Papers search_one_source(const LiteratureClient& client, std::string_view
   for (const std::string& variant : variants) {
     query.text = variant;
     try {
-      paper::append_papers(papers, service->search(client, query));
+      // A service that answers with more than it was asked for must not crowd out the others.
+      paper::Papers found = service->search(client, query);
+      keep_first(found, query.limit);
+      paper::append_papers(papers, std::move(found));
     } catch (const Cancelled&) {
       throw;
     } catch (const Error&) {

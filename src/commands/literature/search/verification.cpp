@@ -14,11 +14,17 @@ constexpr size_t kCandidatesPerSource = 5;
 constexpr size_t kMinContainedKeyBytes = 12;
 
 Verification verify_doi(const LiteratureClient& client, const std::string& doi) {
-  if (auto paper = lookup_crossref_doi(client, doi)) {
-    return {true, "exact_doi", std::move(paper), fmt::format("Crossref 已核验真实 DOI: {}", doi)};
+  DoiLookup crossref = lookup_crossref_doi(client, doi);
+  if (crossref.paper) {
+    return {true, "exact_doi", std::move(crossref.paper), fmt::format("Crossref 已核验真实 DOI: {}", doi)};
   }
-  if (auto paper = parse_openalex_work(fetch_openalex_work(client, doi))) {
-    return {true, "exact_doi", std::move(paper), fmt::format("OpenAlex 已核验真实 DOI: {}", doi)};
+  DoiLookup openalex = lookup_openalex_doi(client, doi);
+  if (openalex.paper) {
+    return {true, "exact_doi", std::move(openalex.paper), fmt::format("OpenAlex 已核验真实 DOI: {}", doi)};
+  }
+  // Silence from both services says nothing about the DOI.
+  if (!crossref.reached && !openalex.reached) {
+    return {.confidence = "unverified", .message = fmt::format("{}，暂时无法核验 DOI {}", kNoServiceReached, doi)};
   }
   return {.confidence = "unverified", .message = fmt::format("未在 Crossref/OpenAlex 查到 DOI {}，存在虚构风险", doi)};
 }

@@ -7,7 +7,9 @@ namespace orvanta::literature {
 namespace {
 
 constexpr Duration kConnectTimeout = 6s;
-constexpr int kRetriedStatuses[] = {429, 502, 503, 504};
+constexpr int kTooManyRequests = 429;
+constexpr int kFirstServerError = 500;
+constexpr int kRetriedStatuses[] = {kTooManyRequests, 502, 503, 504};
 
 std::string user_agent() {
   const auto contact = deployment::contact_email();
@@ -21,6 +23,8 @@ Duration retry_delay(const HttpResponse& refusal, int retries) {
   if (seconds && *seconds <= 2) return std::chrono::seconds(*seconds);
   return retries == 0 ? 350ms : 800ms;
 }
+
+bool is_unavailable(int status) { return status >= kFirstServerError || status == kTooManyRequests; }
 
 }  // namespace
 
@@ -49,7 +53,16 @@ HttpResponse LiteratureClient::get_with_retry(const std::string& url, const Requ
 
 HttpResponse LiteratureClient::get_ok(const std::string& url, const FailureTexts& texts,
                                       const RequestOptions& options) const {
-  HttpResponse response = attempt(texts.send, [&] { return get_with_retry(url, options); });
+  auto response = [&] {
+    try {
+      return get_with_retry(url, options);
+    } catch (const Cancelled&) {
+      throw;
+    } catch (const Error& cause) {
+      throw ServiceUnreachable(texts.send + cause.what());
+    }
+  }();
+  if (is_unavailable(response.status())) throw ServiceUnreachable(fmt::format("{}{}", texts.status, response.status()));
   require_success(response, texts);
   return response;
 }
@@ -62,6 +75,13 @@ Json LiteratureClient::get_json(const std::string& url, const FailureTexts& text
 
 Json LiteratureClient::get_json_or_null(const std::string& url, const RequestOptions& options) const {
   return if_possible([&] { return get_json(url, {}, options); }).value_or(Json());
+}
+
+std::optional<Json> LiteratureClient::get_json_if_reached(const std::string& url, const RequestOptions& options) const {
+  auto response = if_possible([&] { return get_with_retry(url, options); });
+  if (!response || is_unavailable(response->status())) return std::nullopt;
+  if (!response->ok()) return Json();
+  return if_possible([&] { return read_json(*response); }).value_or(Json());
 }
 
 void LiteratureClient::sleep(Duration duration) const {

@@ -17,6 +17,15 @@ struct RequestOptions {
   int max_retries = 0;
 };
 
+/// What the user reads when no literature service answered: it says nothing about the paper that was asked about.
+inline constexpr std::string_view kNoServiceReached = "没有连上任何文献服务";
+
+/// A service that could not be reached, or that answered with a server error or a refusal to serve more.
+class ServiceUnreachable : public Error {
+ public:
+  using Error::Error;
+};
+
 /// What goes before the cause of each way in which asking a service can fail.
 struct FailureTexts {
   static FailureTexts of(std::string_view service);
@@ -38,11 +47,13 @@ class LiteratureClient {
 
   /// The response to the last attempt, whatever its status.
   HttpResponse get_with_retry(const std::string& url, const RequestOptions& options = {}) const;
-  /// These two also fail on a status outside 200 to 299.
+  /// These two also fail on a status outside 200 to 299; with `ServiceUnreachable` when nobody answered.
   Json get_json(const std::string& url, const FailureTexts& texts, const RequestOptions& options = {}) const;
   HttpResponse get_ok(const std::string& url, const FailureTexts& texts = {}, const RequestOptions& options = {}) const;
   /// Null on any failure.
   Json get_json_or_null(const std::string& url, const RequestOptions& options = {}) const;
+  /// Tells a service that answers "not found" (null) from one that cannot be reached or is down (nothing).
+  std::optional<Json> get_json_if_reached(const std::string& url, const RequestOptions& options = {}) const;
 
   void sleep(Duration duration) const;
   void await_arxiv_turn() const { state_.arxiv_requests.await_turn(stop_); }

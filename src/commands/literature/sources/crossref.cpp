@@ -87,9 +87,11 @@ paper::Papers search_crossref(const LiteratureClient& client, const SourceQuery&
   return parse_records(client.get_json(url, FailureTexts::of("Crossref"))["message"]["items"], parse_crossref_work);
 }
 
-std::optional<paper::NerithPaper> lookup_crossref_doi(const LiteratureClient& client, std::string_view doi) {
+DoiLookup lookup_crossref_doi(const LiteratureClient& client, std::string_view doi) {
   const std::string url = service_url(deployment::kCrossrefHost, "/works/{}", percent_encode(doi));
-  return parse_crossref_work(client.get_json_or_null(url)["message"]);
+  const auto reply = client.get_json_if_reached(url);
+  if (!reply) return {};
+  return {true, parse_crossref_work((*reply)["message"])};
 }
 
 }  // namespace orvanta::literature

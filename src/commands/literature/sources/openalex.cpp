@@ -150,6 +150,12 @@ Json fetch_openalex_work(const LiteratureClient& client, std::string_view doi, c
   return client.get_json_or_null(works_url("/" + paper::doi_link(doi)), options);
 }
 
+DoiLookup lookup_openalex_doi(const LiteratureClient& client, std::string_view doi) {
+  const auto reply = client.get_json_if_reached(works_url("/" + paper::doi_link(doi)));
+  if (!reply) return {};
+  return {true, parse_openalex_work(*reply)};
+}
+
 Json lookup_openalex_work(const LiteratureClient& client, const SnowballSeedInput& seed) {
   std::vector<std::string> dois;
   if (auto doi = paper::normalize_doi(seed.doi.value_or(""))) dois.push_back(std::move(*doi));

@@ -2,6 +2,7 @@
 
 #include "commands/paper/classification.h"
 #include "commands/paper/identifiers.h"
+#include "commands/paper/markup.h"
 #include "commands/paper/references.h"
 
 namespace orvanta::literature {
@@ -61,10 +62,15 @@ std::optional<std::string> url_or_doi_link(std::optional<std::string> url, const
 
 std::string record_id(const paper::NerithPaper& paper, std::string_view prefix, std::optional<std::string> key) {
   if (paper.doi) return "doi:" + *paper.doi;
-  return std::string(prefix) + (key ? *key : paper::normalize_title_key(paper.title));
+  return std::string(prefix) + (key ? *key : paper::normalize_title_key(paper::html_fragment_to_text(paper.title)));
 }
 
 std::optional<paper::NerithPaper> finish_paper(paper::NerithPaper paper) {
+  paper.title = paper::html_fragment_to_text(paper.title);
+  paper.venue = paper::html_fragment_to_text(paper.venue);
+  for (std::string& author : paper.authors) author = paper::html_fragment_to_text(author);
+  std::erase(paper.authors, "");
+  paper.abstract_text = paper::abstract_to_text(paper.abstract_text);
   if (paper.title.empty()) return std::nullopt;
   paper.is_retracted |= paper::has_retraction_marker(paper.title);
   if (!paper.publication_type) paper.publication_type = paper::classify_publication_type(paper);

@@ -33,8 +33,9 @@ std::optional<std::string> url_or_doi_link(std::optional<std::string> url, const
 /// "doi:" with the paper's DOI; without one, `prefix` with the source's own key or else the title key.
 std::string record_id(const paper::NerithPaper& paper, std::string_view prefix, std::optional<std::string> key = {});
 
-/// The last step of every parser: adds what the title says about retraction, the publication type unless the source
-/// gave one, and the references. A record without a title is no paper.
+/// The last step of every parser: makes plain text of the title, venue, authors and abstract, adds what the title says
+/// about retraction, the publication type unless the source gave one, and the references. A record without a title is
+/// no paper.
 std::optional<paper::NerithPaper> finish_paper(paper::NerithPaper paper);
 
 template <class Parse>

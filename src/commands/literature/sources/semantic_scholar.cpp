@@ -55,6 +55,8 @@ std::optional<paper::NerithPaper> parse_hit(const Json& record) {
   paper.url = record["url"].as_string();
   paper.source = "semantic_scholar";
   paper.entry_type = entry_type_of(record["publicationTypes"][0]);
+  // The journal names where the paper appeared; the venue is often a series or an abbreviation.
+  if (auto journal = text_of(record["journal"]["name"])) paper.venue = std::move(*journal);
   paper.volume = text_of(record["journal"]["volume"]);
   paper.pages = text_of(record["journal"]["pages"]);
   return finish_paper(std::move(paper));

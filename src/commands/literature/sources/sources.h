@@ -28,8 +28,15 @@ paper::Papers search_dblp(const LiteratureClient& client, const SourceQuery& que
 paper::Papers search_unpaywall(const LiteratureClient& client, const SourceQuery& query);
 paper::Papers search_inspire(const LiteratureClient& client, const SourceQuery& query);
 
+/// A look-up of one paper by its DOI, which can fail because the paper is unknown or because nobody answered.
+struct DoiLookup {
+  bool reached = false;
+  std::optional<paper::NerithPaper> paper;
+};
+DoiLookup lookup_crossref_doi(const LiteratureClient& client, std::string_view doi);
+DoiLookup lookup_openalex_doi(const LiteratureClient& client, std::string_view doi);
+
 /// The look-ups of one paper by its normalised DOI. Each gives nothing on any failure.
-std::optional<paper::NerithPaper> lookup_crossref_doi(const LiteratureClient& client, std::string_view doi);
 std::optional<paper::NerithPaper> lookup_inspire_doi(const LiteratureClient& client, std::string_view doi,
                                                      Duration timeout);
 

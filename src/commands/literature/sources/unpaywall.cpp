@@ -34,9 +34,11 @@ std::optional<paper::NerithPaper> parse_unpaywall_record(const Json& record) {
   return finish_paper(std::move(paper));
 }
 
-/// `path` ends with "?" or "&".
+/// `path` ends with "?" or "&". The service refuses requests without a contact address, so none is sent without one.
 Json ask(const LiteratureClient& client, std::string_view path) {
-  const std::string email = percent_encode(deployment::contact_email().value_or(""), "@");
+  const auto contact = deployment::contact_email();
+  if (!contact) fail("未设置联系邮箱，已跳过 Unpaywall（该服务要求提供邮箱）");
+  const std::string email = percent_encode(*contact, "@");
   return client.get_json(service_url(deployment::kUnpaywallHost, "/v2/{}email={}", path, email),
                          FailureTexts::of("Unpaywall"));
 }

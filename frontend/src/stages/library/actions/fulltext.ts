@@ -14,6 +14,8 @@ import { runJob, titleOf, type JobContext, type Outcome } from "./jobs";
 
 export const PDF_FILES = [{ name: "PDF Files", extensions: ["pdf"] }];
 export const NO_OPEN_PDF = "未找到开放获取的 PDF";
+/** The core's notice when no service answered, so that nothing can be said about an open copy. */
+export const NO_SERVICE_REACHED = "没有连上任何文献服务";
 
 async function transcribe(imageUrl: string, signal: AbortSignal): Promise<string> {
   const answer = await streamChat([{ role: "user", content: TRANSCRIBE_PAGE, images: [imageUrl] }], {
@@ -106,6 +108,7 @@ export function downloadPdfs(papers: LibraryPaper[], chosen?: FulltextCandidate[
     if (chosen) return downloadFirstOf(chosen, paper, context);
     const { candidates, notices } = await untilAborted(findPdfCandidates(paper), context.signal);
     if (candidates.length > 0) return downloadFirstOf(candidates, paper, context);
+    if (notices.includes(NO_SERVICE_REACHED)) throw new Error(`${notices.join("；")}，请检查网络后重试`);
     return { state: "skipped", name: paper.title, note: [NO_OPEN_PDF, ...notices].join("；") };
   });
 }

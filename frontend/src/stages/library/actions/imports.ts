@@ -80,7 +80,9 @@ interface ExportRead {
 async function importExports(title: string, filter: FileFilter, read: (text: string) => Promise<ExportRead>) {
   const receive = receiver();
   await runJob(title, await pickFiles({ title, filters: [filter] }), baseName, async (path) => {
-    const { papers, skipped, reason } = await read(decodeExport(await readPickedFile(path)));
+    const text = decodeExport(await readPickedFile(path));
+    if (!text.trim()) throw new Error("文件为空，或其中没有可识别的文字");
+    const { papers, skipped, reason } = await read(text);
     const left: Outcome = { state: "skipped", name: baseName(path), note: `${skipped} 个${reason}`, count: skipped };
     return [...(await receive(papers)), ...(skipped > 0 ? [left] : [])];
   });

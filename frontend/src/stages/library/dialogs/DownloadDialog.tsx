@@ -4,7 +4,13 @@ import { useLoad } from "@/lib/useLoad";
 import type { LibraryPaper } from "@/native/library";
 import type { FulltextCandidate } from "@/native/literature";
 import { Badge, Banner, Button, Dialog, EmptyState, ErrorState, LoadingState } from "@/ui";
-import { downloadPdfs, findPdfCandidates, NO_OPEN_PDF, pickAndAttachPdf } from "../actions/fulltext";
+import {
+  downloadPdfs,
+  findPdfCandidates,
+  NO_OPEN_PDF,
+  NO_SERVICE_REACHED,
+  pickAndAttachPdf,
+} from "../actions/fulltext";
 import { hideDialog } from "../view";
 
 function download(paper: LibraryPaper, candidates: FulltextCandidate[]) {
@@ -16,6 +22,8 @@ function download(paper: LibraryPaper, candidates: FulltextCandidate[]) {
 export function DownloadDialog({ paper }: { paper: LibraryPaper }) {
   const { value, error, retry } = useLoad(useCallback(() => findPdfCandidates(paper), [paper]));
   const candidates = value?.candidates;
+  // Without an answer from any service nothing is known about an open copy, so none is said to be missing.
+  const unreached = candidates?.length === 0 && value?.notices.includes(NO_SERVICE_REACHED);
 
   useEffect(() => void (candidates?.length === 1 && download(paper, candidates)), [paper, candidates]);
 
@@ -43,6 +51,8 @@ export function DownloadDialog({ paper }: { paper: LibraryPaper }) {
       <div className="space-y-2">
         {error ? (
           <ErrorState title="查找全文失败" message={error} onRetry={retry} />
+        ) : unreached ? (
+          <ErrorState title={NO_SERVICE_REACHED} message="请检查网络或代理设置后重试。" onRetry={retry} />
         ) : !candidates ? (
           <LoadingState label="正在查找开放获取的全文…" />
         ) : candidates.length === 0 ? (
@@ -52,11 +62,13 @@ export function DownloadDialog({ paper }: { paper: LibraryPaper }) {
             <Candidate key={candidate.url} candidate={candidate} onChoose={() => download(paper, [candidate])} />
           ))
         )}
-        {value?.notices.map((notice) => (
-          <Banner key={notice} tone="warning">
-            {notice}
-          </Banner>
-        ))}
+        {value?.notices
+          .filter((notice) => notice !== NO_SERVICE_REACHED)
+          .map((notice) => (
+            <Banner key={notice} tone="warning">
+              {notice}
+            </Banner>
+          ))}
       </div>
     </Dialog>
   );

@@ -1,3 +1,4 @@
+import { readFileSync } from "node:fs";
 import { expect, test } from "vitest";
 import { filterPapers, searchable, sortPapers } from "./papers";
 import { countBibtexEntries, decodeExport, findArxivId, REFERENCE_FORMATS } from "./references";
@@ -58,6 +59,39 @@ test("identifiers, entries and encodings are recognised in what the user brings"
   expect(countBibtexEntries("@String{a={b}}\n% @book{old,\n@article{x,\nemail={a@b{}}}\n @misc(y,")).toBe(2);
   expect(decodeExport(Uint8Array.of(0xd6, 0xd0, 0xce, 0xc4))).toBe("中文");
   expect(decodeExport(Uint8Array.of(0xff, 0xfe, 0x2d, 0x4e))).toBe("中");
+});
+
+test("an export is decoded in the encoding its program wrote", () => {
+  const latin1 = (text: string) => Uint8Array.from([...text].map((char) => char.charCodeAt(0)));
+  const cases: [Uint8Array, string][] = [
+    [latin1("author = {G\u00f3mez}"), "author = {Gómez}"],
+    [latin1("{Mu\u00f1}, title = {B}"), "{Muñ}, title = {B}"],
+    [Uint8Array.of(0xfe, 0xff, 0x00, 0x41, 0x00, 0xdc), "AÜ"],
+    [Uint8Array.of(0xef, 0xbb, 0xbf, 0x41), "A"],
+    [Uint8Array.of(0xd5, 0xc5, 0xc8, 0xfd, 0x20, 0x61, 0x6e, 0x64), "张三 and"],
+  ];
+  for (const [bytes, text] of cases) expect(decodeExport(bytes)).toBe(text);
+});
+
+test("the collected exports of other programs decode to their text", () => {
+  const folder = new URL("../../../../../tests/commands/library/corpus/encoding/", import.meta.url);
+  const expected: Record<string, string> = {
+    "encoding-utf-16BE-with-header.bib": "Ü ist ein Umlaut",
+    "encoding-utf-16BE-without-header.bib": "Ü ist ein Umlaut",
+    "encoding-utf-8-with-header.bib": "Ü ist ein Umlaut",
+    "encoding-windows-1252-with-header.bib": "25° C",
+    "encoding-windows-1252-without-header.bib": "25° C",
+    "gbk.bib": "测试期刊",
+    "tiny-BE-noBOM.bib": "Christmas turkey",
+    "tiny-BE-withBOM.bib": "Christmas turkey",
+    "tiny-LE-noBOM.bib": "Christmas turkey",
+    "tiny-LE-withBOM.bib": "Christmas turkey",
+  };
+  for (const [name, part] of Object.entries(expected)) {
+    const text = decodeExport(new Uint8Array(readFileSync(new URL(name, folder))));
+    expect(text, name).toContain(part);
+    expect(text, name).toContain("@");
+  }
 });
 
 test("a hit shows the stretch around the query, taken literally", () => {
