@@ -10,8 +10,6 @@
 namespace orvanta {
 namespace {
 
-/// About the length of the compact text: a reply that carries pictures is tens of megabytes, and growing a buffer
-/// that size by doubling copies it and holds it twice over.
 /// Whether any of the eight bytes is below 0x20, at or above 0x80, a quote or a backslash.
 constexpr bool needs_a_look(uint64_t bytes) {
   constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
@@ -32,6 +30,8 @@ size_t skip_plain_ascii(std::string_view text, size_t position) {
   return position;
 }
 
+/// About the length of the compact text: a reply that carries pictures is tens of megabytes, and growing a buffer
+/// that size by doubling copies it and holds it twice over.
 size_t estimated_size(const Json& value) {
   size_t size = 8 + value.text().size();
   for (const Json& item : value.items()) size += estimated_size(item);
