@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <future>
+#include <set>
 
 #include "base/files.h"
 #include "commands/figures/composer.h"
@@ -20,6 +21,29 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
+
+/// The online icon collection's listing and files, with entries that the licence and name rules must drop.
+void serve_icon_collection(StandInInternet& internet) {
+  internet.serve("api.github.com", [](const auto& request, auto& response) {
+    EXPECT_EQ(request.path, "/repos/duerrsimon/bioicons/git/trees/main");
+    EXPECT_EQ(request.get_header_value("User-Agent"), "Orvanta-Zelmar-Workstation/0.1");
+    response.set_content(R"({"tree": [
+      {"path": "static/icons/cc-by/Cell_Biology/someone/Cell_2.svg"},
+      {"path": "static/icons/cc0/Cell_Biology/someone/Cell_3.png"},
+      {"path": "static/icons/cc0/Cell_Biology/someone/Cell_4.Svg"},
+      {"path": "static/icons/cc0/Cell_Biology/someone/Cell_1.svg"},
+      {"path": "static/icons/mit/Lab/other/cell-plate.svg"}, {"path": 3}]})",
+                         "application/json");
+  });
+  internet.serve("raw.githubusercontent.com", [](const auto& request, auto& response) {
+    if (request.path.ends_with("Cell_1.svg")) {
+      response.set_content("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><circle r='4'/></svg>",
+                           "image/svg+xml");
+    } else {
+      response.set_content("not a drawing", "text/plain");
+    }
+  });
+}
 
 class Drawing : public testing::Test {
  protected:
@@ -175,25 +199,7 @@ TEST_F(Drawing, TheOnlineIndexDegradesToANoteAndIsKeptOnceFetched) {
             "Bioicons 在线索引暂不可用（已返回离线 CC0 图标）: Bioicons GitHub API 返回状态 503 Service Unavailable");
   EXPECT_EQ(down["icons"][0]["id"], "battery_cell");
 
-  internet.serve("api.github.com", [](const auto& request, auto& response) {
-    EXPECT_EQ(request.path, "/repos/duerrsimon/bioicons/git/trees/main");
-    EXPECT_EQ(request.get_header_value("User-Agent"), "Orvanta-Zelmar-Workstation/0.1");
-    response.set_content(R"({"tree": [
-      {"path": "static/icons/cc-by/Cell_Biology/someone/Cell_2.svg"},
-      {"path": "static/icons/cc0/Cell_Biology/someone/Cell_3.png"},
-      {"path": "static/icons/cc0/Cell_Biology/someone/Cell_4.Svg"},
-      {"path": "static/icons/cc0/Cell_Biology/someone/Cell_1.svg"},
-      {"path": "static/icons/mit/Lab/other/cell-plate.svg"}, {"path": 3}]})",
-                         "application/json");
-  });
-  internet.serve("raw.githubusercontent.com", [](const auto& request, auto& response) {
-    if (request.path.ends_with("Cell_1.svg")) {
-      response.set_content("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><circle r='4'/></svg>",
-                           "image/svg+xml");
-    } else {
-      response.set_content("not a drawing", "text/plain");
-    }
-  });
+  serve_icon_collection(internet);
   const Json found = tools.call("nerith_search_sci_icons", {{"query", "cell"}, {"download", true}});
   const Json& online = found["icons"][3];
   EXPECT_EQ(online, Json::object({{"author", "someone"},
@@ -213,8 +219,17 @@ TEST_F(Drawing, TheOnlineIndexDegradesToANoteAndIsKeptOnceFetched) {
 }
 
 TEST_F(Drawing, ThreeLabelledPanelsOverABasePictureMakeOneReadableFigure) {
+  StandInInternet internet;
+  serve_icon_collection(internet);
   run("convert", {"-size", "800x600", "xc:#DBEAFE", "base.png"});
   tools.call("nerith_figure_theme", {{"action", "set"}, {"venue_preset", "ieee"}});
+  for (int round = 0; round < 2; ++round) {
+    tools.call("nerith_search_sci_icons", {{"query", "cell"}, {"download_id", "bioicons_cell_1"}});
+    tools.call("nerith_search_sci_icons", {{"query", "dna"}, {"download", true}});
+  }
+  const std::vector<std::string_view> lines = split_lines(read_bytes(root / "figures/icons/ATTRIBUTION.md"));
+  EXPECT_EQ(lines.size(), 4u);
+  EXPECT_EQ(std::set(lines.begin(), lines.end()).size(), lines.size());
   put_file(root / "figures/icons/linked.svg",
            "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' viewBox='0 0 20 20'>"
            "<defs><circle id='dot' r='5'/></defs><use xlink:href='#dot' x='10' y='10'/></svg>");
@@ -227,7 +242,8 @@ TEST_F(Drawing, ThreeLabelledPanelsOverABasePictureMakeOneReadableFigure) {
        {"title", "Pipeline & results"},
        {"containers", Json::array({panel, 7})},
        {"icons", Json::array({R"({"icon_id": " DNA_HELIX ", "x": 0.1, "y": 0.3})"_json,
-                              R"({"svg_path": "figures/icons/linked.svg", "x": 0.4, "y": 0.3})"_json})},
+                              R"({"svg_path": "figures/icons/linked.svg", "x": 0.4, "y": 0.3})"_json,
+                              R"({"svg_path": "figures/icons/bioicons_cell_1.svg", "x": 0.7, "y": 0.3})"_json})},
        {"arrows",
         Json::array({R"({"from": [0.1]})"_json,
                      R"({"from": [0.33, 0.5], "to": [0.4, 0.5], "via": [0.36, 0.4], "label": "encode"})"_json})},
@@ -312,6 +328,24 @@ TEST_F(Drawing, DiagramsOfThePageAreSavedAsSourceAndExported) {
   EXPECT_EQ(read_bytes(root / "scripts/fig_a.mmd"), "graph LR; A-->B");
   EXPECT_EQ(drawn["saved_figures"], R"(["figures/fig_a.pdf", "figures/fig_a.png", "figures/fig_a.svg"])"_json);
   EXPECT_THAT(read_bytes(root / "figures/fig_a.svg"), StartsWith("<svg"));
+
+  const std::pair<Args, std::string> failures[] = {
+      {{{"ok", false}, {"error", "离线图表渲染失败: Parse error on line 1"}},
+       "离线图表渲染失败: Parse error on line 1"},
+      {{{"ok", true}, {"payload", Json::object({{"svg_markup", "<html/>"}})}}, "前端图表渲染未返回有效 SVG"},
+      {{{"ok", true}, {"payload", "<svg/>"}}, "前端图表渲染未返回有效 SVG"},
+  };
+  for (const auto& [reply, message] : failures) {
+    app.events().clear();
+    auto refused = std::async([&] {
+      return tools.error("nerith_render_diagram", {{"engine", "echarts"}, {"option", R"({"z": 1, "a": [2]})"_json}});
+    });
+    Args answer = reply;
+    answer.emplace_back("callId", app.events().wait_for("nerith-mcp-bridge-request")["call_id"]);
+    app.call("nerith_mcp_bridge_reply", answer);
+    EXPECT_EQ(refused.get(), message);
+  }
+  EXPECT_EQ(read_bytes(root / "scripts/fig_diagram.echarts.json"), "{\n  \"a\": [\n    2\n  ],\n  \"z\": 1\n}");
 }
 
 }  // namespace
