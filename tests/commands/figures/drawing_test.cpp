@@ -11,6 +11,7 @@
 #include "commands/svg/document.h"
 #include "commands/workspace/active.h"
 #include "platform/process.h"
+#include "support/profile.h"
 #include "support/stand_in_internet.h"
 #include "support/test_app.h"
 #include "support/tool_client.h"
@@ -145,6 +146,27 @@ TEST_F(Drawing, TheShellStaysShutAndBadSourcesAreRefused) {
   EXPECT_EQ(tools.error("nerith_compile_tikz", {{"tex_path", "../x.tex"}}), "非法工作区相对路径: ../x.tex");
   EXPECT_EQ(tools.error("nerith_compile_tikz", {{"tex_path", "no.tex"}}), "TikZ 源码文件不存在: no.tex");
   EXPECT_EQ(tools.error("nerith_compile_tikz"), "请提供 tikz_code（内联 TikZ/pgfplots/quantikz 代码）或 tex_path");
+}
+
+TEST_F(Drawing, AnEngineThatLeavesNoPdfFailsTheDrawingAndAMissingPdftoppmOnlyTheRaster) {
+  TempDir programs("orvanta-programs-");
+  const ScopedEnv only_these("PATH", programs.path().native());
+  put_script(programs.path() / "xelatex", "echo 'This is a stand-in engine'");
+  const Json failed = tools.call("nerith_compile_tikz", {{"tikz_code", "\\draw (0,0);"}});
+  EXPECT_EQ(failed["success"], false);
+  EXPECT_EQ(failed["compiler_used"], "xelatex");
+  EXPECT_THAT(failed["log_tail"].text(), HasSubstr("stand-in engine"));
+
+  put_script(programs.path() / "xelatex", "for last; do :; done; printf '%%PDF-1.4' > \"${last%.tex}.pdf\"");
+  const Json drawn = tools.call("nerith_compile_tikz", {{"tikz_code", "\\draw (0,0);"}, {"export_tiff", true}});
+  EXPECT_EQ(drawn["success"], true);
+  EXPECT_EQ(drawn["png_path"], nullptr);
+  EXPECT_EQ(drawn["saved_figures"], R"(["figures/fig_tikz.pdf"])"_json);
+  EXPECT_EQ(drawn["hint"],
+            "TikZ 编译成功 (figures/fig_tikz.pdf)。本机未检测到 pdftoppm，可调用 "
+            "nerith_render_pdf_pages(pdf_path='figures/fig_tikz.pdf') 生成预览 PNG 后目视复查。");
+  std::filesystem::remove(programs.path() / "xelatex");
+  EXPECT_THAT(tools.error("nerith_compile_tikz", {{"tikz_code", "\\draw (0,0);"}}), StartsWith("本机未检测到 XeLaTeX"));
 }
 
 TEST(BuiltinIcons, AreSmallStandaloneDrawingsOfOneStyle) {
