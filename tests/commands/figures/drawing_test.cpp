@@ -112,7 +112,11 @@ TEST_F(Drawing, GoodTikzUnderXelatexGivesACroppedPdfAndPreviewAndNoCompileFiles)
   EXPECT_THAT(read_bytes(root / "scripts/-fig_enc.tex"), HasSubstr("\\usepackage{xeCJK}\n"));
   EXPECT_THAT(read_bytes(root / "scripts/-fig_enc.tex"), HasSubstr("border=4.0pt"));
   const std::string info = run("pdfinfo", {"figures/-fig_enc.pdf"});
-  EXPECT_THAT(info, testing::ContainsRegex("Page size: +[0-9.]+ x [0-9.]+ pts"));
+  // Cropped to the drawing: far smaller than any paper size.
+  const std::string page = info.substr(info.find("Page size:") + 10);
+  const auto size = split_whitespace(page);
+  EXPECT_LT(std::stod(std::string(size.at(0))), 200);
+  EXPECT_LT(std::stod(std::string(size.at(2))), 60);
   const std::string text = run("pdftotext", {"figures/-fig_enc.pdf", "-"});
   EXPECT_THAT(text, HasSubstr("编码器"));
   EXPECT_THAT(run("tiffinfo", {"figures/-fig_enc.tiff"}), HasSubstr("LZW"));
