@@ -22,6 +22,8 @@ function mermaidConfig(theme: DiagramTheme, layout: "elk" | "dagre") {
     securityLevel: "strict" as const,
     theme: "base" as const,
     htmlLabels: false,
+    // The newer look draws shadows through a filter that the SVG renderer of the export refuses, and with it the shapes.
+    look: "classic" as const,
     layout,
     fontFamily: theme.fontFamily,
     flowchart: { curve: "basis" as const, padding: 14, nodeSpacing: 42, rankSpacing: 54, htmlLabels: false },
@@ -37,6 +39,7 @@ function mermaidConfig(theme: DiagramTheme, layout: "elk" | "dagre") {
       nodeBorder: "#1E293B",
       lineColor: "#334155",
       secondaryBorderColor: theme.accents[0] ?? "#1E293B",
+      edgeLabelBackground: "#FFFFFF",
       clusterBkg: "#F8FAFC",
       clusterBorder: "#64748B",
       fontFamily: theme.fontFamily,
