@@ -109,6 +109,14 @@ inline constexpr std::string_view kTinyTexInstallerUrl = "https://yihui.org/tiny
 /// The digest of the script as the deployment reviewed it. While it is empty, TinyTeX is installed by hand.
 inline constexpr std::string_view kTinyTexInstallerSha256 = "";
 
+// Figure icons
+
+/// The listing service of the open icon collection, and the account that holds its repository; files come from the
+/// raw-file host above.
+inline constexpr std::string_view kIconIndexApiHost = "api.github.com";
+inline constexpr std::string_view kIconRepositoryOwner = "duerrsimon";
+inline constexpr std::string_view kIconRepository = "bioicons";
+
 // Writing templates. Their own addresses are in resources/templates/catalogue.json.
 
 inline constexpr std::string_view kTemplateHosts[] = {

@@ -67,4 +67,7 @@ std::optional<std::string> resolve_xml_reference(std::string_view name);
 /// values may be unquoted or missing, and the tag ends at the first ">" outside quotes.
 std::optional<std::string_view> find_attribute(std::string_view attributes, std::string_view name);
 
+/// The text with "&", "<", ">" and both quotes as references, fit for element content and quoted attributes alike.
+std::string escape_xml_text(std::string_view text);
+
 }  // namespace orvanta

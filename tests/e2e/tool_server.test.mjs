@@ -46,8 +46,15 @@ test("the official client initialises, and every tool it is offered can be calle
   for (const { name, inputSchema } of tools) {
     const { content, isError } = await client.callTool({ name, arguments: { workspace_dir } });
     assert.doesNotMatch(content[0].text, /未知 Nerith MCP 工具/);
-    // The figure theme reads a missing action as "get".
-    if (inputSchema.required && name !== "nerith_figure_theme") {
+    // The figure theme reads a missing action as "get"; the icon search and the composer have defaults for all, and
+    // the TikZ compile names its source first.
+    const lenient = [
+      "nerith_figure_theme",
+      "nerith_search_sci_icons",
+      "nerith_compose_labeled_figure",
+      "nerith_compile_tikz",
+    ];
+    if (inputSchema.required && !lenient.includes(name)) {
       assert.ok(isError && content[0].text.includes(inputSchema.required[0]), name);
     }
   }

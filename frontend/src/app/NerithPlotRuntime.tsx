@@ -19,6 +19,13 @@ const SERVICES = new Map<string, RenderService>([
         (await import("@/pdf/renderPages")).renderPdfPages(workspace_dir, args),
     },
   ],
+  [
+    "diagram_render_svg",
+    {
+      failure: "离线图表渲染失败",
+      render: async ({ args }) => (await import("@/diagrams/renderDiagram")).renderDiagram(args),
+    },
+  ],
 ]);
 
 function answer(request: RenderRequest) {

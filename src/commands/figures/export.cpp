@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "commands/figures/arguments.h"
 #include "commands/figures/theme.h"
 #include "commands/fs/atomic_write.h"
 #include "commands/fs/path_guard.h"
@@ -42,18 +43,10 @@ uint32_t requested_dpi(const Path& workspace, const Json& arguments) {
   return dpi;
 }
 
-bool flag(const Json& arguments, std::string_view key) { return arguments[key].as_bool().value_or(false); }
-
-std::optional<std::string> text(const Json& arguments, std::string_view key) {
-  const Json& value = arguments[key];
-  if (!value.is_string() || is_blank(value.text())) return std::nullopt;
-  return trimmed(value.text());
-}
-
 /// The SVG text and the name it is known by, from the markup or else the file.
 std::pair<std::string, std::string> svg_source(const Path& workspace, const Json& arguments) {
-  if (const auto markup = text(arguments, "svg_markup")) return {*markup, "diagram"};
-  const auto relative = text(arguments, "svg_path");
+  if (const auto markup = text_argument(arguments, "svg_markup")) return {*markup, "diagram"};
+  const auto relative = text_argument(arguments, "svg_path");
   if (!relative) fail("请提供 svg_path（工作区相对路径）或 svg_markup（内联 SVG 代码）");
   const Path file = resolve_workspace_relative(workspace, *relative);
   if (!is_file(file)) fail("SVG 文件不存在: {}", *relative);
@@ -101,10 +94,10 @@ Json export_svg_figure(const Path& workspace, const FigureExport& figure) {
 Json convert_svg(const std::string& workspace_dir, const Json& arguments) {
   const Path workspace = fs::resolve_path_within_root(workspace_dir, workspace_dir);
   const svg::FigureRequest request{.dpi = requested_dpi(workspace, arguments),
-                                   .export_tiff = flag(arguments, "export_tiff"),
-                                   .transparent = flag(arguments, "transparent")};
+                                   .export_tiff = flag_argument(arguments, "export_tiff"),
+                                   .transparent = flag_argument(arguments, "transparent")};
   auto [svg, label] = svg_source(workspace, arguments);
-  const std::string name = sanitize_output_name(text(arguments, "output_name").value_or(label), "fig_svg");
+  const std::string name = sanitize_output_name(text_argument(arguments, "output_name").value_or(label), "fig_svg");
   Json result = export_svg_figure(workspace, {std::move(svg), name, request});
   result.set("engine", svg::kEngine);
   return result;

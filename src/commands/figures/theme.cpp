@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "commands/figures/arguments.h"
 #include "commands/fs/atomic_write.h"
 #include "commands/fs/path_guard.h"
 
@@ -71,17 +72,6 @@ std::vector<std::string> palette_names() {
 }
 
 Path theme_path(const Path& workspace) { return workspace / std::string(kThemeFile); }
-
-std::optional<std::string> text_argument(const Json& arguments, std::string_view key) {
-  const Json* value = arguments.find(key);
-  if (!value || !value->is_string() || is_blank(value->text())) return std::nullopt;
-  return trimmed(value->text());
-}
-
-std::optional<double> number_argument(const Json& arguments, std::string_view key) {
-  const Json* value = arguments.find(key);
-  return value ? value->as_double() : std::nullopt;
-}
 
 void clamp_into(double& field, const Json& arguments, std::string_view key, double low, double high) {
   if (const auto number = number_argument(arguments, key)) field = std::clamp(*number, low, high);

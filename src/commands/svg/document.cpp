@@ -16,8 +16,10 @@ Document Document::parse(std::string_view text) {
   // An XML declaration is accepted only at the very start.
   text = trim_start(text);
   GError* error = nullptr;
-  const auto* data = reinterpret_cast<const guint8*>(text.empty() ? "" : text.data());
-  RsvgHandle* handle = rsvg_handle_new_from_data(data, text.size(), &error);
+  // Without the flag, the XML reader refuses an attribute beyond 10 MB, which a figure's embedded picture can reach.
+  GInputStream* stream = g_memory_input_stream_new_from_data(text.empty() ? "" : text.data(), text.size(), nullptr);
+  RsvgHandle* handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAG_UNLIMITED, nullptr, &error);
+  g_object_unref(stream);
   if (!handle) {
     const std::string reason = error ? error->message : "";
     if (error) g_error_free(error);

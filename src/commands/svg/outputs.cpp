@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <semaphore>
+
+#include <unistd.h>
 
 #include "base/error.h"
+#include "base/guarded.h"
 #include "base/text.h"
 #include "commands/svg/layout_check.h"
 #include "commands/svg/raster.h"
@@ -20,6 +24,19 @@ namespace {
 constexpr size_t kMaxSvgBytes = 8 * 1024 * 1024;
 constexpr double kMaxSide = 8192;
 constexpr double kMaxPdfRasterScale = 600.0 / 96;
+
+/// What one figure may take at its largest: the 8192-pixel canvas, its copies and the PDF beside them.
+constexpr uint64_t kBytesPerRender = 450ull * 1024 * 1024;
+
+/// Renders run side by side only as far as half the machine's memory holds them.
+std::counting_semaphore<>& render_slots() {
+  static std::counting_semaphore<> slots([] {
+    const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
+    const uint64_t memory = pages > 0 && page_size > 0 ? static_cast<uint64_t>(pages) * page_size : 0;
+    return static_cast<ptrdiff_t>(std::clamp<uint64_t>(memory / 2 / kBytesPerRender, 1, 64));
+  }());
+  return slots;
+}
 
 template <class T, auto release>
 using Owned = std::unique_ptr<T, std::integral_constant<decltype(release), release>>;
@@ -81,8 +98,11 @@ std::pair<uint32_t, uint32_t> raster_size(Size size, uint32_t dpi) {
 }  // namespace
 
 SvgRenderOutput render_svg_outputs(std::string_view text, const FigureRequest& request) {
-  if (text.size() > kMaxSvgBytes) fail("SVG 内容超过 {} MB 上限", kMaxSvgBytes / 1024 / 1024);
+  if (text.size() - std::min(text.size(), request.inline_picture_bytes) > kMaxSvgBytes)
+    fail("SVG 内容超过 {} MB 上限", kMaxSvgBytes / 1024 / 1024);
   text = trim(text);
+  render_slots().acquire();
+  const ScopeExit release([] { render_slots().release(); });
   const Document document = checked_document(text);
   SvgRenderOutput output{.svg_size = document.size()};
   output.layout_report = diagnose_svg_layout(text, output.svg_size);

@@ -16,6 +16,8 @@ struct FigureRequest {
   bool export_tiff = false;
   /// Leaves the PNG's background transparent; the TIFF is always on white.
   bool transparent = false;
+  /// Bytes of pictures embedded as data addresses, which do not count against the limit on the SVG's own size.
+  size_t inline_picture_bytes = 0;
 };
 
 struct SvgRenderOutput {

@@ -39,7 +39,11 @@ constexpr Tool kTools[] = {
     {"nerith_audit_claims", audit_workspace_claims, Workspace::canonical, "审计证据账本失败: "},
     {"nerith_sync_metrics_tex", sync_metrics_macros, Workspace::canonical, "同步数值宏失败: "},
     {"nerith_convert_svg", convert_svg, Workspace::as_named, "SVG 渲染线程异常: "},
+    {"nerith_render_diagram", render_diagram, Workspace::as_named, "SVG 渲染线程异常: "},
+    {"nerith_compile_tikz", compile_tikz, Workspace::as_named},
+    {"nerith_compose_labeled_figure", compose_labeled_figure, Workspace::as_named, "SVG 渲染线程异常: "},
     {"nerith_figure_theme", figure_theme, Workspace::as_named},
+    {"nerith_search_sci_icons", search_sci_icons, Workspace::as_named},
 };
 
 Path resolve_tool_workspace(App& app, const ToolArguments& args) {

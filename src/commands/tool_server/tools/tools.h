@@ -39,6 +39,12 @@ std::string sync_metrics_macros(const ToolCall& call);
 
 /// An SVG of the workspace, or given inline, to figures/ as vector PDF, PNG and TIFF.
 std::string convert_svg(const ToolCall& call);
+/// Mermaid and ECharts through the page, raw SVG at once; then exported like every figure.
+std::string render_diagram(const ToolCall& call);
+/// A drawing that does not compile is a result with its diagnostics, not a failure of the tool.
+std::string compile_tikz(const ToolCall& call);
+std::string compose_labeled_figure(const ToolCall& call);
 std::string figure_theme(const ToolCall& call);
+std::string search_sci_icons(const ToolCall& call);
 
 }  // namespace orvanta::tool_server
