@@ -6,6 +6,7 @@ namespace orvanta::tool_server {
 namespace {
 
 constexpr int kParseError = -32700;
+constexpr int kInvalidRequest = -32600;
 constexpr int kMethodNotFound = -32601;
 
 Json error_response(const Json& id, int code, const std::string& message) {
@@ -38,6 +39,17 @@ std::optional<Json> run_method(App& app, const std::string& method, const Json& 
   return std::nullopt;
 }
 
+/// What makes a message no request of this protocol version, which knows neither batches nor ids without a value.
+std::optional<std::string_view> fault_of(const Json& request) {
+  if (request.is_array()) return "batches are not supported";
+  if (!request.is_object()) return "a request is a JSON object";
+  if (request["jsonrpc"] != "2.0") return "jsonrpc must be \"2.0\"";
+  if (!request["method"].is_string()) return "method must be a string";
+  const Json& id = request["id"];
+  if (request.contains("id") && !id.is_string() && !id.is_number()) return "id must be a string or a number";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Json> answer_json_rpc(App& app, std::string_view body) {
@@ -46,6 +58,11 @@ std::optional<Json> answer_json_rpc(App& app, std::string_view body) {
     request = Json::parse(body);
   } catch (const Error& error) {
     return error_response(nullptr, kParseError, fmt::format("Parse error: {}", error.what()));
+  }
+  if (const auto fault = fault_of(request)) {
+    const bool has_usable_id = request.is_object() && (request["id"].is_string() || request["id"].is_number());
+    return error_response(has_usable_id ? request["id"] : Json(nullptr), kInvalidRequest,
+                          fmt::format("Invalid Request: {}", *fault));
   }
   const std::string& method = request["method"].text();
   if (!request.contains("id") || method == "notifications/initialized") return std::nullopt;

@@ -5,7 +5,7 @@
 
 namespace orvanta::tool_server {
 
-/// Nothing for a notification, or for a message that is no object.
+/// Nothing for a notification. A message that is no single request of this protocol version gets -32600.
 std::optional<Json> answer_json_rpc(App& app, std::string_view body);
 
 }  // namespace orvanta::tool_server
