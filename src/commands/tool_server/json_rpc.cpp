@@ -6,13 +6,7 @@ namespace orvanta::tool_server {
 namespace {
 
 constexpr int kParseError = -32700;
-constexpr int kInvalidRequest = -32600;
 constexpr int kMethodNotFound = -32601;
-
-Json error_response(const Json& id, int code, const std::string& message) {
-  return Json::object(
-      {{"jsonrpc", "2.0"}, {"id", id}, {"error", Json::object({{"code", code}, {"message", message}})}});
-}
 
 Json server_description() {
   return Json::object({{"protocolVersion", "2024-11-05"},
@@ -52,22 +46,27 @@ std::optional<std::string_view> fault_of(const Json& request) {
 
 }  // namespace
 
+Json json_rpc_error(const Json& id, int code, const std::string& message) {
+  return Json::object(
+      {{"jsonrpc", "2.0"}, {"id", id}, {"error", Json::object({{"code", code}, {"message", message}})}});
+}
+
 std::optional<Json> answer_json_rpc(App& app, std::string_view body) {
   Json request;
   try {
     request = Json::parse(body);
   } catch (const Error& error) {
-    return error_response(nullptr, kParseError, fmt::format("Parse error: {}", error.what()));
+    return json_rpc_error(nullptr, kParseError, fmt::format("Parse error: {}", error.what()));
   }
   if (const auto fault = fault_of(request)) {
     const bool has_usable_id = request.is_object() && (request["id"].is_string() || request["id"].is_number());
-    return error_response(has_usable_id ? request["id"] : Json(nullptr), kInvalidRequest,
+    return json_rpc_error(has_usable_id ? request["id"] : Json(nullptr), kInvalidRequest,
                           fmt::format("Invalid Request: {}", *fault));
   }
   const std::string& method = request["method"].text();
   if (!request.contains("id") || method == "notifications/initialized") return std::nullopt;
   const auto result = run_method(app, method, request["params"]);
-  if (!result) return error_response(request["id"], kMethodNotFound, "Method not found: " + method);
+  if (!result) return json_rpc_error(request["id"], kMethodNotFound, "Method not found: " + method);
   return Json::object({{"jsonrpc", "2.0"}, {"id", request["id"]}, {"result", *result}});
 }
 

@@ -51,9 +51,8 @@ std::optional<std::string> refusal_of(const IncomingRequest& request, const McpS
 }
 
 std::string too_large() {
-  const Json error = Json::object({{"code", -32600}, {"message", "HTTP body too large"}});
-  const Json answer = Json::object({{"error", error}, {"id", nullptr}, {"jsonrpc", "2.0"}});
-  return format_http_response(413, "application/json", answer.dump());
+  return format_http_response(413, "application/json",
+                              json_rpc_error(nullptr, kInvalidRequest, "HTTP body too large").dump());
 }
 
 std::string answer_to(App& app, const IncomingRequest& request) {
