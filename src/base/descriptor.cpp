@@ -43,4 +43,9 @@ Waker::Waker() : event_(Descriptor::checked(eventfd(0, EFD_CLOEXEC | EFD_NONBLOC
 
 void Waker::wake() const { eventfd_write(event_.get(), 1); }
 
+void Waker::clear() const {
+  eventfd_t count = 0;
+  eventfd_read(event_.get(), &count);
+}
+
 }  // namespace orvanta

@@ -45,6 +45,8 @@ class Waker {
   int get() const { return event_.get(); }
   /// Safe in a signal handler.
   void wake() const;
+  /// Readies it for the next wake.
+  void clear() const;
 
  private:
   Descriptor event_;

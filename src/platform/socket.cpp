@@ -53,4 +53,37 @@ void await_readable(const Descriptor& source, const std::stop_token& stop) {
   if (stop.stop_requested()) throw Cancelled();
 }
 
+std::optional<Descriptor> accept_waiting_connection(const Descriptor& listener) {
+  const int accepted = accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
+  if (accepted >= 0) return Descriptor(accepted);
+  if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED || errno == EINTR) return std::nullopt;
+  throw OsError();
+}
+
+std::vector<bool> await_any_readable(std::span<const int> sources, Duration limit, const Waker& waker) {
+  std::vector<pollfd> ready;
+  ready.reserve(sources.size() + 1);
+  for (const int source : sources) ready.push_back({source, POLLIN, 0});
+  ready.push_back({waker.get(), POLLIN, 0});
+  if (poll(ready.data(), ready.size(), static_cast<int>(std::max<int64_t>(limit.count(), 0))) < 0 && errno != EINTR) {
+    throw OsError();
+  }
+  std::vector<bool> readable(sources.size());
+  for (size_t i = 0; i < sources.size(); ++i) readable[i] = (ready[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  return readable;
+}
+
+void send_without_waiting(const Descriptor& socket, std::string_view bytes) {
+  static_cast<void>(send(socket.get(), bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL));
+}
+
+void end_sending(const Descriptor& socket) { shutdown(socket.get(), SHUT_WR); }
+
+void limit_send_time(const Descriptor& socket, Duration limit) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit);
+  const timeval time{.tv_sec = seconds.count(),
+                     .tv_usec = static_cast<suseconds_t>(std::chrono::microseconds(limit - seconds).count())};
+  setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &time, sizeof time);
+}
+
 }  // namespace orvanta

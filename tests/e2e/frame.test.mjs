@@ -296,7 +296,8 @@ test("with a model server on this machine, its models are chosen without an acco
 test("a render request draws the characters of a Chinese PDF", async (t) => {
   const app = await launch(t);
   const source = String.raw`\documentclass{ctexart}\pagestyle{empty}\begin{document}\Huge 量子纠错\end{document}`;
-  const workspace = dirname(app.putFile("paper/main.pdf", typeset(source)));
+  // The agent's tools ask only for a workspace that the user set up.
+  const workspace = dirname(app.putFile(join(app.dataDir, "workspaces/paper/main.pdf"), typeset(source)));
 
   await activeIs(app, DEFAULT_PROJECT);
   const args = { pdf_path: "main.pdf", dpi: 72, pages: [1] };

@@ -13,10 +13,11 @@ ToolClient::ToolClient(TestApp& app) {
 
 Json ToolClient::call(std::string_view tool, Args args) const {
   const Json params = Json::object({{"name", tool}, {"arguments", Json::object(std::move(args))}});
-  auto response = http_.send({.method = "POST",
-                              .url = url_,
-                              .headers = {{"Authorization", "Bearer " + token_}},
-                              .body = Json::object({{"id", 1}, {"method", "tools/call"}, {"params", params}}).dump()});
+  auto response = http_.send(
+      {.method = "POST",
+       .url = url_,
+       .headers = {{"Authorization", "Bearer " + token_}},
+       .body = Json::object({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"}, {"params", params}}).dump()});
   const Json result = Json::parse(response.read_body(SIZE_MAX))["result"];
   const std::string& text = result["content"][0]["text"].text();
   if (result["isError"] == true) fail("{}", strip_prefix(text, "ERROR: ").value());

@@ -8,6 +8,7 @@
 #include "commands/figures/arguments.h"
 #include "commands/fs/atomic_write.h"
 #include "commands/fs/path_guard.h"
+#include "commands/workspace/scope.h"
 
 namespace orvanta::figures {
 namespace {
@@ -197,11 +198,13 @@ Json run_figure_theme_action(const std::string& workspace_dir, const Json& argum
   fail("不支持的 action: {}（请用 'get' 或 'set'）", name);
 }
 
-Json nerith_figure_theme_get(const std::string& workspace_dir) {
+Json nerith_figure_theme_get(App& app, const std::string& workspace_dir) {
+  workspace::check_workspace_scope(app, trim(workspace_dir));
   return run_figure_theme_action(workspace_dir, Json::object({{"action", "get"}}));
 }
 
-Json nerith_figure_theme_set(const std::string& workspace_dir, const Json& input) {
+Json nerith_figure_theme_set(App& app, const std::string& workspace_dir, const Json& input) {
+  workspace::check_workspace_scope(app, trim(workspace_dir));
   Json arguments = input.is_object() ? input : Json::object();
   arguments.set("action", "set");
   return run_figure_theme_action(workspace_dir, arguments);

@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "base/path.h"
 #include "base/record.h"
+#include "shell/app.h"
 
 namespace orvanta::figures {
 
@@ -43,7 +44,7 @@ Json serialize_figure_theme(const FigureTheme& theme);
 Json run_figure_theme_action(const std::string& workspace_dir, const Json& arguments);
 
 /// The page's commands.
-Json nerith_figure_theme_get(const std::string& workspace_dir);
-Json nerith_figure_theme_set(const std::string& workspace_dir, const Json& input);
+Json nerith_figure_theme_get(App& app, const std::string& workspace_dir);
+Json nerith_figure_theme_set(App& app, const std::string& workspace_dir, const Json& input);
 
 }  // namespace orvanta::figures

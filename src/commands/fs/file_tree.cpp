@@ -8,8 +8,10 @@
 namespace orvanta::fs {
 namespace {
 
+/// An empty project and one that could not be read are not the same answer, so only a folder below the top may fail.
 std::vector<FileNode> scan_project_tree(const Path& folder, const std::string& prefix) {
-  auto entries = if_possible([&] { return list_dir(folder); }).value_or(std::vector<DirEntry>{});
+  auto entries = prefix.empty() ? attempt("Failed to read directory: ", [&] { return list_dir(folder); })
+                                : if_possible([&] { return list_dir(folder); }).value_or(std::vector<DirEntry>{});
   std::ranges::stable_partition(entries, [](const DirEntry& entry) { return entry.kind == FileKind::directory; });
 
   std::vector<FileNode> nodes;

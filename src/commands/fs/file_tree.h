@@ -17,6 +17,7 @@ struct FileNode {
 };
 ORVANTA_RECORD(FileNode, snake_case, name, path, type, (children, omit_empty))
 
+/// Fails when `dir` itself cannot be read; a folder below it that cannot be read shows as empty.
 std::vector<FileNode> get_file_tree(ProjectState& state, const Path& dir);
 
 }  // namespace orvanta::fs

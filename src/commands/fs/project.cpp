@@ -2,12 +2,14 @@
 
 #include "base/files.h"
 #include "commands/fs/path_guard.h"
+#include "commands/fs/workspace.h"
 
 namespace orvanta::fs {
 
 void set_project_path(App& app, ProjectState& state, const Path& path) {
   const Path root = attempt("Invalid project path: ", [&] { return canonical_path(path); });
   if (!is_dir(root)) fail("Project path must be a directory");
+  check_workspace_location(root);
   state.root.exchange(root);
   app.fs_scope().allow_directory(root);
   app.asset_scope().allow_directory(root);

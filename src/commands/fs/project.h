@@ -12,7 +12,7 @@ struct ProjectState {
   Guarded<std::optional<Path>> root;
 };
 
-/// Opens any existing folder, and lets the page read and show the files in it.
+/// Opens an existing folder that a research project could use, and lets the page read and show the files in it.
 void set_project_path(App& app, ProjectState& state, const Path& path);
 
 /// Fails with "No project open".

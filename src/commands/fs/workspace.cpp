@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "commands/fs/path_guard.h"
 #include "platform/folders.h"
 
 namespace orvanta::fs {
@@ -24,6 +25,12 @@ bool is_device_name(std::string_view segment) {
   return (stem.starts_with("COM") || stem.starts_with("LPT")) && is_one_of(stem.substr(3), kPortNumbers);
 }
 
+/// The root folder, the home folder and the folders on the way to it hold every credential of the user.
+bool holds_home(const Path& folder) {
+  const auto home = if_possible([] { return normalize_path_lenient(home_dir()).value_or(home_dir()); });
+  return !folder.has_relative_path() || (home && path_starts_with(*home, folder));
+}
+
 bool is_portable_segment(std::string_view segment) {
   if (segment.empty() || segment.ends_with('.') || segment.ends_with(' ')) return false;
   if (segment.find_first_of("<>:\"\\|?*") != segment.npos) return false;
@@ -31,6 +38,14 @@ bool is_portable_segment(std::string_view segment) {
 }
 
 }  // namespace
+
+void check_workspace_location(const Path& folder) {
+  if (is_sensitive_system_path(folder) || holds_home(folder)) fail("拒绝使用系统敏感目录作为研究项目工作区");
+  for (const Path& entry : restricted_config_paths(if_possible(app_config_dir), if_possible(app_data_dir), {})) {
+    const Path restricted = normalize_path_lenient(entry).value_or(entry);
+    if (path_is_within(folder, restricted)) fail("拒绝使用应用配置目录作为研究项目工作区");
+  }
+}
 
 void reject_paper_versions_path(const Path& path) {
   for (const Path& component : path) {

@@ -12,6 +12,10 @@ namespace orvanta::fs {
 
 inline constexpr std::string_view kPaperVersionsFolder = ".orvanta-paper-versions";
 
+/// Refuses a system, credential or settings folder as a workspace, and so the root folder and the home folder, which
+/// hold them. The path is already normalised.
+void check_workspace_location(const Path& folder);
+
 /// Refuses a path with the version store among its components.
 void reject_paper_versions_path(const Path& path);
 

@@ -9,6 +9,7 @@
 #include "commands/manuscript_checks/paths.h"
 #include "commands/paper_versions/inputs.h"
 #include "commands/paper_versions/save.h"
+#include "commands/workspace/scope.h"
 
 namespace orvanta::paper_versions {
 namespace {
@@ -65,6 +66,7 @@ std::optional<std::string> automatic_compiler(const Path& root, const Path& main
 
 CompileOutcome opencode_compile_workspace_latex(App& app, const Path& workspace,
                                                 const std::optional<std::string>& main_file) {
+  workspace::check_workspace_scope(app, workspace);
   const Path root = fs::resolve_path_within_root(workspace, workspace);
   const auto main_path = latex::resolve_main_tex_file(root, main_file);
   if (!main_path) fail("当前工作文件夹中未找到可编译的 .tex 文件");

@@ -7,6 +7,7 @@
 #include "commands/fs/path_guard.h"
 #include "commands/latex/main_file.h"
 #include "commands/paper_versions/inputs.h"
+#include "commands/workspace/scope.h"
 #include "platform/folders.h"
 
 namespace orvanta::paper_versions {
@@ -39,8 +40,9 @@ void copy_unchanged(const PaperInputs& paper, const Path& root, const Path& fold
 
 }  // namespace
 
-PaperProject paper_create_project(latex::LaTeXCompilationState& state, const Path& workspace,
+PaperProject paper_create_project(App& app, latex::LaTeXCompilationState& state, const Path& workspace,
                                   const std::string& main_file, ProjectKind kind, const std::string& label) {
+  workspace::check_workspace_scope(app, workspace);
   const Path data_dir = app_data_dir();
   const auto permit = state.paper_build_lock.acquire("正在编译论文，请稍后再创建工程");
   const Path root = fs::resolve_path_within_root(workspace, workspace);
@@ -57,7 +59,8 @@ PaperProject paper_create_project(latex::LaTeXCompilationState& state, const Pat
           static_cast<uint64_t>(now_unix_millis())};
 }
 
-Bytes paper_export_archive(const Path& workspace, const std::string& main_file) {
+Bytes paper_export_archive(App& app, const Path& workspace, const std::string& main_file) {
+  workspace::check_workspace_scope(app, workspace);
   const Path root = fs::resolve_path_within_root(workspace, workspace);
   const PaperInputs paper = collect_paper_inputs_with_recorded(root, main_file);
   ZipWriter archive;

@@ -4,6 +4,7 @@
 
 #include "base/record.h"
 #include "commands/latex/state.h"
+#include "shell/app.h"
 
 namespace orvanta::paper_versions {
 
@@ -20,10 +21,10 @@ struct PaperProject {
 ORVANTA_RECORD(PaperProject, snake_case, workspace_dir, main_file, compiler, label, created_ms)
 
 /// The folder appears only if no source changed while it was copied.
-PaperProject paper_create_project(latex::LaTeXCompilationState& state, const Path& workspace,
+PaperProject paper_create_project(App& app, latex::LaTeXCompilationState& state, const Path& workspace,
                                   const std::string& main_file, ProjectKind kind, const std::string& label);
 
 /// Takes no lock, so it also works during a compile.
-Bytes paper_export_archive(const Path& workspace, const std::string& main_file);
+Bytes paper_export_archive(App& app, const Path& workspace, const std::string& main_file);
 
 }  // namespace orvanta::paper_versions

@@ -9,6 +9,7 @@
 #include "commands/fs/workspace.h"
 #include "commands/latex/main_file.h"
 #include "commands/paper_versions/inputs.h"
+#include "commands/workspace/scope.h"
 #include "platform/file_lock.h"
 
 namespace orvanta::paper_versions {
@@ -171,8 +172,9 @@ PaperVersion save_paper_version(const Path& workspace, const std::string& main_f
   return VersionSave(fs::resolve_path_within_root(workspace, workspace), main_file, options).run();
 }
 
-PaperVersion paper_save_version(latex::LaTeXCompilationState& state, const Path& workspace,
+PaperVersion paper_save_version(App& app, latex::LaTeXCompilationState& state, const Path& workspace,
                                 const std::string& main_file, const std::optional<std::string>& label) {
+  workspace::check_workspace_scope(app, workspace);
   const auto permit = state.paper_build_lock.acquire(kBuildRunning);
   return save_paper_version(workspace, main_file, {.label = label});
 }

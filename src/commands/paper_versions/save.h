@@ -4,6 +4,7 @@
 
 #include "commands/latex/state.h"
 #include "commands/paper_versions/store.h"
+#include "shell/app.h"
 
 namespace orvanta::paper_versions {
 
@@ -27,7 +28,7 @@ struct SaveOptions {
 PaperVersion save_paper_version(const Path& workspace, const std::string& main_file, const SaveOptions& options);
 
 /// Always makes a new version.
-PaperVersion paper_save_version(latex::LaTeXCompilationState& state, const Path& workspace,
+PaperVersion paper_save_version(App& app, latex::LaTeXCompilationState& state, const Path& workspace,
                                 const std::string& main_file, const std::optional<std::string>& label);
 
 }  // namespace orvanta::paper_versions

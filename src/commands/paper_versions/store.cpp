@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "commands/fs/path_guard.h"
 #include "commands/fs/workspace.h"
+#include "commands/workspace/scope.h"
 
 namespace orvanta::paper_versions {
 namespace {
@@ -45,7 +46,8 @@ PaperVersion to_paper_version(const VersionRecord& record, const Path& store) {
   return {record.id, record.number, record.label, record.created_ms, record.main_file, content, record.pdf_rel_path};
 }
 
-std::vector<PaperVersion> paper_list_versions(const Path& workspace) {
+std::vector<PaperVersion> paper_list_versions(App& app, const Path& workspace) {
+  workspace::check_workspace_scope(app, workspace);
   const Path store = store_folder(fs::resolve_path_within_root(workspace, workspace));
   std::vector<PaperVersion> versions;
   for (const VersionRecord& record : read_version_records(store)) versions.push_back(to_paper_version(record, store));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/record.h"
+#include "shell/app.h"
 
 namespace orvanta::paper_versions {
 
@@ -46,6 +47,6 @@ std::vector<VersionRecord> read_version_records(const Path& store);
 
 PaperVersion to_paper_version(const VersionRecord& record, const Path& store);
 
-std::vector<PaperVersion> paper_list_versions(const Path& workspace);
+std::vector<PaperVersion> paper_list_versions(App& app, const Path& workspace);
 
 }  // namespace orvanta::paper_versions

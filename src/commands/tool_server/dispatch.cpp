@@ -1,11 +1,12 @@
 #include "commands/tool_server/dispatch.h"
-#include "commands/workspace/active.h"
 
 #include "base/files.h"
 #include "commands/fs/path_guard.h"
+#include "commands/fs/workspace.h"
 #include "commands/library/projects/projects.h"
-#include "commands/library/projects/validation.h"
 #include "commands/tool_server/tools/tools.h"
+#include "commands/workspace/active.h"
+#include "commands/workspace/scope.h"
 #include "shell/resources.h"
 
 namespace orvanta::tool_server {
@@ -50,11 +51,15 @@ Path resolve_tool_workspace(App& app, const ToolArguments& args) {
   if (const auto project_id = args.untrimmed_text("project_id")) {
     return library::lookup_project_workspace_dir(app.state<library::LibraryState>(), *project_id);
   }
+  // A folder that the agent names must pass the same scope rule as one that the page names.
   if (const auto folder = args.text("workspace_dir"); folder && is_dir(*folder)) {
-    library::check_workspace_location(canonical_path(*folder));
+    workspace::check_workspace_scope(app, *folder);
     return std::filesystem::absolute(*folder);
   }
-  if (const auto active = app.state<workspace::ActiveWorkspaceState>().folder.copy()) return *active;
+  if (const auto active = app.state<workspace::ActiveWorkspaceState>().folder.copy()) {
+    fs::check_workspace_location(fs::normalize_path_lenient(*active).value_or(*active));
+    return *active;
+  }
   fail("当前未激活论文项目工作区，请先选择或创建研究项目");
 }
 

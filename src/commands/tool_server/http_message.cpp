@@ -1,13 +1,12 @@
 #include "commands/tool_server/http_message.h"
 
+#include "base/error.h"
 #include "base/text.h"
 #include "platform/http.h"
 
 namespace orvanta::tool_server {
 namespace {
 
-constexpr size_t kMaxHeadBytes = 64 * 1024;
-constexpr size_t kMaxBodyBytes = 8 * 1024 * 1024;
 constexpr std::string_view kEndOfHead = "\r\n\r\n";
 
 IncomingRequest parse_head(std::string_view bytes) {
@@ -25,27 +24,25 @@ IncomingRequest parse_head(std::string_view bytes) {
 
 }  // namespace
 
-IncomingRequest read_http_request(const std::function<std::string_view()>& receive) {
-  std::string received;
-  size_t head_size = 0;
-  for (size_t searched = 0; (head_size = received.find(kEndOfHead, searched)) == std::string::npos;) {
-    searched = received.size() - std::min(received.size(), kEndOfHead.size());
-    if (received.size() > kMaxHeadBytes) fail("HTTP header too large");
-    const std::string_view piece = receive();
-    if (piece.empty()) fail("EOF");
-    received += piece;
-  }
+std::string_view IncomingRequest::target_path() const { return std::string_view(path).substr(0, path.find('?')); }
 
-  IncomingRequest request = parse_head(std::string_view(received).substr(0, head_size));
-  const size_t length = parse_number<size_t>(request.headers["content-length"]).value_or(0);
-  if (length > kMaxBodyBytes) fail("HTTP body too large");
-  request.body = received.substr(head_size + kEndOfHead.size(), length);
-  while (request.body.size() < length) {
-    const std::string_view piece = receive();
-    if (piece.empty()) break;
-    request.body += piece.substr(0, length - request.body.size());
+void RequestReader::receive(std::string_view bytes) {
+  if (request_) {
+    request_->body += bytes.substr(0, length_ - std::min(length_, request_->body.size()));
+    return;
   }
-  return request;
+  const size_t searched = received_.size() - std::min(received_.size(), kEndOfHead.size());
+  received_ += bytes;
+  const size_t head_size = received_.find(kEndOfHead, searched);
+  if (head_size == std::string::npos) {
+    if (received_.size() > kMaxHeadBytes) fail("HTTP header too large");
+    return;
+  }
+  request_ = parse_head(std::string_view(received_).substr(0, head_size));
+  length_ = parse_number<size_t>(request_->headers["content-length"]).value_or(0);
+  const std::string rest = received_.substr(head_size + kEndOfHead.size());
+  received_.clear();
+  receive(rest);
 }
 
 std::string format_http_response(int status, std::string_view content_type, std::string_view body) {

@@ -5,7 +5,11 @@
 
 namespace orvanta::tool_server {
 
-/// Nothing for a notification, or for a message that is no object.
+inline constexpr int kInvalidRequest = -32600;
+
+Json json_rpc_error(const Json& id, int code, const std::string& message);
+
+/// Nothing for a notification. A message that is no single request of this protocol version gets -32600.
 std::optional<Json> answer_json_rpc(App& app, std::string_view body);
 
 }  // namespace orvanta::tool_server

@@ -1,5 +1,6 @@
 // The MCP endpoint through which the agent calls the application's tools: JSON-RPC over HTTP on a loopback port, behind
-// a bearer token. Each connection has its own thread, and a call runs to its end even when the agent hangs up.
+// a bearer token, for this address and no web site. Few connections wait at a time, each only for a while; a request
+// whose head passes gets a thread of its own, and its call runs to its end even when the agent hangs up.
 #pragma once
 
 #include "commands/tool_server/state.h"

@@ -1,6 +1,7 @@
 // What the tool server keeps for the life of the process. Each part has its own lock, held only to read or change it.
 #pragma once
 
+#include <atomic>
 #include <future>
 #include <map>
 
@@ -63,6 +64,8 @@ struct NerithMcpServerState {
   /// By call id. A call that is cancelled gets no outcome.
   Guarded<std::map<std::string, std::promise<std::optional<BridgeOutcome>>>> pending_bridge_calls;
   Duration bridge_timeout = 95s;
+  /// The time from a connection to the end of its request.
+  std::atomic<Duration> request_time_limit{10s};
   WorkspaceLocks ledger_locks;
   WorkspaceLocks preview_locks;
   std::stop_source closing;

@@ -28,7 +28,7 @@ void register_commands(CommandTable& table) {
       .add("opencode_ensure_project_workspace", opencode_ensure_project_workspace,
            {"projectId", "projectName", "customDir", "scaffoldStandard"})
       .on_task_failure("初始化论文工程目录失败: ");
-  table.add("opencode_list_workspace_inventory", build_workspace_inventory, {"workspaceDir", "sessionMainFile"})
+  table.add("opencode_list_workspace_inventory", opencode_list_workspace_inventory, {"workspaceDir", "sessionMainFile"})
       .on_task_failure("读取工作区清单失败: ");
   table.add("opencode_run_integrity_gates", opencode_run_integrity_gates, {"workspaceDir", "sessionMainFile"})
       .on_task_failure("执行门禁核验失败: ");

@@ -7,6 +7,7 @@
 #include "commands/fs/path_guard.h"
 #include "commands/fs/workspace.h"
 #include "commands/latex/main_file.h"
+#include "commands/workspace/scope.h"
 #include "platform/process.h"
 
 namespace orvanta::workspace {
@@ -65,39 +66,40 @@ std::string with_front_matter(const std::string& name, const std::string& markdo
 
 }  // namespace
 
-std::string opencode_read_workspace_file(const Path& workspace_dir, const std::string& rel_path) {
-  const Path file = fs::resolve_path_within_root(trim(rel_path), workspace_dir);
+std::string opencode_read_workspace_file(App& app, const Path& workspace_dir, const std::string& rel_path) {
+  const Path file = fs::resolve_path_within_root(trim(rel_path), check_workspace_scope(app, workspace_dir));
   return attempt("读取工作区文件失败: ", [&] { return read_text(file); });
 }
 
-std::string opencode_read_workspace_binary_base64(const Path& workspace_dir, const std::string& rel_path) {
-  const Path file = fs::resolve_path_within_root(trim(rel_path), workspace_dir);
+std::string opencode_read_workspace_binary_base64(App& app, const Path& workspace_dir, const std::string& rel_path) {
+  const Path file = fs::resolve_path_within_root(trim(rel_path), check_workspace_scope(app, workspace_dir));
   const std::string bytes = attempt("读取工作区二进制文件失败: ", [&] { return read_bytes(file); });
   const std::string_view type = look_up(kMediaTypes, lower_extension(file)).value_or("application/octet-stream");
   return fmt::format("data:{};base64,{}", type, base64_encode(bytes));
 }
 
-std::string opencode_write_workspace_file(const Path& workspace_dir, const std::string& rel_path,
+std::string opencode_write_workspace_file(App& app, const Path& workspace_dir, const std::string& rel_path,
                                           const std::string& content) {
   std::string relative = validate_workspace_relative_path(rel_path);
-  write_with_parents(resolve_writable(relative, workspace_dir), content);
+  write_with_parents(resolve_writable(relative, check_workspace_scope(app, workspace_dir)), content);
   return relative;
 }
 
-std::string opencode_write_workspace_binary(const Path& workspace_dir, const std::string& rel_path,
+std::string opencode_write_workspace_binary(App& app, const Path& workspace_dir, const std::string& rel_path,
                                             const std::string& base64_data) {
   std::string relative = validate_workspace_relative_path(rel_path);
   const std::string_view encoded = trim(base64_data);
   if (encoded.size() > kMaxBase64Chars) fail("二进制文件超过 32 MB 限制");
-  const Path file = resolve_writable(relative, workspace_dir);
+  const Path file = resolve_writable(relative, check_workspace_scope(app, workspace_dir));
   const std::string bytes = attempt("Base64 解码失败: ", [&] { return base64_decode(encoded); });
   if (bytes.size() > kMaxBinaryBytes) fail("二进制文件超过 32 MB 限制");
   write_with_parents(file, bytes);
   return relative;
 }
 
-Path opencode_open_workspace_file_external(const std::string& workspace_dir, const std::string& rel_path) {
-  Path file = fs::resolve_path_within_root(validate_workspace_relative_path(rel_path), trim(workspace_dir));
+Path opencode_open_workspace_file_external(App& app, const std::string& workspace_dir, const std::string& rel_path) {
+  const Path relative = validate_workspace_relative_path(rel_path);
+  Path file = fs::resolve_path_within_root(relative, check_workspace_scope(app, trim(workspace_dir)));
   if (const std::string extension = lower_extension(file); is_one_of(extension, kExecutableExtensions)) {
     fail("出于安全限制，不允许直接用外部程序启动可执行文件 (.{})", extension);
   }
@@ -107,10 +109,11 @@ Path opencode_open_workspace_file_external(const std::string& workspace_dir, con
   return file;
 }
 
-std::string opencode_import_skill_md(const Path& workspace_dir, const std::string& skill_name,
+std::string opencode_import_skill_md(App& app, const Path& workspace_dir, const std::string& skill_name,
                                      const std::string& markdown_content) {
   std::string name = skill_folder_name(skill_name);
-  const Path file = resolve_writable(Path(".opencode/skills") / name / "SKILL.md", workspace_dir);
+  const Path file =
+      resolve_writable(Path(".opencode/skills") / name / "SKILL.md", check_workspace_scope(app, workspace_dir));
   attempt("创建技能目录失败: ", [&] { create_dirs(file.parent_path()); });
   attempt("保存自定义 Skill 失败: ", [&] { fs::write_file_atomic(file, with_front_matter(name, markdown_content)); });
   return name;

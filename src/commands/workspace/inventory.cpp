@@ -5,6 +5,7 @@
 #include "base/walk.h"
 #include "commands/latex/main_file.h"
 #include "commands/manuscript_checks/paths.h"
+#include "commands/workspace/scope.h"
 
 namespace orvanta::workspace {
 namespace {
@@ -135,8 +136,15 @@ WorkspaceInventory build_workspace_inventory(const Path& workspace_dir,
   return inventory;
 }
 
-IntegrityReport opencode_run_integrity_gates(const Path& workspace_dir,
+WorkspaceInventory opencode_list_workspace_inventory(App& app, const Path& workspace_dir,
+                                                     const std::optional<std::string>& session_main_file) {
+  check_workspace_scope(app, workspace_dir);
+  return build_workspace_inventory(workspace_dir, session_main_file);
+}
+
+IntegrityReport opencode_run_integrity_gates(App& app, const Path& workspace_dir,
                                              const std::optional<std::string>& session_main_file) {
+  check_workspace_scope(app, workspace_dir);
   return run_integrity_gates(workspace_dir, latex::resolve_paper_template_selection(workspace_dir, session_main_file));
 }
 

@@ -4,6 +4,7 @@
 
 #include "commands/manuscript_checks/gates.h"
 #include "commands/workspace/outline.h"
+#include "shell/app.h"
 
 namespace orvanta::workspace {
 
@@ -50,8 +51,12 @@ ORVANTA_RECORD(WorkspaceInventory, snake_case, workspace_protocol_version, works
 WorkspaceInventory build_workspace_inventory(const Path& workspace_dir,
                                              const std::optional<std::string>& session_main_file);
 
+/// The same for a workspace that the page names, which must pass the scope rule.
+WorkspaceInventory opencode_list_workspace_inventory(App& app, const Path& workspace_dir,
+                                                     const std::optional<std::string>& session_main_file);
+
 /// The inventory's `integrity` alone.
-manuscript_checks::IntegrityReport opencode_run_integrity_gates(const Path& workspace_dir,
+manuscript_checks::IntegrityReport opencode_run_integrity_gates(App& app, const Path& workspace_dir,
                                                                 const std::optional<std::string>& session_main_file);
 
 }  // namespace orvanta::workspace

@@ -79,6 +79,9 @@ TEST_F(Figures, TheFileKeepsItsFieldOrderAndABrokenOneCountsAsAbsent) {
   EXPECT_EQ(tools.error("nerith_figure_theme", {{"action", "Remove"}}),
             "不支持的 action: remove（请用 'get' 或 'set'）");
   EXPECT_EQ(tools.call("nerith_figure_theme", {{"action", "GET"}})["path"], ".nerith/figure_theme.json");
+  EXPECT_EQ(app.error("nerith_figure_theme_set", {{"workspaceDir", app.home().native()}, {"input", Json::object()}}),
+            "当前未激活论文项目工作区，请先选择或创建研究项目");
+  EXPECT_FALSE(path_exists(app.home() / ".nerith"));
 }
 
 TEST_F(Figures, AnSvgBecomesAFigureThatTexCanInclude) {

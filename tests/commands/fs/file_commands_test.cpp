@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <future>
 
 #include "base/walk.h"
 #include "commands/fs/atomic_write.h"
+#include "commands/fs/file_tree.h"
+#include "platform/folders.h"
 #include "support/test_app.h"
 
 namespace orvanta::test {
@@ -55,6 +58,18 @@ TEST(Project, MustBeAnExistingFolderAndOpensBothScopes) {
     EXPECT_FALSE(scope->allows(app.home() / "real2/a.tex"));
     EXPECT_FALSE(scope->allows(app.home() / "real/../secret"));
   }
+}
+
+TEST(Project, RefusesTheFoldersThatAResearchProjectMayNotUse) {
+  TestApp app;
+  put_file(app.home() / ".ssh/id_rsa", "secret");
+  for (const Path& folder : {Path("/"), Path("/etc"), app.home(), app.home() / ".ssh", app.home().parent_path()}) {
+    EXPECT_EQ(app.error("set_project_path", {{"path", folder}}), "拒绝使用系统敏感目录作为研究项目工作区") << folder;
+  }
+  create_dirs(app_config_dir());
+  EXPECT_EQ(app.error("set_project_path", {{"path", app_config_dir()}}), "拒绝使用应用配置目录作为研究项目工作区");
+  EXPECT_EQ(app.error("read_file", {{"path", app.home() / ".ssh/id_rsa"}}), "No project open");
+  EXPECT_FALSE(app.app().fs_scope().allows(app.home() / ".ssh/id_rsa"));
 }
 
 TEST_F(Files, ContentSurvivesWritingMovingAndReading) {
@@ -198,6 +213,20 @@ TEST_F(Files, TheTreeListsFoldersFirstAndLeavesOutLinksAndToolOutput) {
     {"name": "A", "path": "A", "type": "file"},
     {"name": "b", "path": "b", "type": "file"},
     {"name": "bad\ufffd", "path": "bad\ufffd", "type": "file"}])"_json);
+}
+
+TEST_F(Files, ATreeThatCannotBeReadIsAnErrorAndNotAnEmptyProject) {
+  put_file(root / "a.tex");
+  rlimit usual{};
+  getrlimit(RLIMIT_NOFILE, &usual);
+  const rlimit none{0, usual.rlim_max};
+  auto listing = std::async([&] {
+    setrlimit(RLIMIT_NOFILE, &none);
+    const ScopeExit restore([&] { setrlimit(RLIMIT_NOFILE, &usual); });
+    return if_possible([&] { return fs::get_file_tree(app.app().state<fs::ProjectState>(), "."); });
+  });
+  EXPECT_FALSE(listing.get().has_value());
+  EXPECT_EQ(app.call("get_file_tree", {{"dir", "."}})[0]["name"], "a.tex");
 }
 
 }  // namespace

@@ -176,6 +176,19 @@ TEST_F(Compile, GivesEachEngineItsOwnArguments) {
   }
 }
 
+TEST_F(Compile, ATemplateRunsNoneOfItsOwnCodeButTheUsersFolderDoes) {
+  const std::string_view document = R"(\documentclass{article}\begin{document}x\end{document})";
+  const auto compile_in = [&](const Path& folder, const Texts& args) {
+    put_file(root / folder / "main.tex", document);
+    put_file(root / folder / "latexmkrc", fmt::format(R"(open(my $f, ">", "{}"); close($f);)", root / folder / "ran"));
+    EXPECT_EQ(compile("latexmk", {{"directory", folder}, {"args", args}})["success"], true) << folder;
+    return path_exists(root / folder / "ran");
+  };
+  EXPECT_FALSE(compile_in("template-venue-123456789012", {"-no-shell-escape", "-pdf"}));
+  EXPECT_FALSE(compile_in("formatted-123456789012/sub", {"-pdf"}));
+  EXPECT_TRUE(compile_in("mine", {"-pdf"}));
+}
+
 TEST_F(Compile, MovesToXelatexForGoodWhenTheFontMapFails) {
   const StandInPrograms programs;
   programs.add("pdflatex",

@@ -10,7 +10,12 @@ constexpr char kPdf[] = "%PDF-1.7 content";
 
 class PdfImport : public LibraryTest {
  protected:
-  Path pdf_named(const std::string& name) { return test::put_file(app.home() / name, kPdf); }
+  /// A PDF that the user chose in the dialog.
+  Path pdf_named(const std::string& name) {
+    const Path file = test::put_file(app.home() / name, kPdf);
+    app.app().fs_scope().allow_file(file);
+    return file;
+  }
   Json import(const Path& file) { return app.call("library_import_pdf", {{"sourcePath", file}}); }
   static std::string stored_name(const Json& paper) { return paper["pdf_path"].get<Path>().filename(); }
 };
@@ -41,6 +46,33 @@ TEST_F(PdfImport, AttachingReplacesTheOldFileAndItsIndex) {
   EXPECT_EQ(stored_pdf_count(), 1);
   EXPECT_EQ(count("paper_chunks") + count("paper_chunk_vecs") + count("paper_chunk_embeddings"), 0);
   EXPECT_EQ(app.error("library_attach_pdf", {{"paperId", "x"}, {"sourcePath", pdf_named("a.pdf")}}), "文献不存在: x");
+}
+
+TEST_F(PdfImport, ReadsOnlyAChosenOrAllowedPdfThatIsNoSecret) {
+  const std::string id = import(pdf_named("old.pdf"))["id"].text();
+  const Path project = app.open_project();
+  const Path key = test::put_file(app.home() / ".ssh/id_rsa", "-----BEGIN OPENSSH PRIVATE KEY-----");
+  const Path unchosen = test::put_file(app.home() / "elsewhere/paper.pdf", kPdf);
+  const Path disguised = test::put_file(project / "notes.pdf", "plain text");
+  std::filesystem::create_symlink(key, project / "link.pdf");
+  const std::string outside = "Access denied: path is outside authorized directories";
+  const std::pair<Path, std::string> cases[] = {
+      {key, outside},
+      {"/proc/self/environ", outside},
+      {unchosen, outside},
+      {project / "link.pdf", "Access denied: symlink target is outside permitted scope"},
+      {disguised, fmt::format("不是有效的 PDF 文件（缺少 %PDF- 文件头）: {}", disguised)},
+  };
+  for (const auto& [source, refusal] : cases) {
+    EXPECT_EQ(app.error("library_import_pdf", {{"sourcePath", source}}), refusal) << source;
+    EXPECT_EQ(app.error("library_attach_pdf", {{"paperId", id}, {"sourcePath", source}}), refusal) << source;
+  }
+  // Even a key that the user chose stays out, and a PDF in the open project needs no dialog.
+  app.app().fs_scope().allow_file(key);
+  EXPECT_EQ(app.error("library_import_pdf", {{"sourcePath", key}}),
+            "Access denied: sensitive system or credential directory");
+  EXPECT_EQ(import(test::put_file(project / "in.pdf", kPdf))["title"], "in");
+  EXPECT_EQ(stored_pdf_count(), 2);
 }
 
 class PdfDownload : public LibraryTest {

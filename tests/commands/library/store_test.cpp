@@ -65,6 +65,7 @@ TEST_F(Store, AnEditRegeneratesReferencesOnlyWhenTheyWouldChange) {
 TEST_F(Store, DeletingAPaperLeavesNothingOfIt) {
   add_indexed_paper("kept", {"shared word"}, "[[1, 0]]"_json);
   const Path source = test::put_file(app.home() / "a.pdf", "%PDF-1.7");
+  app.app().fs_scope().allow_file(source);
   const std::string id = app.call("library_import_pdf", {{"sourcePath", source}})["id"].text();
   app.call("library_index_paper_pages", index_args(id, {"shared secret", "more"}, "[[0, 1], [1, 1]]"_json));
   const Json collection = app.call("library_create_collection", {{"name", "c"}})["id"];

@@ -60,6 +60,51 @@ TEST_F(Workspace, WritesStayInsideAndOutOfTheVersionStore) {
             "二进制文件超过 32 MB 限制");
 }
 
+TEST_F(Workspace, NamesOnlyAWorkspaceThatTheUserSetUp) {
+  put_file(app.home() / ".ssh/id_rsa", "secret");
+  put_file(app.home() / "elsewhere/notes.md", "private");
+  put_file(root / "data/.aws/credentials", "secret");
+  std::filesystem::create_directory_symlink(app.home(), root / "out");
+  const std::string outside = "当前未激活论文项目工作区，请先选择或创建研究项目";
+  const std::tuple<Path, const char*, std::string> cases[] = {
+      {"/", "etc/passwd", outside},
+      {"/proc", "self/environ", outside},
+      {app.home(), ".ssh/id_rsa", outside},
+      {app.home() / "elsewhere", "notes.md", outside},
+      {root / "out", "elsewhere/notes.md", outside},
+      {root / "..", "elsewhere/notes.md", outside},
+      {root / "data/.aws", "credentials", "拒绝使用系统敏感目录作为研究项目工作区"},
+  };
+  for (const auto& [folder, file, message] : cases) {
+    const auto refusal = [&](std::string_view command, Args args) {
+      args.insert(args.end(), {{"workspaceDir", folder}, {"relPath", file}});
+      return app.error(command, std::move(args));
+    };
+    EXPECT_EQ(refusal("opencode_read_workspace_file", {}), message) << folder;
+    EXPECT_EQ(refusal("opencode_read_workspace_binary_base64", {}), message) << folder;
+    EXPECT_EQ(refusal("opencode_write_workspace_file", {{"content", "x"}}), message) << folder;
+    EXPECT_EQ(refusal("opencode_write_workspace_binary", {{"base64Data", "eA=="}}), message) << folder;
+    EXPECT_EQ(refusal("opencode_open_workspace_file_external", {}), message) << folder;
+    EXPECT_EQ(
+        app.error("opencode_import_skill_md", {{"workspaceDir", folder}, {"skillName", "s"}, {"markdownContent", "x"}}),
+        message);
+    EXPECT_EQ(app.error("opencode_list_workspace_inventory", {{"workspaceDir", folder}}), message);
+    EXPECT_EQ(app.error("opencode_run_integrity_gates", {{"workspaceDir", folder}}), message);
+  }
+  EXPECT_EQ(read_text(app.home() / "elsewhere/notes.md"), "private");
+  EXPECT_FALSE(path_exists(app.home() / ".opencode"));
+
+  // Inside a workspace any folder will do, and so will a research project's own folder.
+  EXPECT_EQ(call("opencode_write_workspace_file", {{"relPath", "data/x.csv"}, {"content", "1"}}), "data/x.csv");
+  EXPECT_EQ(app.call("opencode_read_workspace_file", {{"workspaceDir", root / "data"}, {"relPath", "x.csv"}}), "1");
+  const Path own = app.home() / "own";
+  create_dirs(own);
+  app.call("library_create_research_project",
+           {{"input", Json::object({{"projectId", "p2"}, {"name", "P"}, {"workspaceDir", own}})}});
+  EXPECT_EQ(app.call("opencode_write_workspace_file", {{"workspaceDir", own}, {"relPath", "a"}, {"content", "2"}}),
+            "a");
+}
+
 TEST_F(Workspace, AnImportedGuideBecomesASkillInsideTheWorkspace) {
   EXPECT_EQ(call("opencode_import_skill_md", {{"skillName", "My Style!"}, {"markdownContent", " Be terse. "}}),
             "my_style_");

@@ -188,6 +188,7 @@ TEST_F(Versions, AKillAtAnyPointOfASaveLeavesEveryListedVersionWhole) {
   for (size_t progress = 0; progress <= kFigures + 3; progress += progress < kFigures ? 6 : 1) {
     const Texts before = names_in(store);
     Driver driver;
+    driver.call("set_project_path", {{"path", root}});
     driver.send("paper_save_version", paper());
     for (const Deadline patience(kPatience); !patience.passed();) {
       const Path entry = new_entry(before);
@@ -206,6 +207,7 @@ TEST_F(Versions, AKillAtAnyPointOfASaveLeavesEveryListedVersionWhole) {
 
 TEST_F(Versions, TwoProcessesSavingAtOnceTakeDifferentNumbers) {
   Driver one, two;
+  for (Driver* driver : {&one, &two}) driver->call("set_project_path", {{"path", root}});
   for (int round = 0; round < 5; ++round) {
     for (Driver* driver : {&one, &two}) driver->send("paper_save_version", paper());
     for (Driver* driver : {&one, &two}) EXPECT_EQ(driver->next_reply()["error"], nullptr);
@@ -250,6 +252,22 @@ TEST_F(Versions, AProjectCopyHoldsTheInputsAndForSlidesTheAuxFiles) {
   const Path plain = create("latex", " ")["workspace_dir"].text();
   EXPECT_THAT(files_in(plain), Not(Contains("main.aux")));
   EXPECT_THAT(names_in(folder.parent_path()), ElementsAre(StartsWith("latex-paper-"), StartsWith("ppt-")));
+}
+
+TEST_F(Versions, WorkOnlyInAWorkspaceThatTheUserSetUp) {
+  const Path elsewhere = put_file(app.home() / "elsewhere/main.tex", "\\documentclass{article}").parent_path();
+  const std::string outside = "当前未激活论文项目工作区，请先选择或创建研究项目";
+  for (const Path& folder : {Path("/"), app.home(), elsewhere}) {
+    const Args args{{"workspaceDir", folder}, {"mainFile", "main.tex"}};
+    EXPECT_EQ(app.error("opencode_compile_workspace_latex", {{"workspaceDir", folder}}), outside) << folder;
+    EXPECT_EQ(app.error("paper_save_version", args), outside);
+    EXPECT_EQ(app.error("paper_list_versions", {{"workspaceDir", folder}}), outside);
+    EXPECT_EQ(app.error("paper_export_archive", args), outside);
+    Args project = args;
+    project.insert(project.end(), {{"kind", "latex"}, {"label", "x"}});
+    EXPECT_EQ(app.error("paper_create_project", project), outside);
+  }
+  EXPECT_EQ(names_in(elsewhere), Texts{"main.tex"});
 }
 
 }  // namespace

@@ -51,8 +51,21 @@ std::string_view output_folder_flag(std::string_view engine) {
   return engine == "latexmk" ? "-outdir" : "-output-directory";
 }
 
+/// Template packages and the copies made to reformat a paper into one hold other people's code.
+bool holds_foreign_code(const CompileContext& context) {
+  const auto relative = relative_to(context.main_file, context.project_root);
+  return std::ranges::any_of(relative.value_or(Path()), [](const Path& part) {
+    return starts_with_any(part.native(), {"template-", "formatted-"});
+  });
+}
+
 EngineArguments engine_arguments(const LatexCompileRequest& request, const CompileContext& context) {
   auto [engine, args] = build_engine_arguments(request.compiler, request.extra_args, request.custom_path);
+  if (holds_foreign_code(context)) {
+    if (engine != "tectonic" && !is_one_of("-no-shell-escape", args)) args.emplace_back("-no-shell-escape");
+    // A latexmkrc is Perl, which latexmk would run before any TeX.
+    if (engine == "latexmk") args.emplace_back("-norc");
+  }
   if (engine == "latexmk") args.emplace_back("-g");
   if (context.main_argument.has_parent_path()) {
     args.push_back(fmt::format("{}={}", output_folder_flag(engine), context.main_argument.parent_path()));

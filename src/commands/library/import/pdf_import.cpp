@@ -2,12 +2,26 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "commands/fs/external_path.h"
+#include "commands/library/import/authorized_roots.h"
 #include "commands/library/import/pdf_download.h"
 #include "commands/library/store/pdf_files.h"
 #include "commands/library/store/vectors.h"
 
 namespace orvanta::library {
 namespace {
+
+constexpr std::string_view kPdfSignature = "%PDF-";
+
+/// A file from the disk that the user chose in a dialog, or that lies in a folder the library may read, and that is a
+/// PDF: anything else the page names, such as a key or the core's environment, is no business of the library.
+Path authorize_pdf_source(App& app, const fs::ProjectState& project, const Path& source_path) {
+  const Path file = fs::authorize_external_path(source_path, authorized_roots(project), app.fs_scope());
+  if (!is_file(file)) fail("PDF 文件不存在: {}", source_path);
+  const std::string start = attempt("复制 PDF 失败: ", [&] { return read_bytes(file, kPdfSignature.size()); });
+  if (start != kPdfSignature) fail("不是有效的 PDF 文件（缺少 %PDF- 文件头）: {}", source_path);
+  return file;
+}
 
 std::string title_from_file_name(const Path& file) {
   return replace_all(replace_all(file.stem().native(), "_", " "), "-", " ");
@@ -74,18 +88,20 @@ LibraryPaper set_paper_pdf(LibraryState& library, const std::string& paper_id, c
 
 }  // namespace
 
-LibraryPaper library_import_pdf(LibraryState& library, const Path& source_path,
+LibraryPaper library_import_pdf(App& app, LibraryState& library, fs::ProjectState& project, const Path& source_path,
                                 const std::optional<std::string>& title_hint) {
   library.open();
   if (!is_file(source_path)) fail("PDF 文件不存在: {}", source_path);
+  const Path source = authorize_pdf_source(app, project, source_path);
   const std::string title = non_blank(title_hint).value_or(title_from_file_name(source_path));
   return save_with_pdf(library, {.title = title, .venue = "本地 PDF", .tags = TextList{"本地PDF"}},
-                       store_pdf_copy(source_path));
+                       store_pdf_copy(source));
 }
 
-LibraryPaper library_attach_pdf(LibraryState& library, const std::string& paper_id, const Path& source_path) {
+LibraryPaper library_attach_pdf(App& app, LibraryState& library, fs::ProjectState& project, const std::string& paper_id,
+                                const Path& source_path) {
   if (!path_exists(source_path)) fail("PDF 文件不存在: {}", source_path);
-  const Path file = store_pdf_copy(source_path);
+  const Path file = store_pdf_copy(authorize_pdf_source(app, project, source_path));
   return keep_pdf_if_used(file, [&] { return set_paper_pdf(library, paper_id, file, std::nullopt); });
 }
 

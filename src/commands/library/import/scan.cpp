@@ -4,7 +4,7 @@
 #include "base/walk.h"
 #include "commands/fs/external_path.h"
 #include "commands/fs/path_guard.h"
-#include "platform/folders.h"
+#include "commands/library/import/authorized_roots.h"
 
 namespace orvanta::library {
 namespace {
@@ -13,16 +13,6 @@ constexpr size_t kMaxItems = 50;
 constexpr size_t kMaxDepth = 4;
 constexpr std::string_view kSkippedNames[] = {".git",  ".ssh",   ".aws",   "dist",        ".venv",       ".next",
                                               "build", "target", ".gnupg", "__pycache__", "node_modules"};
-
-std::vector<Path> authorized_roots(const fs::ProjectState& project) {
-  std::vector<Path> roots;
-  if (const auto root = project.root.copy()) roots.push_back(*root);
-  if (const auto own = if_possible(library_paths)) roots.insert(roots.end(), {own->workspaces, own->folder});
-  for (const UserFolder folder : {UserFolder::documents, UserFolder::desktop, UserFolder::downloads}) {
-    if (const auto path = user_folder(folder)) roots.push_back(*path);
-  }
-  return roots;
-}
 
 class Scan {
  public:

@@ -17,9 +17,6 @@ bool could_escape_folder(std::string_view text);
 /// The trimmed value, unless it is blank or could be read as a path. `label` names it in the refusal.
 std::string validate_safe_text(std::string_view label, std::string_view value);
 
-/// Refuses a system, credential or settings folder as a workspace. The path is already normalised.
-void check_workspace_location(const Path& folder);
-
 /// The normalised folder, which need not exist; nothing for a blank one. A relative one lies among the workspaces.
 std::optional<std::string> validate_project_workspace_dir(const std::optional<std::string>& folder);
 

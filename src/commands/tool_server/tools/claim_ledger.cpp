@@ -19,6 +19,9 @@ constexpr size_t kMaxIdBytes = 48;
 constexpr std::string_view kEvidenceTypes[] = {"literature_fulltext", "experiment_run", "math_derivation"};
 constexpr std::string_view kStatuses[] = {"unverified", "supported", "partial", "contradicted"};
 constexpr std::string_view kReceiptKeys[] = {"source", "locator", "excerpt"};
+/// Every upsert rewrites the whole ledger, so no one text may grow it without end. An excerpt quotes a passage.
+constexpr std::pair<std::string_view, size_t> kTextLimitsKiB[] = {
+    {"claim", 8}, {"excerpt", 16}, {"source", 4}, {"locator", 4}, {"manuscript_location", 4}, {"limitations", 4}};
 
 struct AuditIssue {
   std::string id;
@@ -59,6 +62,9 @@ Json read_claim(const ToolArguments& args) {
                              {"artifact_path", nullptr},
                              {"artifact_sha256", nullptr}});
   for (std::string_view key : kReceiptKeys) claim.set(key, args.text(key));
+  for (const auto& [key, kib] : kTextLimitsKiB) {
+    if (claim[key].text().size() > kib * 1024) fail("{} 超过 {} KB 上限", key, kib);
+  }
   return claim;
 }
 
