@@ -37,7 +37,7 @@ Json CompileOutcome::to_json() const {
 }
 
 CompileOutcome compile_and_save_paper_version(App& app, const Path& root, const Path& main_file,
-                                              const std::string& compiler) {
+                                              const std::string& compiler, Starter starter) {
   const auto permit = app.state<latex::LaTeXCompilationState>().paper_build_lock.acquire(kBuildRunning);
   const std::string main_rel = make_relative_slash_path(root, main_file);
   std::string fingerprint;
@@ -45,8 +45,12 @@ CompileOutcome compile_and_save_paper_version(App& app, const Path& root, const 
       [&] { fingerprint = compute_inputs_fingerprint(collect_paper_inputs(root, main_rel, Companions::with)); });
 
   // The recorder lists the files that macros read, which no scan of the sources finds. Tectonic ignores the flag.
-  const latex::LatexCompileRequest request{
-      root, main_file.parent_path(), compiler, main_file.filename(), {"-recorder"}};
+  const latex::LatexCompileRequest request{.project_root = root,
+                                           .directory = main_file.parent_path(),
+                                           .compiler = compiler,
+                                           .main_file = main_file.filename(),
+                                           .extra_args = {"-recorder"},
+                                           .refuse_hidden_inputs = starter == Starter::agent};
   CompileOutcome outcome{latex::run_latex_compile(app, request, permit)};
   if (!outcome.result.success) return outcome;
 

@@ -17,9 +17,12 @@ struct CompileOutcome {
   Json to_json() const;
 };
 
-/// Runs `compiler` in the main file's folder, holding the paper build lock. Both paths are canonical.
+enum class Starter { user, agent };
+
+/// Runs `compiler` in the main file's folder, holding the paper build lock. Both paths are canonical. A compile that
+/// the agent starts may not read hidden files.
 CompileOutcome compile_and_save_paper_version(App& app, const Path& root, const Path& main_file,
-                                              const std::string& compiler);
+                                              const std::string& compiler, Starter starter = Starter::user);
 
 /// The engine saved for this main file, else the first installed of XeLaTeX, Tectonic, pdfLaTeX and LuaLaTeX.
 std::optional<std::string> automatic_compiler(const Path& root, const Path& main_file);

@@ -56,6 +56,23 @@ TEST_F(PaperTools, ACompileReportsItsErrorsAndCountsEachWarningOnceOverTheWholeL
   EXPECT_EQ(failed["warning_summary"]["overfull_hbox"], 1);
 }
 
+TEST_F(PaperTools, TheAgentsCompileCannotReadAHiddenFileIntoItsLog) {
+  const Path key = put_file(app.home() / ".ssh/id_rsa", "SECRET-KEY-LINE");
+  const std::string reader = fmt::format(
+      "\\newread\\keyfile\\openin\\keyfile={} \\ifeof\\keyfile\\typeout{{NO-KEY}}\\else"
+      "\\read\\keyfile to\\line\\typeout{{KEY:\\line}}\\fi",
+      key.native());
+  put_file(root / "manuscript/main.tex", document("Text." + reader));
+  const Json compiled = tools.call("nerith_compile_latex", {{"compiler", "pdflatex"}});
+  EXPECT_THAT(compiled.dump(), Not(HasSubstr("SECRET-KEY-LINE")));
+
+  app.call("set_project_path", {{"path", root.native()}});
+  const Json own = app.call(
+      "latex_compile",
+      {{"directory", "manuscript"}, {"compiler", "pdflatex"}, {"mainFile", "main.tex"}, {"args", Json::array()}});
+  EXPECT_THAT(own["log"].text(), HasSubstr("KEY:SECRET-KEY-LINE"));
+}
+
 TEST_F(PaperTools, ChktexAddsTenHintsAndNeverTakesAFileNameForAnOption) {
   std::string body;
   for (int line = 0; line < 12; ++line) body += "Wait for it...\n";

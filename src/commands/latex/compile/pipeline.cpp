@@ -20,6 +20,7 @@ constexpr size_t kMaxLogChars = 20'000;
 struct CompileContext {
   Path project_root;
   Path working_folder;
+  bool refuse_hidden_inputs = false;
   /// Relative to the working folder.
   Path main_argument;
   Path main_file;
@@ -34,8 +35,8 @@ CompileContext make_context(const LatexCompileRequest& request) {
   if (!is_file(main_file)) fail("Main TeX file does not exist: {}", trim(request.main_file));
 
   const Path working_folder = request.from_project_root ? folder : main_file.parent_path();
-  const CompileContext context{request.project_root, working_folder, *relative_to(main_file, working_folder),
-                               main_file};
+  const CompileContext context{request.project_root, working_folder, request.refuse_hidden_inputs,
+                               *relative_to(main_file, working_folder), main_file};
   // The bare name counts even behind a folder, because latexmk hands it on to other tools.
   if (is_misread_by_tex(context.main_argument.native()) || is_misread_by_tex(main_file.filename().native())) {
     fail("Invalid main TeX filename");
@@ -112,6 +113,7 @@ class EngineRuns {
     CommandLine command = tool_command(resolve_engine_path(state_, engine_), args_, context_.working_folder);
     // TeX otherwise wraps at 79 bytes, in the middle of the file names and messages that are read from its log.
     command.env["max_print_line"] = "10000";
+    if (context_.refuse_hidden_inputs) command.env["openin_any"] = "r";
     return run_engine_pass(app_, command, context_.main_file, stop_);
   }
 

@@ -19,6 +19,10 @@ struct LatexCompileRequest {
   std::optional<std::string> custom_path;
   /// Runs the engine in `directory` instead of the main file's own folder.
   bool from_project_root = false;
+  /// TeX may not open hidden files or folders (kpathsea's restricted mode), so a document that the agent compiles
+  /// cannot copy a key from ~/.ssh into the log that the agent reads. The paranoid mode would also refuse "../", which
+  /// the agent's manuscripts use for their figures and macros.
+  bool refuse_hidden_inputs = false;
 };
 
 struct LatexCompileResult {

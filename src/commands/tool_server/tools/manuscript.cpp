@@ -98,7 +98,8 @@ std::string compile_latex(const ToolCall& call) {
   if (!is_valid_utf8(main_file->filename().native())) fail("无效的 TeX 文件名");
   manuscript_checks::copy_evidence_bibliography(call.workspace, main_file->parent_path());
   const std::string compiler = choose_compiler(call, *main_file);
-  const auto outcome = paper_versions::compile_and_save_paper_version(call.app, call.workspace, *main_file, compiler);
+  const auto outcome = paper_versions::compile_and_save_paper_version(call.app, call.workspace, *main_file, compiler,
+                                                                      paper_versions::Starter::agent);
   return describe_compile(outcome, compiler).dump_pretty();
 }
 
