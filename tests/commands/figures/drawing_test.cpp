@@ -253,7 +253,8 @@ TEST_F(Drawing, ThreeLabelledPanelsOverABasePictureMakeOneReadableFigure) {
     tools.call("nerith_search_sci_icons", {{"query", "cell"}, {"download_id", "bioicons_cell_1"}});
     tools.call("nerith_search_sci_icons", {{"query", "dna"}, {"download", true}});
   }
-  const std::vector<std::string_view> lines = split_lines(read_bytes(root / "figures/icons/ATTRIBUTION.md"));
+  const std::string attribution = read_bytes(root / "figures/icons/ATTRIBUTION.md");
+  const std::vector<std::string_view> lines = split_lines(attribution);
   EXPECT_EQ(lines.size(), 4u);
   EXPECT_EQ(std::set(lines.begin(), lines.end()).size(), lines.size());
   put_file(root / "figures/icons/linked.svg",

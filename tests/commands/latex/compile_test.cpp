@@ -316,7 +316,8 @@ truncate -s 2G main.log; printf '\n./main.tex:7: The last error.\n' >>main.log; 
   Driver driver;
   driver.call("set_project_path", {{"path", root}});
   EXPECT_EQ(driver.call("latex_compile", request("pdflatex"))["error"], "main.tex Line 7: The last error.");
-#ifndef __SANITIZE_THREAD__  // Its bookkeeping takes several times the memory that is measured.
+// The sanitizers' bookkeeping takes a multiple of the memory that is measured; the plain build holds the bound.
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(driver.peak_megabytes(), 180);
 #endif
 }
