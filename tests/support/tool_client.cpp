@@ -11,7 +11,7 @@ ToolClient::ToolClient(TestApp& app) {
   token_ = server.token;
 }
 
-Json ToolClient::call(std::string_view tool, Args args) const {
+std::string ToolClient::text(std::string_view tool, Args args) const {
   const Json params = Json::object({{"name", tool}, {"arguments", Json::object(std::move(args))}});
   auto response = http_.send(
       {.method = "POST",
@@ -21,8 +21,10 @@ Json ToolClient::call(std::string_view tool, Args args) const {
   const Json result = Json::parse(response.read_body(SIZE_MAX))["result"];
   const std::string& text = result["content"][0]["text"].text();
   if (result["isError"] == true) fail("{}", strip_prefix(text, "ERROR: ").value());
-  return Json::parse(text);
+  return text;
 }
+
+Json ToolClient::call(std::string_view tool, Args args) const { return Json::parse(text(tool, std::move(args))); }
 
 std::string ToolClient::error(std::string_view tool, Args args) const {
   return error_of([&] { call(tool, std::move(args)); });

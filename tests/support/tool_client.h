@@ -15,6 +15,8 @@ class ToolClient {
   /// The tool's answer, parsed. Throws the text of its failure, without "ERROR: ".
   Json call(std::string_view tool, Args args = {}) const;
   std::string error(std::string_view tool, Args args = {}) const;
+  /// The answer as the agent reads it.
+  std::string text(std::string_view tool, Args args = {}) const;
 
  private:
   std::string url_;

@@ -1,6 +1,7 @@
 #include "commands/tool_server/dispatch.h"
 
 #include "base/files.h"
+#include "base/text.h"
 #include "commands/fs/path_guard.h"
 #include "commands/fs/workspace.h"
 #include "commands/library/projects/projects.h"
@@ -63,11 +64,31 @@ Path resolve_tool_workspace(App& app, const ToolArguments& args) {
   fail("当前未激活论文项目工作区，请先选择或创建研究项目");
 }
 
+/// Records keep their declared order elsewhere; the agent reads every object of a reply with its keys sorted.
+Json sorted_at_every_depth(const Json& value) {
+  if (value.is_array()) {
+    Json::Array items;
+    for (const Json& item : value.items()) items.push_back(sorted_at_every_depth(item));
+    return Json(std::move(items));
+  }
+  if (!value.is_object()) return value;
+  std::vector<Json::Member> members;
+  for (const auto& [key, member] : value.members()) members.emplace_back(key, sorted_at_every_depth(member));
+  return Json::object(std::move(members));
+}
+
+std::string with_sorted_keys(std::string reply) {
+  const auto json = Json::try_parse(reply);
+  if (!json || !(json->is_object() || json->is_array())) return reply;
+  const Json sorted = sorted_at_every_depth(*json);
+  return contains(reply, '\n') ? sorted.dump_pretty() : sorted.dump();
+}
+
 std::string run_tool(App& app, const Tool& tool, const Json& arguments) {
   ToolCall call{app, ToolArguments(arguments)};
   if (tool.workspace != Workspace::none) call.workspace = resolve_tool_workspace(app, call.args);
   if (tool.workspace == Workspace::canonical) call.workspace = fs::resolve_path_within_root(".", call.workspace);
-  return tool.run(call);
+  return with_sorted_keys(tool.run(call));
 }
 
 }  // namespace

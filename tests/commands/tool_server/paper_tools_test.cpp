@@ -73,6 +73,24 @@ TEST_F(PaperTools, TheAgentsCompileCannotReadAHiddenFileIntoItsLog) {
   EXPECT_THAT(own["log"].text(), HasSubstr("KEY:SECRET-KEY-LINE"));
 }
 
+TEST_F(PaperTools, AReplyListsTheKeysOfEveryObjectInOrder) {
+  put_file(root / "manuscript/main.tex", document("See Figure~\\ref{missing}."));
+  const std::string reply = tools.text("nerith_run_integrity_gates", {{"include_chktex", false}});
+  std::vector<std::string> keys;
+  for (const std::string_view line : split_lines(reply)) {
+    const std::string_view trimmed_line = trim(line);
+    if (!trimmed_line.starts_with('"')) continue;
+    const size_t end = trimmed_line.find("\": ");
+    if (end != trimmed_line.npos) keys.emplace_back(trimmed_line.substr(1, end - 1));
+  }
+  const Json issue = tools.call("nerith_run_integrity_gates", {{"include_chktex", false}})["issues"][0];
+  ASSERT_TRUE(issue.is_object());
+  std::vector<std::string> issue_keys;
+  for (const auto& [key, value] : issue.members()) issue_keys.push_back(key);
+  const auto first = std::ranges::search(keys, issue_keys);
+  EXPECT_FALSE(first.empty()) << reply;
+}
+
 TEST_F(PaperTools, ChktexAddsTenHintsAndNeverTakesAFileNameForAnOption) {
   std::string body;
   for (int line = 0; line < 12; ++line) body += "Wait for it...\n";
