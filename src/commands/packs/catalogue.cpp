@@ -13,8 +13,9 @@ const std::vector<DomainPackSpec> kCatalogue = {
     {.id = "bio-pack",
      .name = "生物与医学绘图包 (Bio / Omics)",
      .discipline = "biology_medicine",
-     .description = "Circos 环状基因组/弦图 (pyCirclize)、系统发育进化树 (Biopython)、多集合 UpSet (upsetplot) 与韦恩图 "
-                    "(matplotlib-venn)",
+     .description =
+         "Circos 环状基因组/弦图 (pyCirclize)、系统发育进化树 (Biopython)、多集合 UpSet (upsetplot) 与韦恩图 "
+         "(matplotlib-venn)",
      .licenses = "MIT / BSD-3-Clause / Biopython",
      .packages = {"matplotlib", "numpy", "pandas", "scipy", "biopython", "pycirclize", "upsetplot", "matplotlib-venn"},
      .capabilities = {"Circos / Chord genomic tracks (pyCirclize)", "Phylogenetic tree (Bio.Phylo)",
@@ -42,7 +43,8 @@ const std::vector<DomainPackSpec> kCatalogue = {
     {.id = "network-geo-pack",
      .name = "复杂网络与高维嵌入包 (NetworkX / Manifold)",
      .discipline = "complex_networks_ml",
-     .description = "社区聚类复杂网络拓扑、加权有向图布局 (NetworkX)、PCA / t-SNE / 聚类轮廓高维流形可视化 (scikit-learn)",
+     .description =
+         "社区聚类复杂网络拓扑、加权有向图布局 (NetworkX)、PCA / t-SNE / 聚类轮廓高维流形可视化 (scikit-learn)",
      .licenses = "BSD-3-Clause / MIT",
      .packages = {"networkx", "scikit-learn", "matplotlib", "numpy", "pandas", "scipy"},
      .capabilities = {"Community-colored weighted/directed network graphs (NetworkX)",

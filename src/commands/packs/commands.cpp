@@ -23,11 +23,13 @@ Json list_domain_packs() {
   std::vector<Json> packs;
   for (const DomainPackStatus& status : list_domain_pack_status()) packs.push_back(sorted(Json(status)));
   return Json::object({
-      {"policy", "Whitelisted official scientific domain packs only (MIT / Apache-2.0 / BSD-3). Isolated uv venv cache."},
+      {"policy",
+       "Whitelisted official scientific domain packs only (MIT / Apache-2.0 / BSD-3). Isolated uv venv cache."},
       {"uv_available", find_uv().has_value()},
       {"packs", packs},
-      {"hint", "当任务需要专业学科图（如 Circos/进化树/RDKit 分子式/DID 平行趋势/复杂网络）时，调用 "
-               "nerith_ensure_domain_pack(pack_id=...) 按需下载，然后调用 nerith_run_domain_python 执行绘图。"},
+      {"hint",
+       "当任务需要专业学科图（如 Circos/进化树/RDKit 分子式/DID 平行趋势/复杂网络）时，调用 "
+       "nerith_ensure_domain_pack(pack_id=...) 按需下载，然后调用 nerith_run_domain_python 执行绘图。"},
   });
 }
 
@@ -55,7 +57,6 @@ Json ensure_domain_pack(App& app, const Json& arguments) {
   });
 }
 
-const Feature feature{.manage = [](App& app) { app.manage<PackInstallLocks>(); },
-                      .add_commands = register_commands};
+const Feature feature{.manage = [](App& app) { app.manage<PackInstallLocks>(); }, .add_commands = register_commands};
 
 }  // namespace orvanta::packs

@@ -50,8 +50,9 @@ Installer choose_installer(App& app, const DomainPackSpec& spec) {
   if (const auto uv = find_uv()) return {"uv", *uv};
   if (const auto python = find_system_python()) return {"python-venv", *python};
   emit_progress(app, spec, "error", 0, "未检测到 uv 或 Python");
-  fail("本机未检测到 `uv` 或 `python`，无法按需下载专业学科绘图包（通用 21 种 Pyodide 图型与 Mermaid/ECharts/TikZ "
-       "仍可直接使用）。");
+  fail(
+      "本机未检测到 `uv` 或 `python`，无法按需下载专业学科绘图包（通用 21 种 Pyodide 图型与 Mermaid/ECharts/TikZ "
+      "仍可直接使用）。");
 }
 
 std::string decoded(std::string_view bytes) { return trimmed(to_valid_utf8(bytes)); }
@@ -65,8 +66,8 @@ struct VenvTexts {
 };
 
 constexpr VenvTexts kUvTexts{"调用 uv venv 失败: ", "uv 创建隔离虚拟环境超时", "创建隔离环境失败", "uv venv 失败: "};
-constexpr VenvTexts kPythonTexts{"调用 python -m venv 失败: ", "python -m venv 创建隔离环境超时", "创建 Python 隔离环境失败",
-                                 "python -m venv 失败: "};
+constexpr VenvTexts kPythonTexts{"调用 python -m venv 失败: ", "python -m venv 创建隔离环境超时",
+                                 "创建 Python 隔离环境失败", "python -m venv 失败: "};
 
 void create_venv(App& app, const DomainPackSpec& spec, const Installer& installer, const Path& venv) {
   const VenvTexts& texts = installer.is_uv() ? kUvTexts : kPythonTexts;
@@ -86,12 +87,12 @@ void create_venv(App& app, const DomainPackSpec& spec, const Installer& installe
 
 CommandLine install_command(const Installer& installer, const PackPaths& paths, const DomainPackSpec& spec,
                             const std::string& index) {
-  CommandLine command = installer.is_uv()
-                            ? CommandLine{.program = installer.program,
-                                          .args = {"pip", "install", "--python", paths.python, "--index-url", index}}
-                            : CommandLine{.program = paths.python,
-                                          .args = {"-m", "pip", "install", "--disable-pip-version-check",
-                                                   "--no-input", "-i", index}};
+  CommandLine command =
+      installer.is_uv()
+          ? CommandLine{.program = installer.program,
+                        .args = {"pip", "install", "--python", paths.python, "--index-url", index}}
+          : CommandLine{.program = paths.python,
+                        .args = {"-m", "pip", "install", "--disable-pip-version-check", "--no-input", "-i", index}};
   command.args.insert(command.args.end(), spec.packages.begin(), spec.packages.end());
   command.args.emplace_back(kWorkbookReader);
   return command;
@@ -111,14 +112,13 @@ std::optional<std::string> try_index(const CommandLine& command, std::string_vie
   return fmt::format("{} 安装失败: {}", index_name, detail.empty() ? decoded(result.out) : detail);
 }
 
-std::string install_packages(App& app, const DomainPackSpec& spec, const Installer& installer,
-                             const PackPaths& paths) {
+std::string install_packages(App& app, const DomainPackSpec& spec, const Installer& installer, const PackPaths& paths) {
   std::string last_error;
   int progress = 45;
   for (const auto& index : deployment::package_indexes()) {
-    emit_progress(app, spec, "installing", progress,
-                  fmt::format("正在按需下载 {}（{} 镜像，共 {} 个白名单包）…", spec.name, index.name,
-                              spec.packages.size()));
+    emit_progress(
+        app, spec, "installing", progress,
+        fmt::format("正在按需下载 {}（{} 镜像，共 {} 个白名单包）…", spec.name, index.name, spec.packages.size()));
     const auto failure = try_index(install_command(installer, paths, spec, index.url), index.name);
     if (!failure) return std::string(index.name);
     last_error = *failure;
@@ -137,7 +137,9 @@ void write_manifest(const Path& folder, const DomainPackManifest& manifest) {
 }
 
 /// A record that no longer describes the environment must not make it look installed.
-void forget_manifest(const Path& folder) { if_possible([&] { remove_file(folder / "manifest.json"); }); }
+void forget_manifest(const Path& folder) {
+  if_possible([&] { remove_file(folder / "manifest.json"); });
+}
 
 InstalledDomainPack install_fresh(App& app, const DomainPackSpec& spec, const PackPaths& paths) {
   attempt("创建学科包目录失败: ", [&] { create_dirs(paths.folder); });
@@ -172,7 +174,8 @@ InstalledDomainPack install_domain_pack(App& app, std::string_view requested_id,
   const std::lock_guard hold(*pack_lock);
   const PackPaths paths = pack_paths(spec);
   if (!force && is_pack_interpreter(paths.python)) {
-    if (auto manifest = read_domain_pack_manifest(paths.folder)) return {paths.python, std::move(*manifest), &spec, true};
+    if (auto manifest = read_domain_pack_manifest(paths.folder))
+      return {paths.python, std::move(*manifest), &spec, true};
   }
   return install_fresh(app, spec, paths);
 }

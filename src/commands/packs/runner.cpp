@@ -52,8 +52,8 @@ RunRequest read_request(const Path& root, const Json& arguments) {
   if (request.pack_id.empty()) fail("缺少必填参数 pack_id");
   request.code = text_argument(arguments, "python_code").value_or("");
   if (request.code.empty()) fail("缺少必填参数 python_code");
-  request.name = figures::sanitize_output_name(arguments["output_name"].as_string().value_or("fig_domain"),
-                                               "fig_domain");
+  request.name =
+      figures::sanitize_output_name(arguments["output_name"].as_string().value_or("fig_domain"), "fig_domain");
   request.export_tiff = arguments["export_tiff"].as_bool() == true;
   request.data_file = resolve_data_file(root, arguments);
   return request;
@@ -62,8 +62,7 @@ RunRequest read_request(const Path& root, const Json& arguments) {
 std::string python_literal(const std::string& text) { return Json(text).dump(); }
 
 std::string runner_text(const Path& root, const RunRequest& request, const Path& script) {
-  const figures::FigureTheme theme =
-      figures::load_figure_theme(root).value_or(figures::figure_theme_preset("nature"));
+  const figures::FigureTheme theme = figures::load_figure_theme(root).value_or(figures::figure_theme_preset("nature"));
   std::string text(resource("packs/domain_runner.py"));
   const std::pair<std::string_view, std::string> slots[] = {
       {"@THEME_JSON@", python_literal(figures::serialize_figure_theme(theme).dump())},
@@ -125,8 +124,8 @@ std::vector<std::string> written_figures(const Path& root, const std::string& na
 std::optional<std::string> export_tiff(const Path& root, const std::string& name) {
   const std::string relative = fmt::format("figures/{}.tiff", name);
   const bool written = if_possible([&] {
-    const auto rendered = svg::render_svg_outputs(read_text(root / "figures" / (name + ".svg")),
-                                                  {.dpi = 600, .export_tiff = true});
+    const auto rendered =
+        svg::render_svg_outputs(read_text(root / "figures" / (name + ".svg")), {.dpi = 600, .export_tiff = true});
     if (!rendered.tiff) fail("no TIFF");
     write_bytes(root / relative, *rendered.tiff);
   });
@@ -136,8 +135,7 @@ std::optional<std::string> export_tiff(const Path& root, const std::string& name
 void check_run(const ProcessResult& result, const std::string& script) {
   if (result.timed_out) fail("学科包脚本执行超时 ({}s)", kScriptLimit / 1s);
   if (!result.success()) {
-    fail("学科包 Python 脚本执行报错（已保存源码到 {}）:\n{}", script,
-         last_chars(to_valid_utf8(result.err), 1400));
+    fail("学科包 Python 脚本执行报错（已保存源码到 {}）:\n{}", script, last_chars(to_valid_utf8(result.err), 1400));
   }
 }
 

@@ -39,7 +39,8 @@ std::string random_suffix() {
 bool ends_with_eof_marker(const Descriptor& file, uint64_t size) {
   const uint64_t tail = std::min<uint64_t>(size, 1024);
   std::string bytes(tail, '\0');
-  if (pread(file.get(), bytes.data(), tail, static_cast<off_t>(size - tail)) != static_cast<ssize_t>(tail)) return false;
+  if (pread(file.get(), bytes.data(), tail, static_cast<off_t>(size - tail)) != static_cast<ssize_t>(tail))
+    return false;
   const std::string_view kept = trim_end(bytes, " \t\n\f\r");
   return kept.size() >= 5 && kept.ends_with("%%EOF");
 }
@@ -58,7 +59,8 @@ std::variant<PaperPdfSource, NotBound> resolve_paper_source_pdf(library::Library
     return std::pair(pdfs, fs::resolve_path_within_root(*pdf_path, pdfs));
   });
   if (!is_file(source)) return NotBound{};
-  if (path_starts_with(source, pdfs_dir / kCacheFolderName) || !equals_ignore_ascii_case(source.extension().native(), ".pdf")) {
+  if (path_starts_with(source, pdfs_dir / kCacheFolderName) ||
+      !equals_ignore_ascii_case(source.extension().native(), ".pdf")) {
     fail("{}", kOutsideLibrary);
   }
   return PaperPdfSource{pdfs_dir, source};

@@ -12,9 +12,8 @@ std::stop_token PdfTranslationState::admit(const std::string& request_id, const 
     pending_cancels_.erase(pending);
     fail("PDF 翻译已取消");
   }
-  const bool paper_busy = std::ranges::any_of(running_, [&](const auto& entry) {
-    return entry.second.paper_id == paper_id;
-  });
+  const bool paper_busy =
+      std::ranges::any_of(running_, [&](const auto& entry) { return entry.second.paper_id == paper_id; });
   if (running_.contains(request_id) || paper_busy) fail("这篇论文已有 PDF 翻译在进行。");
   return running_.emplace(request_id, RunningTranslation{.paper_id = paper_id}).first->second.cancel.get_token();
 }

@@ -155,8 +155,7 @@ void RecordReader::progress(std::string_view record) {
 }
 
 void emit_translation_progress(const TranslatorRun& run, std::string_view message) {
-  run.app.emit("library-pdf-translation-progress",
-               Json::record({{"requestId", run.request_id}, {"message", message}}));
+  run.app.emit("library-pdf-translation-progress", Json::record({{"requestId", run.request_id}, {"message", message}}));
 }
 
 TranslatorCredentials translator_credentials() {

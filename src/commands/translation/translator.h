@@ -2,8 +2,8 @@
 // the one-line records through which it reports.
 #pragma once
 
-#include <memory>
 #include <functional>
+#include <memory>
 #include <stop_token>
 
 #include "base/record.h"

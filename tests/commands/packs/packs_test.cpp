@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
-#include "base/files.h"
 #include "base/environment.h"
+#include "base/files.h"
 #include "base/text.h"
 #include "commands/workspace/active.h"
 #include "platform/child.h"
@@ -48,10 +48,10 @@ class PackIndex {
   PackIndex() {
     output_of("python3", {"-c", kMakeIndex, folder_.path(), "matplotlib", "numpy", "pandas", "scipy", "biopython",
                           "pycirclize", "upsetplot", "matplotlib-venn", "openpyxl"});
-    server_.emplace(CommandLine{.program = "python3",
-                                .args = {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
-                                         folder_.path()}},
-                    Streams{.out = Stream::pipe()});
+    server_.emplace(
+        CommandLine{.program = "python3",
+                    .args = {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder_.path()}},
+        Streams{.out = Stream::pipe()});
     std::string said;
     char block[512];
     while (!contains(said, ") ...")) said += server_->out.read_some(block);
@@ -69,9 +69,7 @@ class PackIndex {
 /// One installed pack for the whole suite: making its environment takes seconds.
 class DomainPacks : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    shared_ = new Shared;
-  }
+  static void SetUpTestSuite() { shared_ = new Shared; }
   static void TearDownTestSuite() { delete shared_; }
 
   struct Shared {
@@ -99,7 +97,8 @@ class DomainPacks : public testing::Test {
 
 std::vector<std::string> progress_of(const std::vector<Json>& events) {
   std::vector<std::string> seen;
-  for (const Json& event : events) seen.push_back(fmt::format("{} {}", event["stage"].text(), event["progress"].dump()));
+  for (const Json& event : events)
+    seen.push_back(fmt::format("{} {}", event["stage"].text(), event["progress"].dump()));
   return seen;
 }
 
@@ -141,7 +140,8 @@ TEST_F(DomainPacks, InstallsFromTheSecondIndexWhenTheFirstIsDeadAndThenReusesIt)
 }
 
 TEST_F(DomainPacks, ARunDrawsInTheProjectThemeAndKeepsItsScript) {
-  app().call("nerith_figure_theme_set", {{"workspaceDir", root().native()}, {"input", R"({"palette": "science"})"_json}});
+  app().call("nerith_figure_theme_set",
+             {{"workspaceDir", root().native()}, {"input", R"({"palette": "science"})"_json}});
   put_file(root() / "data" / "counts.tsv", "group\tvalue\nA\t3\nB\t5\nC\t2\n");
   const std::string code =
       "colors = NERITH_PALETTES[NERITH_THEME['palette']]\n"
@@ -159,12 +159,13 @@ TEST_F(DomainPacks, ARunDrawsInTheProjectThemeAndKeepsItsScript) {
   EXPECT_EQ(got["status"], "ok");
   EXPECT_EQ(got["saved_script"], "scripts/Fig_1.py");
   EXPECT_EQ(read_text(root() / "scripts/Fig_1.py"), code.substr(0, code.size() - 1) + "\n");
-  EXPECT_THAT(got["saved_figures"].get<Texts>(), ElementsAre("figures/Fig_1.pdf", "figures/Fig_1.png",
-                                                             "figures/Fig_1.svg", "figures/Fig_1.tiff"));
+  EXPECT_THAT(got["saved_figures"].get<Texts>(),
+              ElementsAre("figures/Fig_1.pdf", "figures/Fig_1.png", "figures/Fig_1.svg", "figures/Fig_1.tiff"));
   EXPECT_EQ(got["latex_include_path"], "../figures/Fig_1.pdf");
   EXPECT_EQ(got["stdout"], "rows 3");
   EXPECT_EQ(got["layout_diagnostics"]["axesCount"], 2);
-  EXPECT_EQ(got["hint"], "已在隔离学科包 bio-pack 中完成绘图。请用 read（或 visual-critic）实看 figures/Fig_1.png 核对图面质量。");
+  EXPECT_EQ(got["hint"],
+            "已在隔离学科包 bio-pack 中完成绘图。请用 read（或 visual-critic）实看 figures/Fig_1.png 核对图面质量。");
   EXPECT_THAT(output_of("pdfinfo", {root() / "figures/Fig_1.pdf"}), testing::ContainsRegex("Pages: +1\n"));
   EXPECT_THAT(output_of("tiffinfo", {root() / "figures/Fig_1.tiff"}), HasSubstr("LZW"));
   EXPECT_THAT(output_of("file", {root() / "figures/Fig_1.png"}), HasSubstr("PNG image data"));
@@ -174,7 +175,8 @@ TEST_F(DomainPacks, ARunDrawsInTheProjectThemeAndKeepsItsScript) {
 }
 
 TEST_F(DomainPacks, AFailedOrEmptyRunReportsNoOldFigures) {
-  const Json first = run({{"pack_id", "bio-pack"}, {"python_code", "plt.plot([1, 2])"}, {"workspace_dir", root().native()}});
+  const Json first =
+      run({{"pack_id", "bio-pack"}, {"python_code", "plt.plot([1, 2])"}, {"workspace_dir", root().native()}});
   EXPECT_EQ(first["saved_script"], "scripts/fig_domain.py");
   EXPECT_EQ(first["png_path"], "figures/fig_domain.png");
 
@@ -204,7 +206,8 @@ TEST_F(DomainPacks, ArgumentsAreCheckedBeforeAnythingRuns) {
       {{{"python_code", "x"}}, "缺少必填参数 pack_id"},
       {{{"pack_id", " "}, {"python_code", "x"}}, "缺少必填参数 pack_id"},
       {{{"pack_id", "bio-pack"}, {"python_code", 3}}, "缺少必填参数 python_code"},
-      {{{"pack_id", "bio-pack"}, {"python_code", "x"}, {"data_file", "..\\data.csv"}}, "非法 data_file 路径: ..\\data.csv"},
+      {{{"pack_id", "bio-pack"}, {"python_code", "x"}, {"data_file", "..\\data.csv"}},
+       "非法 data_file 路径: ..\\data.csv"},
       {{{"pack_id", "bio-pack"}, {"python_code", "x"}, {"data_file", "/data.csv"}}, "非法 data_file 路径: /data.csv"},
       {{{"pack_id", "bio-pack"}, {"python_code", "x"}, {"data_file", "a/../b.csv"}}, "非法 data_file 路径: a/../b.csv"},
       {{{"pack_id", "bio-pack"}, {"python_code", "x"}, {"data_file", " none.csv "}}, "数据文件不存在: none.csv"},
@@ -254,7 +257,8 @@ TEST_F(PackList, ARecordCountsOnlyWhenWholeAndBesideAnInterpreter) {
 
   const std::pair<std::string, bool> records[] = {
       {R"({"pack_id": "chem-pack", "packages": ["x"], "installer_used": "uv", "mirror_used": "tsinghua",
-           "installed_at_ms": 5, "extra": 1})", true},
+           "installed_at_ms": 5, "extra": 1})",
+       true},
       {R"(["chem-pack", ["x"], "uv", "tsinghua", 5])", true},
       {R"({"pack_id": "chem-pack", "packages": [], "installer_used": "uv", "mirror_used": "tsinghua"})", false},
       {R"({"pack_id": "chem-pack", "packages": [], "installer_used": "uv", "mirror_used": "t", "installed_at_ms": -1})",
@@ -262,7 +266,8 @@ TEST_F(PackList, ARecordCountsOnlyWhenWholeAndBesideAnInterpreter) {
       {R"({"pack_id": "chem-pack", "packages": [], "installer_used": "uv", "mirror_used": "t", "installed_at_ms": 1.5})",
        false},
       {R"({"pack_id": "a", "pack_id": "b", "packages": [], "installer_used": "uv", "mirror_used": "t",
-           "installed_at_ms": 5})", false},
+           "installed_at_ms": 5})",
+       false},
       {R"({"pack_id": "chem-pack", "packages": [], "installer_used": "uv", "mirror_used": "t", "installed_at_ms": 5} x)",
        false},
   };

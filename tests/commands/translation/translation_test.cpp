@@ -89,7 +89,8 @@ class Translation : public testing::Test {
   }
   std::vector<std::string> messages() {
     std::vector<std::string> seen;
-    for (const Json& event : app.events().named("library-pdf-translation-progress")) seen.push_back(event["message"].text());
+    for (const Json& event : app.events().named("library-pdf-translation-progress"))
+      seen.push_back(event["message"].text());
     return seen;
   }
   Path cache_dir() { return library::library_paths().pdfs / "translated-zh-pdf2zh-next-2.10.2"; }
@@ -198,9 +199,11 @@ TEST_F(Translation, FailuresLeaveNothingBehind) {
   EXPECT_FALSE(translate().is_null()) << "a loopback gateway needs no key";
 
   const std::string other =
-      app.call("library_upsert_paper", {{"paper", R"({"id": "none", "title": "no file", "authors": []})"_json}})["id"].text();
+      app.call("library_upsert_paper", {{"paper", R"({"id": "none", "title": "no file", "authors": []})"_json}})["id"]
+          .text();
   EXPECT_EQ(app.call("library_get_translated_pdf", {{"paperId", other}}), nullptr);
-  EXPECT_EQ(app.error("library_translate_pdf", {{"paperId", other}, {"requestId", "n"}}), "请先为这篇论文绑定本地 PDF。");
+  EXPECT_EQ(app.error("library_translate_pdf", {{"paperId", other}, {"requestId", "n"}}),
+            "请先为这篇论文绑定本地 PDF。");
 
   remove_tree(cache_dir());
   std::filesystem::create_directory_symlink(app.home(), cache_dir());
@@ -220,8 +223,8 @@ TEST_F(Translation, OnlyPdfsOfTheLibraryAreTranslated) {
       {"translated-zh-pdf2zh-next-2.10.2/old.pdf", false},
   };
   for (const auto& [attachment, accepted] : attachments) {
-    const Json paper = Json::object({{"id", attachment}, {"title", "t"}, {"authors", Json::array()},
-                                     {"pdf_path", attachment}});
+    const Json paper =
+        Json::object({{"id", attachment}, {"title", "t"}, {"authors", Json::array()}, {"pdf_path", attachment}});
     const std::string id = app.call("library_upsert_paper", {{"paper", paper}})["id"].text();
     if (accepted) {
       EXPECT_EQ(app.call("library_get_translated_pdf", {{"paperId", id}}), nullptr) << attachment;
@@ -238,7 +241,8 @@ TEST(TranslatorRecords, OnlyWholeShortRecordsCount) {
   translation::RecordReader reader([&](const std::string& message) { emitted.push_back(message); });
   reader.feed("orvanta:progress:translate:42\r\norvanta:progress:translate:42\norvanta:progress:translate:+43\n");
   reader.feed(" orvanta:ready\norvanta:ready now\n");
-  for (const char* percent : {"300", "-1", "x", "", "+"}) reader.feed(fmt::format("orvanta:progress:render:{}\n", percent));
+  for (const char* percent : {"300", "-1", "x", "", "+"})
+    reader.feed(fmt::format("orvanta:progress:render:{}\n", percent));
   reader.feed("orvanta:progress:render:150\norvanta:progress:typeset:5\n");
   reader.feed("orvanta:progress:layout:7" + std::string(120, ' ') + "x\norvanta:progress:layout:8\n");
   reader.feed("orvanta:error-service\norvanta:ready\norvanta:progress:terms:1");
