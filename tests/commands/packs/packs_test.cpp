@@ -6,6 +6,7 @@
 #include "commands/workspace/active.h"
 #include "platform/child.h"
 #include "platform/folders.h"
+#include "support/pack_index.h"
 #include "support/papers.h"
 #include "support/test_app.h"
 #include "support/tool_client.h"
@@ -17,55 +18,6 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-/// Builds a simple-repository index of empty wheels, one per name. The one named numpy carries a path file that lets
-/// the environment see the system's numpy, pandas and matplotlib, so that figures are drawn by the real ones.
-constexpr char kMakeIndex[] = R"(
-import base64, hashlib, os, sys, zipfile
-import matplotlib, numpy, pandas
-root, names = sys.argv[1], sys.argv[2:]
-site = sorted({os.path.dirname(os.path.dirname(m.__file__)) for m in (numpy, pandas, matplotlib)})
-def digest(text):
-    return base64.urlsafe_b64encode(hashlib.sha256(text.encode()).digest()).rstrip(b"=").decode()
-for name in names:
-    dist = name.replace("-", "_")
-    info = f"{dist}-0.1.dist-info"
-    files = {f"{info}/METADATA": f"Metadata-Version: 2.1\nName: {name}\nVersion: 0.1\n",
-             f"{info}/WHEEL": "Wheel-Version: 1.0\nGenerator: tests\nRoot-Is-Purelib: true\nTag: py3-none-any\n"}
-    if name == "numpy":
-        files["system_science.pth"] = "\n".join(site) + "\n"
-    lines = [f"{path},sha256={digest(text)},{len(text.encode())}" for path, text in files.items()]
-    files[f"{info}/RECORD"] = "\n".join(lines + [f"{info}/RECORD,,"]) + "\n"
-    folder = os.path.join(root, "simple", name)
-    os.makedirs(folder)
-    with zipfile.ZipFile(os.path.join(folder, f"{dist}-0.1-py3-none-any.whl"), "w") as wheel:
-        for path, text in files.items():
-            wheel.writestr(path, text)
-)";
-
-/// The wheels of the four packs, served on loopback by Python's own file server.
-class PackIndex {
- public:
-  PackIndex() {
-    output_of("python3", {"-c", kMakeIndex, folder_.path(), "matplotlib", "numpy", "pandas", "scipy", "biopython",
-                          "pycirclize", "upsetplot", "matplotlib-venn", "openpyxl"});
-    server_.emplace(
-        CommandLine{.program = "python3",
-                    .args = {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder_.path()}},
-        Streams{.out = Stream::pipe()});
-    std::string said;
-    char block[512];
-    while (!contains(said, ") ...")) said += server_->out.read_some(block);
-    port_ = parse_number<int>(split(said.substr(said.find(" port ") + 6), " ")[0]).value();
-  }
-
-  std::string url() const { return fmt::format("http://127.0.0.1:{}/simple", port_); }
-
- private:
-  TempDir folder_{"orvanta-index-"};
-  std::optional<Child> server_;
-  int port_ = 0;
-};
-
 /// One installed pack for the whole suite: making its environment takes seconds.
 class DomainPacks : public testing::Test {
  protected:
@@ -73,13 +25,7 @@ class DomainPacks : public testing::Test {
   static void TearDownTestSuite() { delete shared_; }
 
   struct Shared {
-    /// The system's Python, which has venv and the scientific packages.
-    ScopedEnv path{"PATH", "/usr/bin:/bin:" + environment_variable("PATH").value_or("")};
-    PackIndex index;
-    ScopedEnv dead{"NERITH_PACK_INDEX_TSINGHUA", "http://127.0.0.1:9/simple"};
-    ScopedEnv live{"NERITH_PACK_INDEX_PYPI", index.url()};
-    ScopedEnv quiet{"PIP_CONFIG_FILE", "/dev/null"};
-    ScopedEnv no_retries{"PIP_RETRIES", "0"};
+    PackIndexEnvironment index;
     TestApp app;
     Path root = app.open_project("paper");
     ToolClient tools{app};
