@@ -1,5 +1,5 @@
-# Runs one agent-written plotting script inside a domain pack's environment. The application fills the four slots
-# below with string literals, then runs this file with the workspace as the working folder.
+# Runs one agent-written plotting script inside a domain pack's environment. The application fills the slots below
+# with string literals (the palettes are the figure theme's own), then runs this file in the workspace.
 import json
 import os
 import sys
@@ -11,17 +11,7 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt
 
-NERITH_PALETTES = {
-    "nerith": ["#ff5500", "#111111", "#2b5c8f", "#008080", "#d97706", "#6b7280"],
-    "okabe_ito": ["#0072B2", "#E69F00", "#009E73", "#D55E00", "#CC79A7", "#56B4E9", "#000000"],
-    "nature": ["#E64B35", "#4DBBD5", "#00A087", "#3C5488", "#F39B7F", "#8491B4"],
-    "science": ["#3B4992", "#EE0000", "#008B45", "#631879", "#008280", "#BB0021", "#5F559B"],
-    "cell": ["#0073C2", "#EFC000", "#868686", "#CD534C", "#7AA6DC", "#003C67", "#8F7700"],
-    "ieee": ["#00629B", "#FF5500", "#111111", "#5C6670", "#008542", "#BA0C2F"],
-    "tol_muted": ["#332288", "#88CCEE", "#44AA99", "#117733", "#999933", "#DDCC77", "#CC6677", "#882255"],
-    "viridis": ["#440154", "#414487", "#2A788E", "#22A884", "#7AD151", "#FDE725"],
-}
-
+NERITH_PALETTES = json.loads(@PALETTES_JSON@)
 NERITH_THEME = json.loads(@THEME_JSON@)
 
 matplotlib.rcParams.update({

@@ -3,41 +3,21 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { test } from "node:test";
 import { eventually, text } from "./support/app.mjs";
 import { freePort, start, stop } from "./support/processes.mjs";
 import { launchResearch, SLOW } from "./support/research.mjs";
 import { openPanel, WORK } from "./support/workshop.mjs";
 
-/** Empty wheels, one per name; the numpy one lets the environment see the system's scientific packages. */
-const MAKE_INDEX = String.raw`
-import base64, hashlib, os, sys, zipfile
-import matplotlib, numpy, pandas
-root, names = sys.argv[1], sys.argv[2:]
-site = sorted({os.path.dirname(os.path.dirname(m.__file__)) for m in (numpy, pandas, matplotlib)})
-def digest(text):
-    return base64.urlsafe_b64encode(hashlib.sha256(text.encode()).digest()).rstrip(b"=").decode()
-for name in names:
-    dist = name.replace("-", "_")
-    info = f"{dist}-0.1.dist-info"
-    files = {f"{info}/METADATA": f"Metadata-Version: 2.1\nName: {name}\nVersion: 0.1\n",
-             f"{info}/WHEEL": "Wheel-Version: 1.0\nGenerator: tests\nRoot-Is-Purelib: true\nTag: py3-none-any\n"}
-    if name == "numpy":
-        files["system_science.pth"] = "\n".join(site) + "\n"
-    lines = [f"{path},sha256={digest(text)},{len(text.encode())}" for path, text in files.items()]
-    files[f"{info}/RECORD"] = "\n".join(lines + [f"{info}/RECORD,,"]) + "\n"
-    folder = os.path.join(root, "simple", name)
-    os.makedirs(folder)
-    with zipfile.ZipFile(os.path.join(folder, f"{dist}-0.1-py3-none-any.whl"), "w") as wheel:
-        for path, text in files.items():
-            wheel.writestr(path, text)
-`;
+/** Empty wheels, one per name, as the native tests build them. */
+const MAKE_INDEX = fileURLToPath(new URL("../support/make_pack_index.py", import.meta.url));
 
 const CHEM = ["rdkit", "matplotlib", "numpy", "pandas", "pillow", "openpyxl"];
 
 async function startIndex(t) {
   const folder = mkdtempSync(join(tmpdir(), "orvanta-index-"));
-  execFileSync("/usr/bin/python3", ["-c", MAKE_INDEX, folder, ...CHEM]);
+  execFileSync("/usr/bin/python3", [MAKE_INDEX, folder, ...CHEM]);
   const port = await freePort();
   const server = start("/usr/bin/python3", ["-u", "-m", "http.server", String(port), "--bind", "127.0.0.1"], {
     HOME: folder,

@@ -15,6 +15,9 @@ namespace {
 constexpr Duration kScriptLimit = 90s;
 constexpr std::string_view kMetaPrefix = "__NERITH_DOMAIN_META__=";
 constexpr std::string_view kFigureExtensions[] = {"pdf", "png", "svg"};
+/// The palettes that a script finds in `NERITH_PALETTES`, in this order.
+constexpr std::string_view kPalettes[] = {"nerith", "okabe_ito", "nature",    "science",
+                                          "cell",   "ieee",      "tol_muted", "viridis"};
 
 struct RunRequest {
   std::string pack_id;
@@ -61,10 +64,17 @@ RunRequest read_request(const Path& root, const Json& arguments) {
 
 std::string python_literal(const std::string& text) { return Json(text).dump(); }
 
+std::string palettes_json() {
+  std::vector<Json::Member> palettes;
+  for (const std::string_view name : kPalettes) palettes.emplace_back(name, figures::palette_colors(name));
+  return Json::record(std::move(palettes)).dump();
+}
+
 std::string runner_text(const Path& root, const RunRequest& request, const Path& script) {
   const figures::FigureTheme theme = figures::load_figure_theme(root).value_or(figures::figure_theme_preset("nature"));
   std::string text(resource("packs/domain_runner.py"));
   const std::pair<std::string_view, std::string> slots[] = {
+      {"@PALETTES_JSON@", python_literal(palettes_json())},
       {"@THEME_JSON@", python_literal(figures::serialize_figure_theme(theme).dump())},
       {"@DATA_FILE@", request.data_file ? python_literal(request.data_file->native()) : "None"},
       {"@USER_SCRIPT@", python_literal(script.native())},
