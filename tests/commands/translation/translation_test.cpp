@@ -125,12 +125,25 @@ TEST_F(Translation, TranslatesOnceAndThenServesTheCache) {
   EXPECT_THAT(list_dir(cache_dir()), testing::SizeIs(1)) << "no work folder is left";
   EXPECT_EQ(app.call("library_get_translated_pdf", {{"paperId", paper_}}), path);
 
+  const Json twin = app.call("library_import_pdf", {{"sourcePath", put_file(app.home() / "twin.pdf", kPdf)}});
+  EXPECT_EQ(app.call("library_get_translated_pdf", {{"paperId", twin["id"]}}), path)
+      << "the same bytes, one translation";
+  const std::string changed = std::string(kPdf) + "%%EOF\n";
+  app.call("library_attach_pdf", {{"paperId", twin["id"]}, {"sourcePath", put_file(app.home() / "v2.pdf", changed)}});
+  EXPECT_EQ(app.call("library_get_translated_pdf", {{"paperId", twin["id"]}}), nullptr);
+
   remove_file(notes_.path() / "uvx");
   llm::delete_llm_api_key();
   app.events().clear();
   EXPECT_EQ(translate("r2"), path) << "a hit reads no settings";
   EXPECT_FALSE(noted_pid("uvx")) << "and starts no process";
   EXPECT_THAT(messages(), ElementsAre("正在读取原始 PDF…"));
+}
+
+TEST_F(Translation, TheUsersOwnUvxComesFirst) {
+  put_script(app.home() / ".local/bin/uvx", "echo own > \"$STUB_NOTES/own\"\n" + std::string(kStandInUvx));
+  EXPECT_FALSE(translate().is_null());
+  EXPECT_TRUE(is_file(notes_.path() / "own"));
 }
 
 TEST_F(Translation, CancellingKillsTheWholeTreeAndTheKeyIsOnlyOnStdin) {
