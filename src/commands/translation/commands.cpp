@@ -8,7 +8,6 @@
 namespace orvanta::translation {
 namespace {
 
-constexpr std::string_view kCancelled = "PDF 翻译已取消";
 constexpr std::string_view kNotBound = "请先为这篇论文绑定本地 PDF。";
 constexpr std::string_view kChanged = "翻译期间原始 PDF 已更改，请重新发起翻译。";
 

@@ -16,6 +16,9 @@
 
 namespace orvanta::translation {
 
+/// How every cancelled translation ends.
+inline constexpr std::string_view kCancelled = "PDF 翻译已取消";
+
 struct RunningTranslation {
   std::string paper_id;
   /// Only while the translator runs, so that a process id the system has handed on is never killed.

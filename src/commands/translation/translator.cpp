@@ -14,7 +14,6 @@
 namespace orvanta::translation {
 namespace {
 
-constexpr std::string_view kCancelled = "PDF 翻译已取消";
 constexpr std::string_view kGenericFailure = "PDF 翻译失败，请检查网络和当前配置的模型，或换一份 PDF 重试。";
 /// What servers on this machine accept in place of a key they do not check.
 constexpr std::string_view kLoopbackKey = "local";
