@@ -78,7 +78,14 @@ class Translation : public testing::Test {
     put_file(package_.path() / "pdf2zh_next/config.py", kStubConfig);
     put_file(package_.path() / "pdf2zh_next/high_level.py", kStubHighLevel);
     programs_.add("uvx", kStandInUvx);
-    paper_ = app.call("library_import_pdf", {{"sourcePath", put_file(app.home() / "paper.pdf", kPdf)}})["id"].text();
+    paper_ = app.call("library_import_pdf", {{"sourcePath", chosen("paper.pdf", kPdf)}})["id"].text();
+  }
+
+  /// A PDF that the user chose in the dialog.
+  Path chosen(const std::string& name, std::string_view content) {
+    const Path file = put_file(app.home() / name, content);
+    app.app().fs_scope().allow_file(file);
+    return file;
   }
 
   Json translate(const std::string& request_id = "r1") {
@@ -125,11 +132,11 @@ TEST_F(Translation, TranslatesOnceAndThenServesTheCache) {
   EXPECT_THAT(list_dir(cache_dir()), testing::SizeIs(1)) << "no work folder is left";
   EXPECT_EQ(app.call("library_get_translated_pdf", {{"paperId", paper_}}), path);
 
-  const Json twin = app.call("library_import_pdf", {{"sourcePath", put_file(app.home() / "twin.pdf", kPdf)}});
+  const Json twin = app.call("library_import_pdf", {{"sourcePath", chosen("twin.pdf", kPdf)}});
   EXPECT_EQ(app.call("library_get_translated_pdf", {{"paperId", twin["id"]}}), path)
       << "the same bytes, one translation";
   const std::string changed = std::string(kPdf) + "%%EOF\n";
-  app.call("library_attach_pdf", {{"paperId", twin["id"]}, {"sourcePath", put_file(app.home() / "v2.pdf", changed)}});
+  app.call("library_attach_pdf", {{"paperId", twin["id"]}, {"sourcePath", chosen("v2.pdf", changed)}});
   EXPECT_EQ(app.call("library_get_translated_pdf", {{"paperId", twin["id"]}}), nullptr);
 
   remove_file(notes_.path() / "uvx");
