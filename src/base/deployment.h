@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvanta::deployment {
 
@@ -82,6 +83,18 @@ inline constexpr std::string_view kUnsplashApiHost = "api.unsplash.com";
 inline constexpr std::string_view kUnsplashHome = "https://unsplash.com";
 inline constexpr std::string_view kPexelsApiHost = "api.pexels.com";
 inline constexpr std::string_view kPexelsHome = "https://www.pexels.com";
+
+// Python tool packs and PDF translation
+
+struct PackageIndex {
+  std::string_view name;
+  std::string url;
+};
+/// The simple-repository indexes that domain packs install from, in the order tried. NERITH_PACK_INDEX_TSINGHUA and
+/// NERITH_PACK_INDEX_PYPI replace the addresses.
+std::vector<PackageIndex> package_indexes();
+/// What the translator runs from: NERITH_TRANSLATOR_PACKAGE, else the pinned release.
+std::string translator_package();
 
 // TeX distributions
 

@@ -15,10 +15,12 @@
 #include "commands/media/commands.h"
 #include "commands/office/commands.h"
 #include "commands/opencode/commands.h"
+#include "commands/packs/commands.h"
 #include "commands/paper_versions/commands.h"
 #include "commands/templates/commands.h"
 #include "commands/terminal/commands.h"
 #include "commands/tool_server/commands.h"
+#include "commands/translation/commands.h"
 #include "commands/workspace/commands.h"
 #include "platform/child.h"
 #include "platform/signals.h"
@@ -40,13 +42,13 @@ void register_plugins(App& app) {
 }
 
 /// Every feature, once. States are made in this order and the shutdown steps run in it: terminals, the compile, the
-/// office engine, the model streams, the searches, the paper-search server, the agent and its tool server go before the
-/// file watcher.
+/// office engine, the model streams, the searches, the paper-search server, the agent, the translators and the tool
+/// server go before the file watcher.
 constexpr const Feature* kFeatures[] = {
-    &terminal::feature,   &latex::feature,    &office::feature,         &llm::feature,         &literature::feature,
-    &mcp_client::feature, &opencode::feature, &workspace::feature,      &tool_server::feature, &library::feature,
-    &figures::feature,    &media::feature,    &paper_versions::feature, &templates::feature,   &docx::feature,
-    &git::feature,        &fs::feature,
+    &terminal::feature,   &latex::feature,    &office::feature,    &llm::feature,         &literature::feature,
+    &mcp_client::feature, &opencode::feature, &workspace::feature, &translation::feature, &tool_server::feature,
+    &library::feature,    &figures::feature,  &media::feature,     &packs::feature,       &paper_versions::feature,
+    &templates::feature,  &docx::feature,     &git::feature,       &fs::feature,
 };
 
 /// Nothing here is fatal: a feature that cannot start reports that itself when it is first used.

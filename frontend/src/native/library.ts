@@ -1,6 +1,6 @@
 // The paper library: records, imports, the page index, collections and PDF annotations. Times are Unix seconds.
 
-import { invoke } from "./bridge";
+import { invoke, nativeEvent } from "./bridge";
 import type { NerithPaper, PaperMetadata } from "./literature";
 
 export interface LibraryPaper extends PaperMetadata {
@@ -193,3 +193,27 @@ export const listAnnotations = (paperId: string) =>
 export const upsertAnnotation = (input: PdfAnnotationInput) =>
   invoke<PdfAnnotation>("library_upsert_pdf_annotation", { input });
 export const deleteAnnotation = (annotationId: string) => invoke("library_delete_pdf_annotation", { annotationId });
+
+// Layout-keeping translation of a paper's PDF into Chinese
+
+export interface PdfTranslationProgress {
+  requestId: string;
+  message: string;
+}
+
+export const onPdfTranslationProgress = nativeEvent<PdfTranslationProgress>("library-pdf-translation-progress");
+
+/** The translation of the paper's current PDF, when one has been made. */
+export function getTranslatedPdf(paperId: string): Promise<string | null> {
+  return invoke("library_get_translated_pdf", { paperId });
+}
+
+/** Resolves with the translated PDF's path. Listen for the request's progress before calling. */
+export function translatePdf(paperId: string, requestId: string): Promise<string> {
+  return invoke("library_translate_pdf", { paperId, requestId });
+}
+
+/** Returns at once; the translation ends with "PDF 翻译已取消". */
+export function cancelPdfTranslation(requestId: string): Promise<void> {
+  return invoke("library_cancel_pdf_translation", { requestId });
+}

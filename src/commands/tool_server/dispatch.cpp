@@ -46,6 +46,9 @@ constexpr Tool kTools[] = {
     {"nerith_compose_labeled_figure", compose_labeled_figure, Workspace::as_named, "SVG 渲染线程异常: "},
     {"nerith_figure_theme", figure_theme, Workspace::as_named},
     {"nerith_search_sci_icons", search_sci_icons, Workspace::as_named},
+    {"nerith_list_domain_packs", list_domain_packs},
+    {"nerith_ensure_domain_pack", ensure_domain_pack},
+    {"nerith_run_domain_python", run_domain_python, Workspace::as_named},
 };
 
 Path resolve_tool_workspace(App& app, const ToolArguments& args) {

@@ -63,10 +63,13 @@ export const call = (name, args) => ({ toolCalls: [{ name, arguments: args }] })
 export const callOurs = (name, args = {}) => call(`nerith_nerith_${name}`, args);
 
 /** `t` is as for `launch`; with null, call `dispose` yourself. */
-export async function launchResearch(t) {
+/** `env` adds to what the application is started with. */
+export async function launchResearch(t, { env = {} } = {}) {
   const [gateway, internet] = await Promise.all([startGateway(), startInternet(SERVICES)]);
   const stopServices = () => Promise.all([gateway.stop(), internet.stop()]);
-  const app = await launch(t, { env: { ...gateway.env, ...internet.env } }).finally(() => t?.after(stopServices));
+  const app = await launch(t, { env: { ...gateway.env, ...internet.env, ...env } }).finally(() =>
+    t?.after(stopServices),
+  );
   await app.invoke("zelmar_auth_login", { username: ACCOUNT.username, password: ACCOUNT.password });
   await app.invoke("opencode_reload_config");
   await app.reload();

@@ -47,4 +47,10 @@ std::string compose_labeled_figure(const ToolCall& call);
 std::string figure_theme(const ToolCall& call);
 std::string search_sci_icons(const ToolCall& call);
 
+std::string list_domain_packs(const ToolCall& call);
+/// Installs the pack when it is not yet, and hands over its plotting guide.
+std::string ensure_domain_pack(const ToolCall& call);
+/// A plotting script in a pack's own environment, with its figures in the workspace.
+std::string run_domain_python(const ToolCall& call);
+
 }  // namespace orvanta::tool_server

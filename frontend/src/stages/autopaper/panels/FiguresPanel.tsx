@@ -4,25 +4,35 @@ import { ChartSpline } from "lucide-react";
 import { extensionOf } from "@/lib/paths";
 import { Button, EmptyState } from "@/ui";
 import { figureGroups } from "../model/files";
+import { DomainPacks } from "./DomainPacks";
 import { useInventory, useWorkshop } from "../model/workshop";
 import { ImagePreview } from "./previews";
 
 export function FiguresPanel() {
+  const groups = figureGroups(useInventory());
+  return (
+    <div className="flex min-h-0 flex-1 flex-col overflow-y-auto">
+      {groups.length === 0 ? (
+        <EmptyState
+          icon={ChartSpline}
+          title="还没有图表"
+          description="工作区里的图会按名称归组，连同绘图脚本列在这里。"
+        />
+      ) : (
+        <FigureCards />
+      )}
+      <DomainPacks />
+    </div>
+  );
+}
+
+function FigureCards() {
   const workshop = useWorkshop();
   const inventory = useInventory();
   const groups = figureGroups(inventory);
   const stampOf = (path: string) => inventory.figure_files.find(({ rel_path }) => rel_path === path)?.modified_ms;
-  if (groups.length === 0) {
-    return (
-      <EmptyState
-        icon={ChartSpline}
-        title="还没有图表"
-        description="工作区里的图会按名称归组，连同绘图脚本列在这里。"
-      />
-    );
-  }
   return (
-    <ul aria-label="图表" className="grid grid-cols-[repeat(auto-fill,minmax(200px,1fr))] gap-3 overflow-y-auto p-4">
+    <ul aria-label="图表" className="grid grid-cols-[repeat(auto-fill,minmax(200px,1fr))] gap-3 p-4">
       {groups.map(({ name, files, preview }) => (
         <li key={files[0]} className="rounded-lg border bg-surface">
           <button

@@ -1,14 +1,24 @@
 // The reader's left side: the PDF with its tools, or the ways to get one.
 
-import { ArrowLeft, Bookmark, FileQuestion, PanelRight, SquareDashedMousePointer, StickyNote } from "lucide-react";
+import {
+  ArrowLeft,
+  Bookmark,
+  FileQuestion,
+  Languages,
+  PanelRight,
+  Square,
+  SquareDashedMousePointer,
+  StickyNote,
+} from "lucide-react";
 import { useState } from "react";
 import type { LibraryPaper } from "@/native/library";
 import { PdfViewer, type PdfPassage } from "@/pdf";
-import { copyText, EmptyState, IconButton, Toolbar } from "@/ui";
+import { Banner, Button, copyText, EmptyState, IconButton, Toolbar } from "@/ui";
 import { GetPdfButtons } from "../details/PaperDetails";
 import { setView } from "../view";
 import { DEFAULT_COLOUR } from "./annotations";
 import { PageMarks, SelectionButtons, type SelectionActions } from "./Marks";
+import { usePdfTranslation, type PdfTranslation } from "./usePdfTranslation";
 import type { PaneProps } from "./useReading";
 
 function Heading({ paper }: { paper: LibraryPaper }) {
@@ -68,8 +78,61 @@ function selectionActions(passages: [PdfPassage, ...PdfPassage[]], reading: Pane
   } satisfies SelectionActions;
 }
 
+function TranslationButtons({ translation, showing, onShow }: TranslationControls) {
+  const { translatedPath, running, start, stop } = translation;
+  return (
+    <>
+      {translatedPath && (
+        <IconButton
+          icon={Languages}
+          label={showing ? "查看原文" : "查看中文译稿"}
+          active={showing}
+          onClick={() => onShow(!showing)}
+        />
+      )}
+      {running ? (
+        <IconButton icon={Square} label="停止翻译" onClick={stop} />
+      ) : (
+        !translatedPath && (
+          <IconButton
+            icon={Languages}
+            label="翻译全文（保留版式）"
+            onClick={() => void start().then((path) => path && onShow(true))}
+          />
+        )
+      )}
+    </>
+  );
+}
+
+interface TranslationControls {
+  translation: PdfTranslation;
+  showing: boolean;
+  onShow: (showing: boolean) => void;
+}
+
+function TranslationProgress({ translation }: { translation: PdfTranslation }) {
+  if (!translation.running) return null;
+  return (
+    <Banner
+      flush
+      actions={
+        <Button size="sm" variant="ghost" onClick={translation.stop}>
+          停止
+        </Button>
+      }
+    >
+      <span aria-live="polite">{translation.progress}</span>
+    </Banner>
+  );
+}
+
 export function Document({ path, paper, target, active, reading }: PaneProps & { path: string }) {
   const { annotations, panel, setPanel } = reading;
+  const translation = usePdfTranslation(paper.id, path);
+  const [showTranslation, setShowTranslation] = useState(false);
+  const shown = showTranslation && translation.translatedPath ? translation.translatedPath : path;
+  const original = shown === path;
   const [page, setPage] = useState(1);
   const [selectingRegion, setSelectingRegion] = useState(false);
   const bookmark = annotations.list.find(({ kind, pageNum }) => kind === "bookmark" && pageNum === page);
@@ -90,6 +153,7 @@ export function Document({ path, paper, target, active, reading }: PaneProps & {
       />
       <IconButton icon={StickyNote} label="为本页添加笔记" onClick={() => reading.addNote({ pageNum: page })} />
       <IconButton icon={Bookmark} label="本页书签" active={Boolean(bookmark)} onClick={toggleBookmark} />
+      <TranslationButtons translation={translation} showing={!original} onShow={setShowTranslation} />
       <IconButton
         icon={PanelRight}
         label={panel.open ? "隐藏侧栏" : "显示侧栏"}
@@ -98,9 +162,14 @@ export function Document({ path, paper, target, active, reading }: PaneProps & {
     </>
   );
   return (
-    <div className="flex min-h-0 flex-1" onKeyDown={(event) => event.key === "Escape" && setSelectingRegion(false)}>
+    <div
+      className="flex min-h-0 flex-1 flex-col"
+      onKeyDown={(event) => event.key === "Escape" && setSelectingRegion(false)}
+    >
+      <TranslationProgress translation={translation} />
       <PdfViewer
-        source={path}
+        key={shown}
+        source={shown}
         target={target}
         autoFocus
         onLoad={reading.setPageCount}
@@ -113,17 +182,19 @@ export function Document({ path, paper, target, active, reading }: PaneProps & {
           reading.askAbout({ page, text, imageUrl });
         }}
         selectionMenu={
-          active
+          active && original
             ? (passages, dismiss) => <SelectionButtons actions={selectionActions(passages, reading, dismiss)} />
             : undefined
         }
-        overlay={(number) => (
-          <PageMarks
-            annotations={annotations.list.filter(({ pageNum }) => pageNum === number)}
-            chosenId={reading.chosen?.id}
-            onChoose={({ id }) => reading.showAnnotation({ id })}
-          />
-        )}
+        overlay={(number) =>
+          original && (
+            <PageMarks
+              annotations={annotations.list.filter(({ pageNum }) => pageNum === number)}
+              chosenId={reading.chosen?.id}
+              onChoose={({ id }) => reading.showAnnotation({ id })}
+            />
+          )
+        }
       />
     </div>
   );
