@@ -42,8 +42,8 @@ void register_plugins(App& app) {
 }
 
 /// Every feature, once. States are made in this order and the shutdown steps run in it: terminals, the compile, the
-/// office engine, the model streams, the searches, the paper-search server, the agent, the translators and the tool
-/// server go before the file watcher.
+/// office engine, the model streams, the searches, the paper-search server, the agent, the tool server and the
+/// translators go before the file watcher.
 constexpr const Feature* kFeatures[] = {
     &terminal::feature,    &latex::feature,    &office::feature,    &llm::feature,         &literature::feature,
     &mcp_client::feature,  &opencode::feature, &workspace::feature, &tool_server::feature, &library::feature,
