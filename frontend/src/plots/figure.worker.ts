@@ -29,19 +29,22 @@ const post = (reply: FigureReply) => self.postMessage(reply);
 const status = (id: string, phase: Exclude<Phase, "ready">) =>
   post({ id, type: "status", phase, message: PHASE_MESSAGES[phase] });
 
+const CORE_URL = new URL("/pyodide/", location.href).href;
+const CJK_FONT_URL = new URL("/fonts/NotoSansSC-Regular.otf", location.href).href;
+
 let runtime: { indexURL: string; loaded: Promise<PyodideAPI> } | undefined;
 
 /** A request that comes while the runtime loads waits for the same load; a failed load is forgotten. */
 function runtimeFor(id: string, indexURL: string): Promise<PyodideAPI> {
   if (runtime?.indexURL === indexURL) return runtime.loaded;
-  const loaded = loadFigureRuntime(
-    {
-      coreURL: new URL("/pyodide/", location.href).href,
-      packageIndexURL: indexURL,
-      cjkFontURL: new URL("/fonts/NotoSansSC-Regular.otf", location.href).href,
-    },
-    (phase) => status(id, phase),
-  );
+  const loaded = (async () => {
+    const lock = await fetch(`${CORE_URL}pyodide-lock.json`).then((response) => response.json());
+    return loadFigureRuntime(
+      { coreURL: CORE_URL, packageIndexURL: indexURL, cjkFontURL: CJK_FONT_URL },
+      lock,
+      (phase) => status(id, phase),
+    );
+  })();
   const current = { indexURL, loaded };
   runtime = current;
   loaded.catch(() => {

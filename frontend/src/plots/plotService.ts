@@ -71,7 +71,7 @@ function texts(name: string, value: unknown): string[] | undefined {
 export function outputStem(name: unknown, now = Date.now()): string {
   const given = (typeof name === "string" ? name : "fig_analysis").trim();
   const dot = given.lastIndexOf(".");
-  const stem = (dot > 0 ? given.slice(0, dot) : given).replace(/[^A-Za-z0-9_-]+/g, "_").slice(0, 48);
+  const stem = (dot >= 0 ? given.slice(0, dot) : given).replace(/[^A-Za-z0-9_-]+/g, "_").slice(0, 48);
   return stem || `fig_${now.toString(36)}`;
 }
 

@@ -19,11 +19,42 @@ export type LoadPhase = "loading_runtime" | "loading_packages";
 const PROGRAM_FOLDER = "/home/pyodide/orvanta_plots";
 const CJK_FONT_FILE = "/fonts/NotoSansSC-Regular.otf";
 
+/** The part of the core's pyodide-lock.json that is read here. */
+export interface Lockfile {
+  packages: Record<string, { file_name: string; sha256: string }>;
+}
+
 async function fetchBytes(url: string): Promise<Uint8Array> {
   const response = await fetch(url);
   if (!response.ok) throw new Error(`${url}: HTTP ${response.status}`);
   return new Uint8Array(await response.arrayBuffer());
 }
+
+const hex = (digest: ArrayBuffer) =>
+  Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, "0")).join("");
+const urlOf = (input: RequestInfo | URL) => (input instanceof Request ? input.url : String(input));
+
+/** What the runtime fetches from the index passes only when the lock file names it and gives its SHA-256; the
+ * runtime's own check rests on the fetch of the place it runs in, and not every one enforces it. */
+export function checkedFetch(fetchFrom: typeof fetch, indexURL: string, lock: Lockfile): typeof fetch {
+  const digests = new Map(Object.values(lock.packages).map(({ file_name, sha256 }) => [file_name, sha256]));
+  return async (input, init) => {
+    const url = urlOf(input);
+    if (!url.startsWith(indexURL)) return fetchFrom(input, init);
+    const name = decodeURIComponent(url.slice(indexURL.length).split(/[?#]/)[0] ?? "");
+    const expected = digests.get(name);
+    if (!expected) throw new Error(`${name} 不在运行时的锁定文件中`);
+    const response = await fetchFrom(input, init);
+    if (!response.ok) return response;
+    const bytes = await response.arrayBuffer();
+    if (hex(await crypto.subtle.digest("SHA-256", bytes)) !== expected) {
+      throw new Error(`${name} 的 SHA-256 与锁定文件不符，已拒绝加载`);
+    }
+    return new Response(bytes, { status: response.status, headers: response.headers });
+  };
+}
+
+const fetchOfThisPlace = globalThis.fetch;
 
 /** loadPackage reports a package it could not fetch or whose digest differs without failing, so this does. */
 async function loadPackages(pyodide: PyodideAPI, names: string[]) {
@@ -51,11 +82,14 @@ async function installProgram(pyodide: PyodideAPI, cjkFontURL: string | undefine
 /** The runtime with the figure program importable as `orvanta_plots`. */
 export async function loadFigureRuntime(
   source: RuntimeSource,
+  lock: Lockfile,
   onPhase: (phase: LoadPhase) => void,
 ): Promise<PyodideAPI> {
   onPhase("loading_runtime");
+  globalThis.fetch = checkedFetch(fetchOfThisPlace, source.packageIndexURL, lock);
   const pyodide = await loadPyodide({
     indexURL: source.coreURL,
+    lockFileContents: lock as never,
     packageBaseUrl: source.packageIndexURL,
     stdout: () => {},
     stderr: () => {},
