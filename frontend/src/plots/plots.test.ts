@@ -73,7 +73,9 @@ test("the packages come from the index address, and one whose digest differs fro
   try {
     const phases: string[] = [];
     const loading = loadFigureRuntime({ coreURL, packageIndexURL: index.url }, lock, (phase) => phases.push(phase));
-    await expect(loading).rejects.toThrow("的 SHA-256 与锁定文件不符，已拒绝加载");
+    await expect(loading).rejects.toThrow(
+      `numpy: ${lock.packages.numpy.file_name} 的 SHA-256 与锁定文件不符，已拒绝加载`,
+    );
     expect(phases).toEqual(["loading_runtime", "loading_packages"]);
     const numpy = lock.packages.numpy;
     expect(index.asked).toContain(numpy.file_name);

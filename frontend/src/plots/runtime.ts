@@ -56,6 +56,16 @@ export function checkedFetch(fetchFrom: typeof fetch, indexURL: string, lock: Lo
 
 const fetchOfThisPlace = globalThis.fetch;
 
+const PACKAGE_FAILURE = /^The following error occurred while loading (\S+):$/;
+
+/** The first failure, as "package: cause"; the runtime reports each package's failure in two messages. */
+function firstFailure(problems: string[]): string | undefined {
+  const at = problems.findIndex((problem) => PACKAGE_FAILURE.test(problem.trim()));
+  if (at < 0) return problems[0]?.trim();
+  const [, name] = PACKAGE_FAILURE.exec(problems[at]!.trim())!;
+  return `${name}: ${problems[at + 1]?.trim() ?? ""}`;
+}
+
 /** loadPackage reports a package it could not fetch or whose digest differs without failing, so this does. */
 async function loadPackages(pyodide: PyodideAPI, names: string[]) {
   const problems: string[] = [];
@@ -65,7 +75,7 @@ async function loadPackages(pyodide: PyodideAPI, names: string[]) {
     errorCallback: (message) => problems.push(message),
   });
   const missing = names.filter((name) => !(name in pyodide.loadedPackages));
-  if (missing.length > 0) throw new Error(problems.join("; ") || `未能加载 ${missing.join(", ")}`);
+  if (missing.length > 0) throw new Error(firstFailure(problems) || `未能加载 ${missing.join(", ")}`);
 }
 
 async function installProgram(pyodide: PyodideAPI, cjkFontURL: string | undefined) {

@@ -1,0 +1,42 @@
+// The agent's plot tool through the real tool server and the real page, on a machine without the package index.
+import assert from "node:assert/strict";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { dirname } from "node:path";
+import { test } from "node:test";
+import { text } from "./support/app.mjs";
+import { callOurs, launchResearch, say, SLOW, turnEndsWith } from "./support/research.mjs";
+import { workspacePaths } from "./support/workshop.mjs";
+
+const OFFLINE = "Pyodide 统计绘图失败: Pyodide WASM 科研引擎加载失败（可能处于离线状态或 CDN 受限）：";
+
+test("two plots at once are both answered with the offline message, by one figure worker", async (t) => {
+  const { app, gateway } = await launchResearch(t);
+  const path = await workspacePaths(app);
+  mkdirSync(dirname(path("data/trial.csv")), { recursive: true });
+  writeFileSync(path("data/trial.csv"), "arm,score\nA,1.2\nA,1.4\nB,2.1\nB,2.3\n");
+  await app.press("Ctrl+3");
+  await app.waitFor(text("默认研究项目 · 论文工坊"), SLOW);
+
+  // The page makes its figure worker on the first plot; every worker it starts from now on is noted.
+  await app.evaluate(() => {
+    window.startedWorkers = [];
+    window.Worker = class extends window.Worker {
+      constructor(url, options) {
+        super(url, options);
+        window.startedWorkers.push(options?.name);
+      }
+    };
+  });
+  const plot = (output_name) => callOurs("run_data_plot", { data_file: "data/trial.csv", output_name });
+  await gateway.script(
+    { toolCalls: [...plot("fig_a").toolCalls, ...plot("fig_b").toolCalls] },
+    { text: "两张图都画不了。" },
+  );
+  await say(app, "请画出两组得分的柱状图。");
+  await turnEndsWith(app, "两张图都画不了");
+
+  const answers = (await gateway.requests()).at(-1).body.messages.filter(({ role }) => role === "tool");
+  assert.equal(answers.length, 2);
+  for (const { content } of answers) assert.ok(JSON.stringify(content).includes(OFFLINE), JSON.stringify(content));
+  assert.deepEqual(await app.evaluate(() => window.startedWorkers), ["pyodide-figure"]);
+});
