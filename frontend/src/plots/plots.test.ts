@@ -77,12 +77,10 @@ test("the packages come from the index address, and one whose digest differs fro
       `numpy: ${lock.packages.numpy.file_name} 的 SHA-256 与锁定文件不符，已拒绝加载`,
     );
     expect(phases).toEqual(["loading_runtime", "loading_packages"]);
-    const numpy = lock.packages.numpy;
-    expect(index.asked).toContain(numpy.file_name);
-    expect(createHash("sha256").update("not the package the lock file describes").digest("hex")).not.toBe(numpy.sha256);
-    const wanted = FIGURE_PACKAGES.map((name) => lock.packages[name].file_name);
-    expect(index.asked.every((file) => Object.values(lock.packages).some((p: any) => p.file_name === file))).toBe(true);
-    expect(index.asked.filter((file) => wanted.includes(file)).length).toBeGreaterThan(0);
+    // Every package of the stack, and what they need, was asked for by its lock file name, and nothing else.
+    const lockedFiles = Object.values(lock.packages as Record<string, { file_name: string }>).map((p) => p.file_name);
+    expect(lockedFiles).toEqual(expect.arrayContaining(index.asked));
+    for (const name of FIGURE_PACKAGES) expect(index.asked).toContain(lock.packages[name].file_name);
   } finally {
     index.close();
   }
