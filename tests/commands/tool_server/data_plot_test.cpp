@@ -20,12 +20,15 @@ class DataPlot : public ToolTest {
   /// Calls the tool with `arguments`; the page answers with `answer(request)`, after "saving" whatever it names.
   std::string plot(const Json& arguments, const std::function<Json(const Json& request)>& answer) {
     app.events().clear();
-    auto outcome = std::async([&] { return tool_server::call_nerith_tool(app.app(), "nerith_run_data_plot", arguments); });
+    auto outcome =
+        std::async([&] { return tool_server::call_nerith_tool(app.app(), "nerith_run_data_plot", arguments); });
     const Json request = app.events().wait_for("nerith-mcp-bridge-request");
     received = request;
     const Json reply = answer(request);
-    app.call("nerith_mcp_bridge_reply", {{"callId", request["call_id"]}, {"ok", reply != nullptr}, {"payload", reply},
-                                        {"error", reply == nullptr ? Json("Pyodide 统计绘图失败: 离线") : Json()}});
+    app.call("nerith_mcp_bridge_reply", {{"callId", request["call_id"]},
+                                         {"ok", reply != nullptr},
+                                         {"payload", reply},
+                                         {"error", reply == nullptr ? Json("Pyodide 统计绘图失败: 离线") : Json()}});
     return outcome.get();
   }
 
@@ -90,8 +93,8 @@ TEST_F(DataPlot, AnSvgThatCannotBecomeATiffLeavesThePagesAnswerAsItIs) {
   put_file(root / "figures/broken.svg", "<svg><unclosed");
   put_file(root / "../outside.svg", kSvg);
   const Json asked = R"({"output_name": "x", "export_tiff": true})"_json;
-  for (const Json& figures : {saved({"figures/broken.svg"}), saved({"figures/missing.svg"}),
-                              saved({"../outside.svg"}), saved({".svg", "figures/x.png"}), saved({})}) {
+  for (const Json& figures : {saved({"figures/broken.svg"}), saved({"figures/missing.svg"}), saved({"../outside.svg"}),
+                              saved({".svg", "figures/x.png"}), saved({})}) {
     EXPECT_EQ(plot_json(asked, figures), figures) << figures.dump();
   }
   EXPECT_FALSE(exists(root / "../outside.tiff"));
