@@ -9,7 +9,7 @@ import { workspacePaths } from "./support/workshop.mjs";
 
 const OFFLINE = "Pyodide 统计绘图失败: Pyodide WASM 科研引擎加载失败（可能处于离线状态或 CDN 受限）：";
 
-test("two plots at once are both answered with the offline message, by one figure worker", async (t) => {
+test("two plots at once are both answered with the offline message, by one worker and one runtime load", async (t) => {
   const { app, gateway } = await launchResearch(t);
   const path = await workspacePaths(app);
   mkdirSync(dirname(path("data/trial.csv")), { recursive: true });
@@ -17,13 +17,21 @@ test("two plots at once are both answered with the offline message, by one figur
   await app.press("Ctrl+3");
   await app.waitFor(text("默认研究项目 · 论文工坊"), SLOW);
 
-  // The page makes its figure worker on the first plot; every worker it starts from now on is noted.
+  // The page makes its figure worker on the first plot; every worker it starts from now on is noted, with what it is
+  // sent and what it answers.
   await app.evaluate(() => {
     window.startedWorkers = [];
+    window.workerTraffic = [];
     window.Worker = class extends window.Worker {
       constructor(url, options) {
         super(url, options);
         window.startedWorkers.push(options?.name);
+        this.addEventListener("message", ({ data }) => window.workerTraffic.push(`${data.type} ${data.id}`));
+      }
+
+      postMessage(message, ...rest) {
+        window.workerTraffic.push(`sent ${message.id}`);
+        super.postMessage(message, ...rest);
       }
     };
   });
@@ -39,4 +47,17 @@ test("two plots at once are both answered with the offline message, by one figur
   assert.equal(answers.length, 2);
   for (const { content } of answers) assert.ok(JSON.stringify(content).includes(OFFLINE), JSON.stringify(content));
   assert.deepEqual(await app.evaluate(() => window.startedWorkers), ["pyodide-figure"]);
+  // The second job reached the worker while the first one's runtime was loading, and joined that load: only the first
+  // job hears of loading, and both fail together.
+  const traffic = await app.evaluate(() => window.workerTraffic);
+  const kinds = traffic.map((line) => line.split(" ")[0]);
+  const [secondSent, firstStatus, firstAnswer] = [
+    kinds.lastIndexOf("sent"),
+    kinds.indexOf("status"),
+    kinds.indexOf("error"),
+  ];
+  assert.ok(firstStatus < secondSent && secondSent < firstAnswer, traffic.join("\n"));
+  assert.deepEqual(kinds.slice(firstAnswer), ["error", "error"]);
+  const heardLoading = traffic.filter((line) => line.startsWith("status")).map((line) => line.split(" ")[1]);
+  assert.deepEqual(new Set(heardLoading), new Set([traffic[0].split(" ")[1]]));
 });
