@@ -1,74 +1,56 @@
 import { expect, test, vi } from "vitest";
-import type { FigureReply, FigureRequest } from "./protocol";
+import type { FigureJob } from "./protocol";
 
-const load = vi.hoisted(() => ({ attempts: 0, fail: true, release: () => {} }));
+class StandInWorker {
+  static made: StandInWorker[] = [];
+  sent: { id: string }[] = [];
+  terminated = false;
+  onmessage?: (event: { data: unknown }) => void;
+  onerror?: (event: { message: string; preventDefault: () => void }) => void;
 
-vi.mock("./runtime", () => ({
-  loadFigureRuntime: async (_source: unknown, _lock: unknown, onPhase: (phase: string) => void) => {
-    load.attempts += 1;
-    onPhase("loading_runtime");
-    await new Promise<void>((resolve) => (load.release = resolve));
-    if (load.fail) throw new Error("fetch failed");
-    return {
-      version: "0.29.5",
-      toPy: (value: unknown) => ({ value, destroy() {} }),
-      pyimport: () => ({
-        run_job: ({ value }: { value: { id: string } }) => ({
-          toJs: () => ({ id: value.id, type: "result", payload: { rowCount: 1 } }),
-          destroy() {},
-        }),
-      }),
-      runPython: () => false,
-    };
-  },
-}));
+  constructor() {
+    StandInWorker.made.push(this);
+  }
 
-const replies: FigureReply[] = [];
-vi.stubGlobal("self", { postMessage: (reply: FigureReply) => replies.push(reply) });
-vi.stubGlobal("location", { href: "https://page.example/index.html" });
-vi.stubGlobal("fetch", async () => new Response("{}"));
-await import("./figure.worker");
+  postMessage(message: { id: string }) {
+    this.sent.push(message);
+  }
 
-const send = (request: FigureRequest) =>
-  (self as unknown as { onmessage: (event: unknown) => void }).onmessage({ data: request });
-const job = (id: string) => ({ id, type: "analyze_and_plot", plotKind: "bar" }) as unknown as FigureRequest;
-const settle = () => new Promise((resolve) => setTimeout(resolve, 10));
-const finalReplies = () => replies.filter(({ type }) => type !== "status");
+  terminate() {
+    this.terminated = true;
+  }
 
-test("jobs that come while the runtime loads share that load; a failed load is forgotten and the next tries again", async () => {
-  send(job("a"));
-  send({ id: "b", type: "init" });
-  await settle();
-  load.release();
-  await settle();
-  expect(load.attempts).toBe(1);
-  expect(finalReplies()).toEqual([
-    expect.objectContaining({
-      id: "a",
-      type: "error",
-      phase: "init",
-      message: "Pyodide WASM 科研引擎加载失败（可能处于离线状态或 CDN 受限）：fetch failed",
-    }),
-    expect.objectContaining({
-      id: "b",
-      type: "error",
-      phase: "init",
-      message: "Pyodide WASM 科研引擎加载失败（请检查网络连接或使用离线缓存）：fetch failed",
-    }),
-  ]);
-  expect(replies.filter(({ type }) => type === "status").map(({ id }) => id)).toEqual(["a"]);
+  reply(data: unknown) {
+    this.onmessage?.({ data });
+  }
+}
 
-  replies.length = 0;
-  load.fail = false;
-  send(job("c"));
-  send(job("d"));
-  await settle();
-  load.release();
-  await settle();
-  expect(load.attempts).toBe(2);
-  expect(finalReplies().map(({ id, type }) => `${id} ${type}`)).toEqual(["c result", "d result"]);
+vi.stubGlobal("Worker", StandInWorker);
+const { runFigureJob } = await import("./figureWorker");
 
-  send({ id: "e", type: "init", indexURL: "https://index.example/" });
-  await settle();
-  expect(load.attempts).toBe(3);
+const job = { type: "run_custom_script", pythonCode: "print(1)" } as FigureJob;
+
+test("replies reach the job that owns their id, and a crash takes every pending job and the worker with it", async () => {
+  const heard: string[] = [];
+  const first = runFigureJob("a", job, (message) => heard.push(message));
+  const second = runFigureJob("b", job, () => {});
+  expect(StandInWorker.made).toHaveLength(1);
+  const [worker] = StandInWorker.made;
+
+  worker!.reply({ id: "a", type: "status", phase: "executing", message: "正在执行" });
+  worker!.reply({ id: "b", type: "result", payload: { rowCount: 2 } });
+  worker!.reply({ id: "zzz", type: "result", payload: {} });
+  await expect(second).resolves.toEqual({ rowCount: 2 });
+  expect(heard).toEqual(["正在执行"]);
+
+  const third = runFigureJob("c", job, () => {});
+  worker!.onerror?.({ message: "", preventDefault: () => {} });
+  await expect(first).rejects.toThrow("Pyodide Worker 异常崩溃");
+  await expect(third).rejects.toThrow("Pyodide Worker 异常崩溃");
+  expect(worker!.terminated).toBe(true);
+
+  const fourth = runFigureJob("d", job, () => {});
+  expect(StandInWorker.made).toHaveLength(2);
+  StandInWorker.made[1]!.reply({ id: "d", type: "error", phase: "execution", message: "数据分析或绘图执行出错：x" });
+  await expect(fourth).rejects.toThrow("数据分析或绘图执行出错：x");
 });
