@@ -12,12 +12,17 @@ vi.mock("./runtime", () => ({
     return {
       version: "0.29.5",
       toPy: (value: unknown) => ({ value, destroy() {} }),
-      pyimport: () => ({
-        run_job: ({ value }: { value: { id: string } }) => ({
-          toJs: () => ({ id: value.id, type: "result", payload: { rowCount: 1 } }),
-          destroy() {},
-        }),
-      }),
+      pyimport: (name: string) =>
+        name === "json"
+          ? { dumps: (reply: unknown) => JSON.stringify(reply) }
+          : {
+              run_job: ({ value }: { value: { id: string } }) => ({
+                id: value.id,
+                type: "result",
+                payload: { std: null },
+                destroy() {},
+              }),
+            },
       runPython: () => false,
     };
   },
@@ -67,6 +72,7 @@ test("jobs that come while the runtime loads share that load; a failed load is f
   await settle();
   expect(load.attempts).toBe(2);
   expect(finalReplies().map(({ id, type }) => `${id} ${type}`)).toEqual(["c result", "d result"]);
+  expect(finalReplies()[0]).toMatchObject({ payload: { std: null } });
 
   send({ id: "e", type: "init", indexURL: "https://index.example/" });
   await settle();

@@ -57,12 +57,14 @@ function seabornLoaded(pyodide: PyodideAPI): boolean {
   return pyodide.runPython("import importlib.util\nimportlib.util.find_spec('seaborn') is not None") === true;
 }
 
+/** The reply crosses as JSON: the runtime's own conversion turns None into undefined, which would drop the keys the
+ * agent is promised as null (a standard deviation of one value, for one). */
 function runJob(pyodide: PyodideAPI, id: string, job: FigureJob): FigureReply {
   status(id, "executing");
   const request = pyodide.toPy({ ...job, id });
   const reply = pyodide.pyimport("orvanta_plots.worker").run_job(request);
   try {
-    return reply.toJs({ dict_converter: Object.fromEntries, create_pyproxies: false }) as FigureReply;
+    return JSON.parse(pyodide.pyimport("json").dumps(reply)) as FigureReply;
   } finally {
     reply.destroy();
     request.destroy();
