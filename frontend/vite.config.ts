@@ -65,6 +65,8 @@ export default defineConfig({
     bundledFiles("pdfjs-data", () => fromDisk(pdfjsDataFiles())),
     bundledFiles("python-figure-runtime", () => new Map([...fromDisk(pythonCoreFiles()), [CJK_FACE, figureFont]])),
   ],
+  // The build's setting, from CMake; see ORVANTA_FIGURE_PACKAGE_INDEX there.
+  define: { __FIGURE_PACKAGE_INDEX__: JSON.stringify(process.env.ORVANTA_FIGURE_PACKAGE_INDEX ?? "") },
   cacheDir: join(here, "../.cache/vite"),
   resolve: {
     alias: {

@@ -45,7 +45,9 @@ test("two plots at once are both answered with the offline message, by one worke
 
   const answers = (await gateway.requests()).at(-1).body.messages.filter(({ role }) => role === "tool");
   assert.equal(answers.length, 2);
-  for (const { content } of answers) assert.ok(JSON.stringify(content).includes(OFFLINE), JSON.stringify(content));
+  // The cause names the package that the index did not give, so the packages were asked of the index.
+  const offline = new RegExp(`${OFFLINE}[\\w-]+: `);
+  for (const { content } of answers) assert.match(JSON.stringify(content), offline);
   assert.deepEqual(await app.evaluate(() => window.startedWorkers), ["pyodide-figure"]);
   // The second job reached the worker while the first one's runtime was loading, and joined that load: only the first
   // job hears of loading, and both fail together.

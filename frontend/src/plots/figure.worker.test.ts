@@ -36,13 +36,15 @@ await import("./figure.worker");
 
 const send = (request: FigureRequest) =>
   (self as unknown as { onmessage: (event: unknown) => void }).onmessage({ data: request });
-const job = (id: string) => ({ id, type: "analyze_and_plot", plotKind: "bar" }) as unknown as FigureRequest;
+const INDEX = "https://index.example/full/";
+const job = (id: string) =>
+  ({ id, indexURL: INDEX, type: "analyze_and_plot", plotKind: "bar" }) as unknown as FigureRequest;
 const settle = () => new Promise((resolve) => setTimeout(resolve, 10));
 const finalReplies = () => replies.filter(({ type }) => type !== "status");
 
 test("jobs that come while the runtime loads share that load; a failed load is forgotten and the next tries again", async () => {
   send(job("a"));
-  send({ id: "b", type: "init" });
+  send({ id: "b", type: "init", indexURL: INDEX });
   await settle();
   load.release();
   await settle();
@@ -74,7 +76,15 @@ test("jobs that come while the runtime loads share that load; a failed load is f
   expect(finalReplies().map(({ id, type }) => `${id} ${type}`)).toEqual(["c result", "d result"]);
   expect(finalReplies()[0]).toMatchObject({ payload: { std: null } });
 
-  send({ id: "e", type: "init", indexURL: "https://index.example/" });
+  send({ id: "e", type: "init", indexURL: "https://other.example/" });
   await settle();
   expect(load.attempts).toBe(3);
+
+  replies.length = 0;
+  send({ id: "f", type: "init" });
+  await settle();
+  expect(load.attempts).toBe(3);
+  expect(finalReplies()).toEqual([
+    expect.objectContaining({ id: "f", message: expect.stringMatching(/未设置 Python 包索引地址/) }),
+  ]);
 });

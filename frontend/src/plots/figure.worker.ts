@@ -38,6 +38,7 @@ let runtime: { indexURL: string; loaded: Promise<PyodideAPI> } | undefined;
 function runtimeFor(id: string, indexURL: string): Promise<PyodideAPI> {
   if (runtime?.indexURL === indexURL) return runtime.loaded;
   const loaded = (async () => {
+    if (!indexURL) throw new Error("未设置 Python 包索引地址（ORVANTA_FIGURE_PACKAGE_INDEX）");
     const lock = await fetch(`${CORE_URL}pyodide-lock.json`).then((response) => response.json());
     return loadFigureRuntime(
       { coreURL: CORE_URL, packageIndexURL: indexURL, cjkFontURL: CJK_FONT_URL },

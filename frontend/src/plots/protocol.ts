@@ -1,9 +1,12 @@
 // The messages between the page and its Python figure worker. Every reply carries the id of the request it answers.
 
 export const PYTHON_RUNTIME_VERSION = "0.29.5";
-/** Where numpy, scipy, pandas and matplotlib come from unless a request names another index. The runtime itself is
- * part of the page; what the index serves is checked against the digests of the lock file that comes with it. */
-export const DEFAULT_PACKAGE_INDEX = `https://cdn.jsdelivr.net/pyodide/v${PYTHON_RUNTIME_VERSION}/full/`;
+declare const __FIGURE_PACKAGE_INDEX__: string;
+
+/** Where numpy, scipy, pandas and matplotlib come from unless a request names another index: the build's setting,
+ * empty on a development server started without it. The runtime itself is part of the page; what the index serves is
+ * checked against the digests of the lock file that comes with it. */
+export const DEFAULT_PACKAGE_INDEX = __FIGURE_PACKAGE_INDEX__;
 
 export interface DataFields {
   format: "csv" | "tsv" | "json" | "xlsx";
