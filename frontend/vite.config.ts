@@ -6,6 +6,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
+import { faceFromCollection } from "./build/fontFace";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const packageRoot = (name: string) => dirname(createRequire(import.meta.url).resolve(`${name}/package.json`));
@@ -22,27 +23,50 @@ function pdfjsDataFiles(): Map<string, string> {
   return files;
 }
 
-function pdfjsData(): Plugin {
+/** The Python runtime's core, which the figure worker loads from the page's own files, never from a network. */
+function pythonCoreFiles(): Map<string, string> {
+  const root = packageRoot("pyodide");
+  const names = ["pyodide.asm.js", "pyodide.asm.wasm", "python_stdlib.zip", "pyodide-lock.json"];
+  return new Map(names.map((name) => [`pyodide/${name}`, join(root, name)]));
+}
+
+/** The Chinese face for the figures' labels: matplotlib reads neither web fonts nor collections, so one face is cut
+ * out of the system's Noto CJK collection. */
+const CJK_COLLECTION = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const CJK_FACE = "fonts/NotoSansSC-Regular.otf";
+let cjkFace: Buffer | undefined;
+const figureFont = () => (cjkFace ??= faceFromCollection(readFileSync(CJK_COLLECTION), "Noto Sans CJK SC"));
+
+/** Files that the page fetches by name at run time, as served address to their bytes. */
+function bundledFiles(name: string, files: () => Map<string, () => Buffer>): Plugin {
   return {
-    name: "pdfjs-data",
+    name,
     configureServer(server) {
-      const files = pdfjsDataFiles();
+      const served = files();
       server.middlewares.use((request, response, next) => {
-        const file = files.get(request.url?.slice(1) ?? "");
-        if (file) response.end(readFileSync(file));
+        const file = served.get(request.url?.slice(1).split("?")[0] ?? "");
+        if (file) response.end(file());
         else next();
       });
     },
     generateBundle() {
-      for (const [fileName, file] of pdfjsDataFiles()) {
-        this.emitFile({ type: "asset", fileName, source: readFileSync(file) });
-      }
+      for (const [fileName, source] of files()) this.emitFile({ type: "asset", fileName, source: source() });
     },
   };
 }
 
+const fromDisk = (files: Map<string, string>) =>
+  new Map([...files].map(([served, file]) => [served, () => readFileSync(file)]));
+
 export default defineConfig({
-  plugins: [react(), tailwindcss(), pdfjsData()],
+  plugins: [
+    react(),
+    tailwindcss(),
+    bundledFiles("pdfjs-data", () => fromDisk(pdfjsDataFiles())),
+    bundledFiles("python-figure-runtime", () => new Map([...fromDisk(pythonCoreFiles()), [CJK_FACE, figureFont]])),
+  ],
+  // The build's setting, from CMake; see ORVANTA_FIGURE_PACKAGE_INDEX there.
+  define: { __FIGURE_PACKAGE_INDEX__: JSON.stringify(process.env.ORVANTA_FIGURE_PACKAGE_INDEX ?? "") },
   cacheDir: join(here, "../.cache/vite"),
   resolve: {
     alias: {

@@ -22,6 +22,8 @@ std::string translator_package() {
   return non_blank(environment_variable("NERITH_TRANSLATOR_PACKAGE")).value_or("pdf2zh-next==2.10.2");
 }
 
+std::string_view figure_package_index() { return ORVANTA_FIGURE_PACKAGE_INDEX; }
+
 std::optional<std::string> contact_email() { return non_blank(environment_variable("NERITH_CONTACT_EMAIL")); }
 
 }  // namespace orvanta::deployment

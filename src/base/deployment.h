@@ -17,6 +17,9 @@ inline constexpr std::string_view kUserAgent = "Orvanta/0.1.3";
 
 inline constexpr std::string_view kUrlScheme = "orvanta-desk";
 inline constexpr std::string_view kDevelopmentServer = "http://localhost:3000";
+/// The CMake setting ORVANTA_FIGURE_PACKAGE_INDEX: where the page's figure worker fetches numpy, SciPy, pandas and
+/// Matplotlib, each checked against the lock file of the runtime that the page carries. The page's build has the same.
+std::string_view figure_package_index();
 /// The only outside places that the page may load scripts and images from.
 inline constexpr std::string_view kScriptPackagesOrigin = "https://cdn.jsdelivr.net";
 inline constexpr std::string_view kOutsideImageSources =

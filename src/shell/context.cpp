@@ -3,6 +3,7 @@
 #include "base/deployment.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "base/url.h"
 
 namespace orvanta {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::string_view kPolicy =
     "media-src 'self' {assets} data: blob:; "
     "frame-src 'self' {assets} blob:; "
     "worker-src 'self' blob:; "
-    "connect-src 'self' {assets} blob: data: {commands} {packages}; "
+    "connect-src 'self' {assets} blob: data: {commands} {packages}{figure_index}; "
     "object-src 'none'; "
     "base-uri 'self'; "
     "form-action 'self'";
@@ -24,8 +25,12 @@ constexpr std::string_view kPolicy =
 std::string content_security_policy() {
   const auto assets = fmt::format("asset: http://asset.localhost https://asset.localhost {}", kAssetOrigin);
   const auto commands = fmt::format("ipc: http://ipc.localhost {}://ipc.localhost", kPageScheme);
+  // The figure worker's package index, when it lies elsewhere than the script packages.
+  const auto index = Url::try_parse(deployment::figure_package_index());
+  const bool apart = index && index->is_web() && index->origin() != deployment::kScriptPackagesOrigin;
+  const std::string figure_index = apart ? " " + index->origin() : "";
   return fmt::format(fmt::runtime(kPolicy), fmt::arg("assets", assets), fmt::arg("commands", commands),
-                     fmt::arg("packages", deployment::kScriptPackagesOrigin),
+                     fmt::arg("packages", deployment::kScriptPackagesOrigin), fmt::arg("figure_index", figure_index),
                      fmt::arg("images", deployment::kOutsideImageSources));
 }
 

@@ -67,7 +67,8 @@ test("the official client initialises, and every tool it is offered can be calle
     tools.map(({ name }) => name),
     CATALOGUE.map(({ name }) => name),
   );
-  for (const { name, inputSchema } of tools) {
+  // The plot tool waits for the page, which this driver has none of; the plot test calls it in the real window.
+  for (const { name, inputSchema } of tools.filter(({ name }) => name !== "nerith_run_data_plot")) {
     const { content, isError } = await client.callTool({ name, arguments: { workspace_dir } });
     assert.doesNotMatch(content[0].text, /未知 Nerith MCP 工具/);
     // The figure theme reads a missing action as "get"; the icon search and the composer have defaults for all, and

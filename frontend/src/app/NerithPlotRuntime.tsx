@@ -12,6 +12,14 @@ interface RenderService {
 
 const SERVICES = new Map<string, RenderService>([
   [
+    "pyodide_plot",
+    {
+      failure: "Pyodide 统计绘图失败",
+      render: async ({ call_id, workspace_dir, args }) =>
+        (await import("@/plots/plotService")).renderPlot(call_id, workspace_dir, args),
+    },
+  ],
+  [
     "pdf_render_pages",
     {
       failure: "PDF 离屏渲染失败",

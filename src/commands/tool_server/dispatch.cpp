@@ -30,6 +30,7 @@ constexpr Tool kTools[] = {
     {"nerith_snowball_graph", snowball_graph},
     {"nerith_fetch_paper_fulltext", fetch_paper_fulltext},
     {"nerith_add_verified_ref", add_verified_ref, Workspace::as_named, "写入 BibTeX 失败: "},
+    {"nerith_run_data_plot", run_data_plot, Workspace::as_named},
     {"nerith_ppt_generate_image", generate_slide_image, Workspace::as_named},
     {"nerith_ppt_fetch_stock_image", fetch_stock_image, Workspace::as_named},
     {"nerith_prepare_latex_format", prepare_latex_format, Workspace::canonical},

@@ -19,6 +19,8 @@ std::string snowball_graph(const ToolCall& call);
 /// The agent's only way to the bibliography; it refuses what the literature services do not know.
 std::string add_verified_ref(const ToolCall& call);
 
+/// The page's Python worker draws; the answer is what the page sent, with the TIFF when one was asked for.
+std::string run_data_plot(const ToolCall& call);
 /// Pictures for a slide deck, drawn by the image gateway or found among stock photographs.
 std::string generate_slide_image(const ToolCall& call);
 std::string fetch_stock_image(const ToolCall& call);
