@@ -169,11 +169,14 @@ constexpr char kStreamError[] = R"({"error":{"message":"no","code":429,"type":"l
 
 Json read_request(std::string_view input) {
   const size_t piece_size = input.size() % 97 + 1;
-  const tool_server::IncomingRequest request = tool_server::read_http_request([&] {
+  tool_server::RequestReader reader;
+  while (!input.empty() && !reader.has_whole_body()) {
     const std::string_view piece = input.substr(0, piece_size);
     input.remove_prefix(piece.size());
-    return piece;
-  });
+    reader.receive(piece);
+  }
+  if (!reader.head()) fail("the head never ended");
+  const tool_server::IncomingRequest request = reader.take();
   Json::parse(request.body).dump_pretty();
   return Json::array({request.method, request.path, request.headers});
 }
