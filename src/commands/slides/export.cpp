@@ -203,8 +203,15 @@ std::string export_name(const std::optional<std::string>& given, const Path& dec
 
 PptExportResult ppt_export_pptx(App& app, const Path& workspace, std::string_view deck_dir,
                                 const ExportOptions& options) {
+  // The deck is checked before the converter is looked for, as every driver does.
+  resolve_deck_dir(workspace, deck_dir);
+  return export_with_converter(app, workspace, deck_dir, options, find_ppt_master_dir());
+}
+
+PptExportResult export_with_converter(App& app, const Path& workspace, std::string_view deck_dir,
+                                      const ExportOptions& options, const Path& skill) {
   const ResolvedDeckDir deck = resolve_deck_dir(workspace, deck_dir);
-  ExportRun run{app, deck, find_ppt_master_dir(), detect_python_runtime(),
+  ExportRun run{app, deck, skill, detect_python_runtime(),
                 EngineEvents{app, "ppt_export_pptx", workspace.native(), deck.relative}};
   run.roundtrip = is_roundtrip_deck(deck.path);
   if (!run.roundtrip && options.template_path && !is_blank(*options.template_path)) {

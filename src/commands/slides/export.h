@@ -39,6 +39,10 @@ struct ExportOptions {
 PptExportResult ppt_export_pptx(App& app, const Path& workspace, std::string_view deck_dir,
                                 const ExportOptions& options);
 
+/// The same with the converter folder given, as the export is tried against converters that misbehave.
+PptExportResult export_with_converter(App& app, const Path& workspace, std::string_view deck_dir,
+                                      const ExportOptions& options, const Path& skill);
+
 /// The file name of the export, without ".pptx": the name given, else the deck's title, else "deck".
 std::string export_name(const std::optional<std::string>& given, const Path& deck);
 

@@ -165,8 +165,9 @@ std::string summary_of(const RenderReport& report, size_t rendered) {
                      report.total_slides, quality.average_score, quality.real_image_slide_count,
                      quality.formula_count > 0 ? fmt::format("，{} 处原生 OMML 公式", quality.formula_count) : "",
                      quality.blocking_count > 0 ? fmt::format("，{} 处阻塞问题", quality.blocking_count) : "",
-                     quality.warning_count > 0 ? fmt::format("，{} 条优化建议", quality.warning_count)
-                                               : std::string(" · 质检通过"));
+                     quality.warning_count > 0   ? fmt::format("，{} 条优化建议", quality.warning_count)
+                     : quality.blocking_count > 0 ? std::string()
+                                                  : std::string(" · 质检通过"));
 }
 
 std::string hint_of(const RenderReport& report) {
