@@ -179,3 +179,61 @@ test("a flood of idle and slow connections leaves the client, the page and the d
   await works();
   assert.ok(descriptorsOf(driver.pid) <= before);
 });
+
+test("the slide tools render, gate and export a deck, and the page hears the engine", async (t) => {
+  const home = mkdtempSync(join(tmpdir(), "orvanta-test-"));
+  const workspace_dir = join(home, "paper");
+  const slides = join(workspace_dir, "ppt-decks/talk/svg_output");
+  mkdirSync(slides, { recursive: true });
+  const page = (body) =>
+    `<svg xmlns="http://www.w3.org/2000/svg" width="1280" height="720"><rect width="1280" height="720" fill="#F8FAFC"/>${body}</svg>`;
+  writeFileSync(join(slides, "slide_01.svg"), page('<text x="80" y="300" font-size="56">封面标题</text>'));
+  writeFileSync(
+    join(slides, "slide_02.svg"),
+    page('<text x="80" y="300" font-size="24">第一行正文</text><text x="90" y="308" font-size="24">第二行正文</text>'),
+  );
+  const driver = spawn(DRIVER, { env: { HOME: home, PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: "disabled:" } });
+  const events = [];
+  let answer;
+  const ready = new Promise((resolve) => (answer = resolve));
+  createInterface(driver.stdout).on("line", (line) => {
+    const message = JSON.parse(line);
+    if (message.event === "nerith-ppt-engine-event") events.push(message.payload);
+    if (message.id === 1) answer(message.ok);
+  });
+  const client = new Client({ name: "test", version: "1" });
+  t.after(async () => {
+    await client.close();
+    driver.stdin.end();
+    await once(driver, "exit");
+    rmSync(home, { recursive: true });
+  });
+  driver.stdin.write('{"id": 1, "tool_server": true}\n');
+  const { url, token } = await ready;
+  await client.connect(new StreamableHTTPClientTransport(new URL(url), { requestInit: { headers: { Authorization: `Bearer ${token}` } } }));
+  const call = async (name, args) => {
+    const { content, isError } = await client.callTool({ name, arguments: { workspace_dir, ...args } });
+    return isError ? { error: content[0].text } : JSON.parse(content[0].text);
+  };
+
+  const report = await call("nerith_ppt_render_slides", { deck_dir: "ppt-decks/talk" });
+  assert.equal(report.rendered.length, 2);
+  assert.match(report.flagged_blocking_slides[0], /^P02 .*文本发生重叠碰撞：「第一行正文」与「第二行正文」/);
+  const blocked = await call("nerith_ppt_export_pptx", { deck_dir: "ppt-decks/talk" });
+  assert.equal(blocked.status, "blocked");
+  assert.equal(blocked.blocking_count, 1);
+  writeFileSync(join(slides, "slide_02.svg"), page('<text x="80" y="300" font-size="24">第一行正文</text>'));
+  assert.equal((await call("nerith_ppt_render_slides", { deck_dir: "ppt-decks/talk", slides: ["2"] })).quality.blocking_count, 0);
+  const exported = await call("nerith_ppt_export_pptx", { deck_dir: "ppt-decks/talk", output_name: "talk" });
+  assert.equal(exported.status, "ok", JSON.stringify(exported));
+  assert.equal(exported.output_path, "ppt-decks/talk/output/talk.pptx");
+  const imported = await call("nerith_ppt_import_template", { deck_dir: "ppt-decks/again", template_path: "ppt-decks/talk/output/talk.pptx" });
+  assert.equal(imported.roundtrip_ready, true);
+  assert.equal(imported.imported_slides, 2);
+
+  const kinds = new Set(events.map(({ kind, eventType }) => `${kind} ${eventType}`));
+  for (const seen of ["ppt_render_slides completed", "ppt_export_pptx error", "ppt_export_pptx completed", "ppt_import_template completed"]) {
+    assert.ok(kinds.has(seen), seen);
+  }
+  assert.equal(events.find(({ eventType }) => eventType === "completed").deckDir, "ppt-decks/talk");
+});
