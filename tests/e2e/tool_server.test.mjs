@@ -21,8 +21,10 @@ const CATALOGUE = JSON.parse(readFileSync(new URL("../../resources/tools/catalog
 async function start(t, home) {
   const driver = spawn(DRIVER, { env: { HOME: home, PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: "disabled:" } });
   const replies = new Map();
+  const events = [];
   createInterface(driver.stdout).on("line", (line) => {
     const reply = JSON.parse(line);
+    if (reply.event) events.push(reply);
     replies.get(reply.id)?.(reply);
   });
   let lastId = 0;
@@ -44,7 +46,7 @@ async function start(t, home) {
   const { url, token } = await send({ tool_server: true });
   const requestInit = { headers: { Authorization: `Bearer ${token}` } };
   await client.connect(new StreamableHTTPClientTransport(new URL(url), { requestInit }));
-  return { driver, client, call, port: Number(new URL(url).port) };
+  return { driver, client, call, events, port: Number(new URL(url).port) };
 }
 
 /** A research folder that the page has opened, as the agent's tools require. */
@@ -182,7 +184,8 @@ test("a flood of idle and slow connections leaves the client, the page and the d
 
 test("the slide tools render, gate and export a deck, and the page hears the engine", async (t) => {
   const home = mkdtempSync(join(tmpdir(), "orvanta-test-"));
-  const workspace_dir = join(home, "paper");
+  const { client, call: command, events } = await start(t, home);
+  const workspace_dir = await openWorkspace(command, home);
   const slides = join(workspace_dir, "ppt-decks/talk/svg_output");
   mkdirSync(slides, { recursive: true });
   const page = (body) =>
@@ -192,25 +195,6 @@ test("the slide tools render, gate and export a deck, and the page hears the eng
     join(slides, "slide_02.svg"),
     page('<text x="80" y="300" font-size="24">第一行正文</text><text x="90" y="308" font-size="24">第二行正文</text>'),
   );
-  const driver = spawn(DRIVER, { env: { HOME: home, PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: "disabled:" } });
-  const events = [];
-  let answer;
-  const ready = new Promise((resolve) => (answer = resolve));
-  createInterface(driver.stdout).on("line", (line) => {
-    const message = JSON.parse(line);
-    if (message.event === "nerith-ppt-engine-event") events.push(message.payload);
-    if (message.id === 1) answer(message.ok);
-  });
-  const client = new Client({ name: "test", version: "1" });
-  t.after(async () => {
-    await client.close();
-    driver.stdin.end();
-    await once(driver, "exit");
-    rmSync(home, { recursive: true });
-  });
-  driver.stdin.write('{"id": 1, "tool_server": true}\n');
-  const { url, token } = await ready;
-  await client.connect(new StreamableHTTPClientTransport(new URL(url), { requestInit: { headers: { Authorization: `Bearer ${token}` } } }));
   const call = async (name, args) => {
     const { content, isError } = await client.callTool({ name, arguments: { workspace_dir, ...args } });
     return isError ? { error: content[0].text } : JSON.parse(content[0].text);
@@ -223,17 +207,29 @@ test("the slide tools render, gate and export a deck, and the page hears the eng
   assert.equal(blocked.status, "blocked");
   assert.equal(blocked.blocking_count, 1);
   writeFileSync(join(slides, "slide_02.svg"), page('<text x="80" y="300" font-size="24">第一行正文</text>'));
-  assert.equal((await call("nerith_ppt_render_slides", { deck_dir: "ppt-decks/talk", slides: ["2"] })).quality.blocking_count, 0);
+  assert.equal(
+    (await call("nerith_ppt_render_slides", { deck_dir: "ppt-decks/talk", slides: ["2"] })).quality.blocking_count,
+    0,
+  );
   const exported = await call("nerith_ppt_export_pptx", { deck_dir: "ppt-decks/talk", output_name: "talk" });
   assert.equal(exported.status, "ok", JSON.stringify(exported));
   assert.equal(exported.output_path, "ppt-decks/talk/output/talk.pptx");
-  const imported = await call("nerith_ppt_import_template", { deck_dir: "ppt-decks/again", template_path: "ppt-decks/talk/output/talk.pptx" });
+  const imported = await call("nerith_ppt_import_template", {
+    deck_dir: "ppt-decks/again",
+    template_path: "ppt-decks/talk/output/talk.pptx",
+  });
   assert.equal(imported.roundtrip_ready, true);
   assert.equal(imported.imported_slides, 2);
 
-  const kinds = new Set(events.map(({ kind, eventType }) => `${kind} ${eventType}`));
-  for (const seen of ["ppt_render_slides completed", "ppt_export_pptx error", "ppt_export_pptx completed", "ppt_import_template completed"]) {
+  const engine = events.filter(({ event }) => event === "nerith-ppt-engine-event").map(({ payload }) => payload);
+  const kinds = new Set(engine.map(({ kind, eventType }) => `${kind} ${eventType}`));
+  for (const seen of [
+    "ppt_render_slides completed",
+    "ppt_export_pptx error",
+    "ppt_export_pptx completed",
+    "ppt_import_template completed",
+  ]) {
     assert.ok(kinds.has(seen), seen);
   }
-  assert.equal(events.find(({ eventType }) => eventType === "completed").deckDir, "ppt-decks/talk");
+  assert.equal(engine.find(({ eventType }) => eventType === "completed").deckDir, "ppt-decks/talk");
 });

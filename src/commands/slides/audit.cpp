@@ -54,16 +54,18 @@ void blocking_of(const SlideFacts& facts, std::vector<std::string>& issues) {
 uint32_t coverage_warnings(const SlideFacts& facts, std::vector<std::string>& warnings) {
   if (facts.cover() || facts.last()) return 0;
   if (facts.coverage.ratio < 0.16) {
-    warnings.push_back(fmt::format("非背景像素仅占 {:.1f}%，版面偏空简陋，建议采用平贴建筑感分区面 + "
-                                   "底部结论/路线图带或放大实证主图充实画面",
-                                   facts.coverage.ratio * 100));
+    warnings.push_back(
+        fmt::format("非背景像素仅占 {:.1f}%，版面偏空简陋，建议采用平贴建筑感分区面 + "
+                    "底部结论/路线图带或放大实证主图充实画面",
+                    facts.coverage.ratio * 100));
     return 4;
   }
   if (facts.coverage.bottom_void_px >= 200) {
-    warnings.push_back(fmt::format("底部存在约 {}px 连续空白区（头重脚轻），建议在 y=470..644 "
-                                   "增补全宽结论带、量化对比带或路线图模块（参考 03_data_story.svg / "
-                                   "08_conclusions_outlook.svg）",
-                                   facts.coverage.bottom_void_px));
+    warnings.push_back(
+        fmt::format("底部存在约 {}px 连续空白区（头重脚轻），建议在 y=470..644 "
+                    "增补全宽结论带、量化对比带或路线图模块（参考 03_data_story.svg / "
+                    "08_conclusions_outlook.svg）",
+                    facts.coverage.bottom_void_px));
     return facts.coverage.bottom_void_px >= 220 ? 6 : 0;
   }
   return 0;
@@ -73,20 +75,23 @@ uint32_t style_warnings(const SlideFacts& facts, std::vector<std::string>& warni
   const SlideSvgScan& scan = *facts.scan;
   uint32_t penalty = 0;
   if (!scan.complex_inline_formulas.empty()) {
-    warnings.push_back(fmt::format("检测到含分式或复杂多项等式的行内公式（{}），建议升级为块级 <g "
-                                   "data-pptx-replace-with=\"formula\"> 展板以走高清 STIX 矢量与原生 OMML",
-                                   joined(scan.complex_inline_formulas, ", ", 2)));
+    warnings.push_back(
+        fmt::format("检测到含分式或复杂多项等式的行内公式（{}），建议升级为块级 <g "
+                    "data-pptx-replace-with=\"formula\"> 展板以走高清 STIX 矢量与原生 OMML",
+                    joined(scan.complex_inline_formulas, ", ", 2)));
   }
   if (scan.longest_text_stack >= 5) {
-    warnings.push_back(fmt::format("正文出现 {} 行连续同字号纯文本堆砌（无卡片/小标题/视觉分层），"
-                                   "建议拆分为结构化卡片、参数表或视觉要点块",
-                                   scan.longest_text_stack));
+    warnings.push_back(
+        fmt::format("正文出现 {} 行连续同字号纯文本堆砌（无卡片/小标题/视觉分层），"
+                    "建议拆分为结构化卡片、参数表或视觉要点块",
+                    scan.longest_text_stack));
     penalty += 10;
   }
   if (scan.real_image_count >= 4) {
-    warnings.push_back(fmt::format("单页嵌入 {} 张独立图片，易造成坐标轴字号过小与视觉拥挤，建议拆页或精选 1–2 "
-                                   "张核心主图放大展示",
-                                   scan.real_image_count));
+    warnings.push_back(
+        fmt::format("单页嵌入 {} 张独立图片，易造成坐标轴字号过小与视觉拥挤，建议拆页或精选 1–2 "
+                    "张核心主图放大展示",
+                    scan.real_image_count));
     penalty += 2;
   }
   if (facts.cover() && facts.total >= 4 && !facts.roundtrip && scan.real_image_count == 0 &&
@@ -98,15 +103,17 @@ uint32_t style_warnings(const SlideFacts& facts, std::vector<std::string>& warni
     penalty += 8;
   }
   if (scan.serif_title_count > 0) {
-    warnings.push_back("标题字体包含 Windows 细宋体 SimSun/宋体（易显陈旧报纸风），请改用 PPT "
-                       "安全现代无衬线字体栈（Segoe UI, Microsoft YaHei, PingFang SC, sans-serif）");
+    warnings.push_back(
+        "标题字体包含 Windows 细宋体 SimSun/宋体（易显陈旧报纸风），请改用 PPT "
+        "安全现代无衬线字体栈（Segoe UI, Microsoft YaHei, PingFang SC, sans-serif）");
     penalty += 5;
   }
   if (scan.thin_bar_count >= 2) {
-    warnings.push_back(fmt::format("检测到 {} 处 AI 味装饰细色条（卡片左侧 2–7px 竖条或标题下短横线），"
-                                   "请改用编辑部级强调手法：色面明暗反差、字号/字重极差、超大编号、90/10 "
-                                   "单点高饱和聚焦或图内直接标注",
-                                   scan.thin_bar_count));
+    warnings.push_back(
+        fmt::format("检测到 {} 处 AI 味装饰细色条（卡片左侧 2–7px 竖条或标题下短横线），"
+                    "请改用编辑部级强调手法：色面明暗反差、字号/字重极差、超大编号、90/10 "
+                    "单点高饱和聚焦或图内直接标注",
+                    scan.thin_bar_count));
     penalty += 4;
   }
   for (size_t index = 0; index < std::min<size_t>(3, facts.checker_warnings.size()); ++index) {
@@ -154,9 +161,10 @@ void repeated_cover_figures(const std::vector<DeckSlideInfo>& slides, DeckAudit&
       if (std::ranges::find(slide.big_numbers, figure) != slide.big_numbers.end()) shared.push_back(figure);
     }
     if (shared.size() < 2) continue;
-    deck.warnings.push_back(fmt::format("第 P01 封面与第 P{:02} 重复展示相同的大号数字指标（{}），"
-                                        "请避免跨页复抄同一组 KPI，让每页推进独立论点",
-                                        slide.number, joined(shared, ", ")));
+    deck.warnings.push_back(
+        fmt::format("第 P01 封面与第 P{:02} 重复展示相同的大号数字指标（{}），"
+                    "请避免跨页复抄同一组 KPI，让每页推进独立论点",
+                    slide.number, joined(shared, ", ")));
     deck.penalty = add_points(deck.penalty, 4);
     return;
   }
@@ -183,8 +191,8 @@ Coverage measure_coverage(const std::vector<uint8_t>& rgba, uint32_t width, uint
         for (uint32_t x = left; x < right; x += 2) {
           ++cell.samples;
           const uint8_t* p = pixel(x, y);
-          const int difference = std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) +
-                                 std::abs(p[2] - background[2]);
+          const int difference =
+              std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]);
           if (difference < 30) continue;
           ++cell.ink;
           cell.vertical.insert(std::min<uint32_t>(63, (y - top) * 32 / std::max<uint32_t>(cell_height, 1)));
@@ -228,9 +236,10 @@ DeckAudit audit_deck(const std::vector<DeckSlideInfo>& slides, uint64_t total, b
     std::set<std::string> layouts;
     for (const DeckSlideInfo* slide : body) layouts.insert(slide->layout_signature);
     if (body.size() >= 8 && layouts.size() < 4) {
-      deck.warnings.push_back(fmt::format("整套正文 {} 页仅出现 {} 种空间版式骨架，结构过于单一；请组合采用 "
-                                          "zelmar-slides/components/01..07.svg 高级几何拓扑与原生图表",
-                                          body.size(), layouts.size()));
+      deck.warnings.push_back(
+          fmt::format("整套正文 {} 页仅出现 {} 种空间版式骨架，结构过于单一；请组合采用 "
+                      "zelmar-slides/components/01..07.svg 高级几何拓扑与原生图表",
+                      body.size(), layouts.size()));
       deck.penalty = add_points(deck.penalty, 5);
     }
     if (total >= 6 && std::ranges::none_of(slides, &DeckSlideInfo::rich_visual)) {

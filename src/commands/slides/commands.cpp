@@ -16,8 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kRemovableFolders[] = {"svg_output/", "authoring-svg-flat/", "slides/",
-                                                  "svg_final/",  "notes/",              "preview/"};
+constexpr std::string_view kRemovableFolders[] = {
+    "svg_output/", "authoring-svg-flat/", "slides/", "svg_final/", "notes/", "preview/"};
 
 /// One member a module, true when the interpreter can import it; empty when the probe does not answer so.
 Json probe_packages(const std::string& python) {
@@ -99,8 +99,8 @@ EngineStatus ppt_engine_status() {
     status.attribution_ok = guard.started && !guard.result.timed_out && guard.result.success();
     status.packages = probe_packages(*status.python_path);
   }
-  const bool ready = status.ppt_master_dir && status.python_path && status.attribution_ok &&
-                     every_module_present(status.packages);
+  const bool ready =
+      status.ppt_master_dir && status.python_path && status.attribution_ok && every_module_present(status.packages);
   status.ok = ready;
   status.message = message_of(status, ready);
   return status;

@@ -75,8 +75,8 @@ ResolvedDeckDir resolve_deck_dir(const Path& workspace, std::string_view deck_di
 std::string deck_prefix(const ResolvedDeckDir& deck) { return deck.relative == "." ? "" : deck.relative + "/"; }
 
 bool is_roundtrip_deck(const Path& deck) {
-  for (const char* marker : {"analysis/roundtrip_manifest.json", "roundtrip_manifest.json", "sources/source.pptx",
-                             "source.pptx"}) {
+  for (const char* marker :
+       {"analysis/roundtrip_manifest.json", "roundtrip_manifest.json", "sources/source.pptx", "source.pptx"}) {
     if (is_file(deck / marker)) return true;
   }
   return false;
@@ -165,8 +165,10 @@ void sync_deck_image_folders(const Path& deck) {
     } else if (b_file && !a_file) {
       copy(images / name, assets / name);
     } else if (a_file && b_file) {
-      if (a->modified > b->modified) copy(assets / name, images / name);
-      else if (b->modified > a->modified || a->size != b->size) copy(images / name, assets / name);
+      if (a->modified > b->modified)
+        copy(assets / name, images / name);
+      else if (b->modified > a->modified || a->size != b->size)
+        copy(images / name, assets / name);
     }
   }
 }

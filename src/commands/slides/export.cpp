@@ -21,7 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string first_four(const std::vector<std::string>& lines) {
-  std::vector<std::string> kept(lines.begin(), lines.begin() + static_cast<ptrdiff_t>(std::min<size_t>(4, lines.size())));
+  std::vector<std::string> kept(lines.begin(),
+                                lines.begin() + static_cast<ptrdiff_t>(std::min<size_t>(4, lines.size())));
   return fmt::format("{}", fmt::join(kept, " | "));
 }
 
@@ -67,9 +68,10 @@ std::vector<std::string> static_check(ExportRun& run, bool force) {
     add("断图（本地文件不存在）：", scan.broken_images);
     add("禁止使用外部在线图片链接：", scan.remote_images);
     if (!scan.raw_math.empty()) {
-      lines.push_back(fmt::format("P{:02} ({}): 检测到未排版裸数学记号/LaTeX（{}），请用 <tspan "
-                                  "data-pptx-inline-formula=\"...\"> 或块级 formula 替换",
-                                  n + 1, name, fmt::join(scan.raw_math, ", ")));
+      lines.push_back(
+          fmt::format("P{:02} ({}): 检测到未排版裸数学记号/LaTeX（{}），请用 <tspan "
+                      "data-pptx-inline-formula=\"...\"> 或块级 formula 替换",
+                      n + 1, name, fmt::join(scan.raw_math, ", ")));
     }
   }
   return lines;
@@ -97,11 +99,15 @@ std::vector<std::string> converter_arguments(const ExportRun& run, const Path& o
       args.push_back("-s");
       args.push_back(run.slides.folder);
     }
-    if (options.force) args.push_back("--enable-dangerous-nonconforming-svg-export");
-    else if (run.slides.folder == "svg_output" && !spec_lock) args.push_back("--quick-generate");
+    if (options.force)
+      args.push_back("--enable-dangerous-nonconforming-svg-export");
+    else if (run.slides.folder == "svg_output" && !spec_lock)
+      args.push_back("--quick-generate");
     if (native) args.push_back("--native-charts-and-tables");
-    if (notes) args.push_back("--with-notes");
-    else if (spec_lock) args.push_back("--no-notes");
+    if (notes)
+      args.push_back("--with-notes");
+    else if (spec_lock)
+      args.push_back("--no-notes");
   }
   if (options.lang && !is_blank(*options.lang)) {
     args.push_back("--primary-language");
@@ -120,8 +126,8 @@ std::optional<std::string> deck_title(const Path& deck) {
 
 /// The converter writes beside the output; only a file that this run wrote replaces the one already there.
 PackageCounts convert(const ExportRun& run, const Path& output, std::vector<std::string> args) {
-  const Path partial = output.parent_path() / fmt::format(".{}.{}.partial.pptx", output.stem().native(),
-                                                          hex_encode(random_bytes(6)));
+  const Path partial =
+      output.parent_path() / fmt::format(".{}.{}.partial.pptx", output.stem().native(), hex_encode(random_bytes(6)));
   args[3] = partial.native();
   const ScriptRun script = run_script(run.python, std::move(args), 180s);
   const auto discard = [&] { if_possible([&] { remove_file(partial); }); };
@@ -157,7 +163,8 @@ PptExportResult export_checked(ExportRun& run, const ExportOptions& options) {
   const PackageCounts counts = convert(run, output, converter_arguments(run, output, options, notes, native));
   const std::string path = fmt::format("{}output/{}.pptx", deck_prefix(run.deck), name);
   const std::string summary = fmt::format(
-      "已导出原生可编辑 {}（{} 页，{} KB{}{}{}{}）", path, counts.slide_count, std::max<uint64_t>(1, counts.size_bytes / 1024),
+      "已导出原生可编辑 {}（{} 页，{} KB{}{}{}{}）", path, counts.slide_count,
+      std::max<uint64_t>(1, counts.size_bytes / 1024),
       counts.omml_equation_count > 0 ? fmt::format("，含 {} 个原生 OMML 公式", counts.omml_equation_count) : "",
       native && run.native_ready > 0 ? fmt::format("，{} 项原生图表/表格", run.native_ready) : "",
       counts.media_count > 0 ? fmt::format("，{} 项高清媒资", counts.media_count) : "",
@@ -194,8 +201,10 @@ std::string export_name(const std::optional<std::string>& given, const Path& dec
   size_t position = 0;
   for (int taken = 0; taken < 64 && position < name.size(); ++taken) {
     const char32_t c = next_char(name, position);
-    if (std::u32string_view(U"\"*/:<>?\\|").find(c) != std::u32string_view::npos) cleaned += '_';
-    else append_char(cleaned, c);
+    if (std::u32string_view(U"\"*/:<>?\\|").find(c) != std::u32string_view::npos)
+      cleaned += '_';
+    else
+      append_char(cleaned, c);
   }
   cleaned = trimmed(cleaned);
   return cleaned.empty() ? "deck" : cleaned;
@@ -215,8 +224,10 @@ PptExportResult export_with_converter(App& app, const Path& workspace, std::stri
                 EngineEvents{app, "ppt_export_pptx", workspace.native(), deck.relative}};
   run.roundtrip = is_roundtrip_deck(deck.path);
   if (!run.roundtrip && options.template_path && !is_blank(*options.template_path)) {
-    fail("不支持在导出阶段直接叠加 template_path（{}）。如需无损套用该 .pptx 母版，请先在画布设置中导入母版建立工作区后再编辑导出。",
-         trim(*options.template_path));
+    fail(
+        "不支持在导出阶段直接叠加 template_path（{}）。如需无损套用该 .pptx "
+        "母版，请先在画布设置中导入母版建立工作区后再编辑导出。",
+        trim(*options.template_path));
   }
   if (const auto entry = options.force ? std::nullopt : gate_entry(deck.path); entry && entry->blocking_count > 0) {
     return blocked(run,

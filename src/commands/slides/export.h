@@ -55,8 +55,8 @@ struct PptImportResult {
   bool roundtrip_ready = false;
   std::string summary;
 };
-ORVANTA_RECORD(PptImportResult, snake_case, status, deck_dir, template_path, imported_slides, svg_dir,
-               roundtrip_ready, summary)
+ORVANTA_RECORD(PptImportResult, snake_case, status, deck_dir, template_path, imported_slides, svg_dir, roundtrip_ready,
+               summary)
 
 PptImportResult ppt_import_template(App& app, const Path& workspace, std::string_view deck_dir,
                                     std::string_view template_path);

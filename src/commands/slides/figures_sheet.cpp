@@ -63,7 +63,8 @@ std::string sheet_svg(const std::vector<Figure>& figures, int width, int height,
     svg += fmt::format(
         "  <rect x=\"{0}\" y=\"{1}\" width=\"300\" height=\"208\" rx=\"6\" fill=\"#FFFFFF\" stroke=\"#CBD5E1\" "
         "stroke-width=\"1\"/>\n"
-        "  <image href=\"{2}\" x=\"{3}\" y=\"{4}\" width=\"284\" height=\"164\" preserveAspectRatio=\"xMidYMid meet\"/>\n"
+        "  <image href=\"{2}\" x=\"{3}\" y=\"{4}\" width=\"284\" height=\"164\" preserveAspectRatio=\"xMidYMid "
+        "meet\"/>\n"
         "  <rect x=\"{0}\" y=\"{5}\" width=\"300\" height=\"28\" fill=\"#F8FAFC\"/>\n"
         "  <text x=\"{6}\" y=\"{7}\" font-size=\"12\" font-weight=\"bold\" fill=\"#1E293B\">{8}</text>\n",
         x, y, escape_xml_text(figures[k].reference), x + 8, y + 8, y + 180, x + 10, y + 198,
@@ -97,9 +98,9 @@ std::optional<std::string> build_figures_sheet(const std::string& workspace_dir,
   }
   std::optional<svg::Canvas> canvas;
   try {
-    canvas = svg::Canvas::draw(*document, {.canvas = {static_cast<double>(width), static_cast<double>(height)},
-                                           .scale = 1.0,
-                                           .background = svg::Rgb{}});
+    canvas = svg::Canvas::draw(
+        *document,
+        {.canvas = {static_cast<double>(width), static_cast<double>(height)}, .scale = 1.0, .background = svg::Rgb{}});
   } catch (const Error&) {
     fail("创建原图总览画布失败");
   }

@@ -52,8 +52,8 @@ void clipping_findings(const LayoutBoxes& boxes, svg::Size page, std::vector<std
 std::vector<const LayoutText*> title_lines(const LayoutBoxes& boxes) {
   const LayoutText* title = nullptr;
   for (const LayoutText& text : boxes.texts) {
-    const bool candidate = text.box.top < 122 && text.box.height() >= 22 && text.box.width() >= 60 &&
-                           char_count(text.label) > 2;
+    const bool candidate =
+        text.box.top < 122 && text.box.height() >= 22 && text.box.width() >= 60 && char_count(text.label) > 2;
     if (candidate && (!title || text.box.height() >= title->box.height())) title = &text;
   }
   if (!title) return {};
@@ -134,9 +134,8 @@ std::string strip_svg_namespace_prefix(std::string text) {
   const size_t open = text.rfind('<', match);
   if (open == std::string::npos) return text;
   const std::string prefix = text.substr(open + 1, match - open - 1);
-  if (prefix.empty() || !std::ranges::all_of(prefix, [](char c) {
-        return is_ascii_alnum(c) || c == '-' || c == '.' || c == '_';
-      })) {
+  if (prefix.empty() ||
+      !std::ranges::all_of(prefix, [](char c) { return is_ascii_alnum(c) || c == '-' || c == '.' || c == '_'; })) {
     return text;
   }
   const size_t close = text.find('>', match);
@@ -172,8 +171,7 @@ LayoutBoxes collect_layout_boxes(const std::vector<svg::Leaf>& leaves) {
   return boxes;
 }
 
-std::vector<std::string> audit_slide_layout(const LayoutBoxes& boxes, svg::Size page, bool is_cover,
-                                            bool is_closing) {
+std::vector<std::string> audit_slide_layout(const LayoutBoxes& boxes, svg::Size page, bool is_cover, bool is_closing) {
   std::vector<std::string> findings;
   clipping_findings(boxes, page, findings);
   if (!is_cover && !is_closing && !boxes.texts.empty()) {

@@ -165,7 +165,7 @@ std::string summary_of(const RenderReport& report, size_t rendered) {
                      report.total_slides, quality.average_score, quality.real_image_slide_count,
                      quality.formula_count > 0 ? fmt::format("，{} 处原生 OMML 公式", quality.formula_count) : "",
                      quality.blocking_count > 0 ? fmt::format("，{} 处阻塞问题", quality.blocking_count) : "",
-                     quality.warning_count > 0   ? fmt::format("，{} 条优化建议", quality.warning_count)
+                     quality.warning_count > 0    ? fmt::format("，{} 条优化建议", quality.warning_count)
                      : quality.blocking_count > 0 ? std::string()
                                                   : std::string(" · 质检通过"));
 }
@@ -251,8 +251,8 @@ SlideResults render_and_audit(const DeckRun& run, const svg::FontSet& fonts, std
     results.warnings += slide.audit.warnings.size();
     results.labels.insert(slide.label);
     if (!slide.audit.blocking_issues.empty()) {
-      results.flagged.push_back(fmt::format("{} ({}): {}", slide.label, slide.source_path,
-                                            fmt::join(slide.audit.blocking_issues, "；")));
+      results.flagged.push_back(
+          fmt::format("{} ({}): {}", slide.label, slide.source_path, fmt::join(slide.audit.blocking_issues, "；")));
     }
     results.tiles.push_back({&outcomes[k].render->thumbnail, !slide.audit.blocking_issues.empty()});
     results.rendered.push_back(std::move(slide));
@@ -263,9 +263,8 @@ SlideResults render_and_audit(const DeckRun& run, const svg::FontSet& fonts, std
 std::optional<std::string> write_contact_sheet(const DeckRun& run, const std::vector<ContactSheetItem>& tiles) {
   if (tiles.size() < 2) return std::nullopt;
   run.events.status("正在合成全套视觉总览拼图 _contact-sheet.png...");
-  const bool written = if_possible([&] {
-    fs::write_file_atomic(run.deck.path / "preview/_contact-sheet.png", compose_contact_sheet(tiles));
-  });
+  const bool written = if_possible(
+      [&] { fs::write_file_atomic(run.deck.path / "preview/_contact-sheet.png", compose_contact_sheet(tiles)); });
   if (!written) return std::nullopt;
   return deck_prefix(run.deck) + "preview/_contact-sheet.png";
 }
@@ -287,13 +286,14 @@ RenderReport finish_render(DeckRun& run, const svg::FontSet& fonts) {
   quality.deck_warnings = run.deck_warnings;
   quality.deck_warnings.insert(quality.deck_warnings.end(), deck.warnings.begin(), deck.warnings.end());
   if (total >= 4 && results.accent_bars >= 5) {
-    quality.deck_warnings.push_back(fmt::format(
-        "全套共出现 {} 处 AI 味细色条强调（卡片左竖条/标题短横线），建议移除这些装饰条，改用字号字重极差、"
-        "色面明暗反差、超大序号或反色锚点区做高级强调",
-        results.accent_bars));
+    quality.deck_warnings.push_back(
+        fmt::format("全套共出现 {} 处 AI 味细色条强调（卡片左竖条/标题短横线），建议移除这些装饰条，改用字号字重极差、"
+                    "色面明暗反差、超大序号或反色锚点区做高级强调",
+                    results.accent_bars));
   }
   report.flagged_blocking_slides = results.flagged;
-  for (const std::string& issue : quality.deck_blocking_issues) report.flagged_blocking_slides.push_back("DECK: " + issue);
+  for (const std::string& issue : quality.deck_blocking_issues)
+    report.flagged_blocking_slides.push_back("DECK: " + issue);
   quality.blocking_count = report.flagged_blocking_slides.size();
   quality.warning_count = results.warnings + quality.deck_warnings.size();
   quality.average_score = deck_score(results.scores, deck);
@@ -301,8 +301,10 @@ RenderReport finish_render(DeckRun& run, const svg::FontSet& fonts) {
   const uint64_t counted = run.checker ? run.checker->formula_count : 0;
   quality.formula_count = counted > 0 ? counted : results.formula_sum;
   const DeckQaGateEntry entry{report.flagged_blocking_slides, quality.blocking_count, quality.average_score};
-  if (partial) merge_gate_entry(run.deck.path, results.labels, entry);
-  else replace_gate_entry(run.deck.path, entry);
+  if (partial)
+    merge_gate_entry(run.deck.path, results.labels, entry);
+  else
+    replace_gate_entry(run.deck.path, entry);
   report.rendered = std::move(results.rendered);
   report.summary = summary_of(report, report.rendered.size());
   report.hint = hint_of(report);
@@ -317,7 +319,8 @@ std::vector<size_t> select_slides(const std::vector<Path>& slides,
   std::vector<size_t> chosen;
   std::vector<std::string> wanted;
   if (selectors) {
-    for (const std::string& selector : *selectors) wanted.push_back(ascii_lower(replace_all(trim(selector), "\\", "/")));
+    for (const std::string& selector : *selectors)
+      wanted.push_back(ascii_lower(replace_all(trim(selector), "\\", "/")));
   }
   for (size_t n = 0; n < slides.size(); ++n) {
     const std::string name = ascii_lower(slides[n].filename().native());
@@ -352,7 +355,8 @@ RenderReport ppt_render_slides(App& app, const Path& workspace, std::string_view
   } catch (const std::exception& reason) {
     fail("创建 preview/ 目录失败: {}", reason.what());
   }
-  const auto fonts = if_possible([&] { return load_deck_font_database(deck.path); }).value_or(svg::FontSet::installed());
+  const auto fonts =
+      if_possible([&] { return load_deck_font_database(deck.path); }).value_or(svg::FontSet::installed());
   return finish_render(run, *fonts);
 }
 

@@ -55,7 +55,8 @@ ORVANTA_RECORD(RenderReport, snake_case, status, deck_dir, svg_source_dir, total
                (contact_sheet_path, omit_empty), quality, flagged_blocking_slides, summary, hint, rendered)
 
 /// Selects by number ("3"), two-digit number ("03"), file name, "folder/name", or part of the file name.
-std::vector<size_t> select_slides(const std::vector<Path>& slides, const std::optional<std::vector<std::string>>& selectors);
+std::vector<size_t> select_slides(const std::vector<Path>& slides,
+                                  const std::optional<std::vector<std::string>>& selectors);
 
 RenderReport ppt_render_slides(App& app, const Path& workspace, std::string_view deck_dir,
                                const std::optional<std::vector<std::string>>& selectors);

@@ -81,8 +81,8 @@ void copy_skill_file(const WalkEntry& entry, const Path& copy) {
     fail("创建父目录 {} 失败: {}", copy.parent_path().native(), reason.what());
   }
   const FileInfo from = file_info(entry.path, Links::keep);
-  if (const auto to = try_file_info(copy); to && to->kind == FileKind::file && to->size == from.size &&
-                                            to->modified >= from.modified) {
+  if (const auto to = try_file_info(copy);
+      to && to->kind == FileKind::file && to->size == from.size && to->modified >= from.modified) {
     return;
   }
   try {
@@ -119,21 +119,21 @@ std::string detect_python_runtime() {
     if (!fallback && answers(candidate, {"--version"}, 4s)) fallback = candidate;
   }
   if (fallback) {
-    fail("检测到 Python（{0}），但缺少演示编译核心依赖。请执行：`{0} -m pip install python-pptx XlsxWriter lxml Pillow "
-         "PyYAML skia-pathops uharfbuzz`",
-         *fallback);
+    fail(
+        "检测到 Python（{0}），但缺少演示编译核心依赖。请执行：`{0} -m pip install python-pptx XlsxWriter lxml Pillow "
+        "PyYAML skia-pathops uharfbuzz`",
+        *fallback);
   }
   fail("未检测到可用的 Python 3 运行时（请安装 Python 3.10+ 并安装 `python-pptx XlsxWriter lxml Pillow PyYAML`）");
 }
 
 ScriptRun run_script(const std::string& python, std::vector<std::string> args, Duration limit) {
   const TempDir scratch("orvanta-slides-");
-  const CommandLine command{.program = python,
-                            .args = std::move(args),
-                            .cwd = scratch.path(),
-                            .env = {{"PYTHONUTF8", "1"},
-                                    {"TMPDIR", scratch.path().native()},
-                                    {"PYTHONDONTWRITEBYTECODE", "1"}}};
+  const CommandLine command{
+      .program = python,
+      .args = std::move(args),
+      .cwd = scratch.path(),
+      .env = {{"PYTHONUTF8", "1"}, {"TMPDIR", scratch.path().native()}, {"PYTHONDONTWRITEBYTECODE", "1"}}};
   ScriptRun run;
   try {
     run.result = run_process(command, {.timeout = limit, .kill_leftovers = true});

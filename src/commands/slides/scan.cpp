@@ -14,18 +14,17 @@ namespace orvanta::slides {
 namespace {
 
 constexpr std::string_view kLatexCommands[] = {
-    "ne",     "le",     "ge",     "pm",     "mp",     "mu",      "nu",      "xi",      "pi",      "Xi",
-    "Pi",     "sum",    "int",    "neq",    "leq",    "geq",     "eta",     "rho",     "tau",     "phi",
-    "chi",    "psi",    "Phi",    "Psi",    "hat",    "bar",     "vec",     "dot",     "frac",    "sqrt",
-    "prod",   "cdot",   "beta",   "zeta",   "iota",   "text",    "ddot",    "left",    "dfrac",   "tfrac",
-    "nabla",  "infty",  "equiv",  "times",  "alpha",  "gamma",   "delta",   "theta",   "kappa",   "sigma",
-    "omega",  "Gamma",  "Delta",  "Theta",  "Sigma",  "Omega",   "tilde",   "right",   "approx",  "lambda",
-    "varphi", "Lambda", "mathrm", "mathbf", "mathbb", "partial", "epsilon", "mathcal", "varepsilon",
-    "operatorname"};
+    "ne",     "le",     "ge",     "pm",     "mp",     "mu",      "nu",      "xi",      "pi",         "Xi",
+    "Pi",     "sum",    "int",    "neq",    "leq",    "geq",     "eta",     "rho",     "tau",        "phi",
+    "chi",    "psi",    "Phi",    "Psi",    "hat",    "bar",     "vec",     "dot",     "frac",       "sqrt",
+    "prod",   "cdot",   "beta",   "zeta",   "iota",   "text",    "ddot",    "left",    "dfrac",      "tfrac",
+    "nabla",  "infty",  "equiv",  "times",  "alpha",  "gamma",   "delta",   "theta",   "kappa",      "sigma",
+    "omega",  "Gamma",  "Delta",  "Theta",  "Sigma",  "Omega",   "tilde",   "right",   "approx",     "lambda",
+    "varphi", "Lambda", "mathrm", "mathbf", "mathbb", "partial", "epsilon", "mathcal", "varepsilon", "operatorname"};
 
 constexpr std::string_view kIgnoredContainers[] = {"desc", "defs", "title", "style", "script", "metadata"};
-constexpr std::string_view kFileEndings[] = {".svg", ".png", ".jpg", ".jpeg", ".pdf", ".py",
-                                             ".md",  ".json", ".csv", ".tex"};
+constexpr std::string_view kFileEndings[] = {".svg", ".png", ".jpg",  ".jpeg", ".pdf",
+                                             ".py",  ".md",  ".json", ".csv",  ".tex"};
 
 bool is_alnum(char32_t c) { return is_ascii_alnum(c); }
 bool is_signlike(char32_t c) { return c == U'\u2212' || c == U'\u2213' || c == U'\u00B1'; }
@@ -44,24 +43,42 @@ Attributes read_attributes(std::string_view text, bool is_image) {
     if (!value) continue;
     const std::string_view name = attribute.name;
     const auto length = [&](std::optional<double>& target) { target = parse_plain_length(*value); };
-    if (name == "x") length(read.x);
-    else if (name == "y") length(read.y);
-    else if (name == "dy") length(read.dy);
-    else if (name == "rx") length(read.rx);
-    else if (name == "ry") length(read.ry);
-    else if (name == "width") length(read.width);
-    else if (name == "height") length(read.height);
-    else if (name == "font-size") length(read.font_size);
-    else if (name == "fill") read.fill = ascii_lower(trim(*value));
-    else if (name == "font-family") read.font_family = ascii_lower(trim(*value));
-    else if (name == "font-weight") read.font_weight = ascii_lower(trim(*value));
-    else if (name == "data-pptx-role") read.role = ascii_lower(*value);
-    else if (name == "data-pptx-slot-kind") read.slot_kind = ascii_lower(*value);
-    else if (name == "data-pptx-replace-with") read.replace_with = ascii_lower(*value);
-    else if ((name == "href" || name == "xlink:href") && is_image) read.href = *value;
-    else if (name == "data-pptx-inline-formula") read.inline_formula = trimmed(*value);
-    else if (name == "data-pptx-fallback-sha256") read.native_data |= !is_blank(*value);
-    else if (name == "data-pptx-native-authority") read.native_data |= equals_ignore_ascii_case(*value, "json");
+    if (name == "x")
+      length(read.x);
+    else if (name == "y")
+      length(read.y);
+    else if (name == "dy")
+      length(read.dy);
+    else if (name == "rx")
+      length(read.rx);
+    else if (name == "ry")
+      length(read.ry);
+    else if (name == "width")
+      length(read.width);
+    else if (name == "height")
+      length(read.height);
+    else if (name == "font-size")
+      length(read.font_size);
+    else if (name == "fill")
+      read.fill = ascii_lower(trim(*value));
+    else if (name == "font-family")
+      read.font_family = ascii_lower(trim(*value));
+    else if (name == "font-weight")
+      read.font_weight = ascii_lower(trim(*value));
+    else if (name == "data-pptx-role")
+      read.role = ascii_lower(*value);
+    else if (name == "data-pptx-slot-kind")
+      read.slot_kind = ascii_lower(*value);
+    else if (name == "data-pptx-replace-with")
+      read.replace_with = ascii_lower(*value);
+    else if ((name == "href" || name == "xlink:href") && is_image)
+      read.href = *value;
+    else if (name == "data-pptx-inline-formula")
+      read.inline_formula = trimmed(*value);
+    else if (name == "data-pptx-fallback-sha256")
+      read.native_data |= !is_blank(*value);
+    else if (name == "data-pptx-native-authority")
+      read.native_data |= equals_ignore_ascii_case(*value, "json");
     else if (name == "data-pptx-shape-type" || name == "data-pptx-preset-shape" ||
              name == "data-pptx-custom-geometry") {
       read.crafted_mark |= !is_blank(*value);
@@ -170,11 +187,11 @@ void scan_subscript(const std::u32string& c, size_t i, std::vector<std::string>&
       after.find(U'_') != std::u32string::npos || before.size() > 2) {
     return;
   }
-  const bool greek = is_greek_math_letter(before[0]) &&
-                     (before.size() == 1 || before[1] == U'\'' || before[1] == U'*' || before[1] == U'\u00B1' ||
-                      before[1] == U'\u2032' || before[1] == U'\u2213');
-  const bool letter = before.size() == 1 && is_ascii_alpha(before[0]) && after.size() <= 4 &&
-                      after.find(U'.') == std::u32string::npos;
+  const bool greek =
+      is_greek_math_letter(before[0]) && (before.size() == 1 || before[1] == U'\'' || before[1] == U'*' ||
+                                          before[1] == U'\u00B1' || before[1] == U'\u2032' || before[1] == U'\u2213');
+  const bool letter =
+      before.size() == 1 && is_ascii_alpha(before[0]) && after.size() <= 4 && after.find(U'.') == std::u32string::npos;
   if (greek || letter) push_unique_finding(found, token);
 }
 
@@ -282,8 +299,8 @@ class Scanner {
     const double h = read.height.value_or(0);
     const bool background = read.role == "background" || (w >= 1200 && h >= 680);
     if (background && is_dark_hex_color(read.fill)) scan_.dark_background = true;
-    const bool thin_bar =
-        region_depth_ == 0 && !background && ((w >= 2 && w <= 7 && h >= 36) || (h >= 2 && h <= 6 && w >= 24 && w <= 140));
+    const bool thin_bar = region_depth_ == 0 && !background &&
+                          ((w >= 2 && w <= 7 && h >= 36) || (h >= 2 && h <= 6 && w >= 24 && w <= 140));
     if (thin_bar) ++scan_.thin_bar_count;
     if (!thin_bar && (read.rx.value_or(0) > 0.5 || read.ry.value_or(0) > 0.5)) scan_.crafted_visuals = true;
     if (!background && h >= 70 && w >= 120 && w * h >= 24000) ++cards_;
@@ -382,8 +399,10 @@ class Scanner {
     }
     const uint64_t lines = record.line_tspans + (record.line_tspans != 0 && record.direct_text ? 1 : 0);
     if (lines >= 5) {
-      if (record.tspan_styles.size() <= 1) scan_.longest_text_stack = std::max(scan_.longest_text_stack, lines);
-      else chain_.reset();
+      if (record.tspan_styles.size() <= 1)
+        scan_.longest_text_stack = std::max(scan_.longest_text_stack, lines);
+      else
+        chain_.reset();
     } else if (lines >= 2) {
       chain_.reset();
     } else {
@@ -399,8 +418,8 @@ class Scanner {
     uint64_t length = 1;
     if (chain_) {
       const double rise = *record.y - chain_->y;
-      const bool continues = std::abs(*record.x - chain_->x) <= 4 && std::abs(size - chain_->size) <= 1 &&
-                             rise >= 16 && rise <= 56 && record.fill_key == chain_->fill_key;
+      const bool continues = std::abs(*record.x - chain_->x) <= 4 && std::abs(size - chain_->size) <= 1 && rise >= 16 &&
+                             rise <= 56 && record.fill_key == chain_->fill_key;
       if (continues) {
         length = chain_->length + 1;
         if (length > 4) scan_.longest_text_stack = std::max(scan_.longest_text_stack, length);
@@ -412,8 +431,9 @@ class Scanner {
   void finish() {
     const uint64_t images = scan_.real_image_count;
     const std::string bucket = images >= 3 ? "img3+" : fmt::format("img{}", images);
-    scan_.layout_signature = fmt::format("{}|tbl{}|eq{}|craft{}|cards{}", bucket, chart_or_table_ ? 1 : 0,
-                                         formula_blocks_ > 0 ? 1 : 0, scan_.crafted_visuals ? 1 : 0, cards_ > 1 ? 1 : 0);
+    scan_.layout_signature =
+        fmt::format("{}|tbl{}|eq{}|craft{}|cards{}", bucket, chart_or_table_ ? 1 : 0, formula_blocks_ > 0 ? 1 : 0,
+                    scan_.crafted_visuals ? 1 : 0, cards_ > 1 ? 1 : 0);
   }
 
   Path base_;
@@ -437,8 +457,8 @@ SlideSvgScan scan_slide_svg(std::string_view svg_text, const Path& slide_path, c
 
 std::string decode_basic_entities(std::string_view text) {
   std::string decoded(text);
-  for (const auto& [entity, plain] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"},
-                                      {"&amp;", "&"}}) {
+  for (const auto& [entity, plain] :
+       {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}}) {
     decoded = replace_all(decoded, entity, plain);
   }
   return decoded;

@@ -55,8 +55,8 @@ std::string unescaped(std::string_view raw) {
   std::string value;
   for (size_t at = 0; at < raw.size();) {
     const size_t end = raw[at] == '&' ? raw.find(';', at) : std::string_view::npos;
-    const auto resolved = end == std::string_view::npos ? std::nullopt
-                                                         : resolve_xml_reference(raw.substr(at + 1, end - at - 1));
+    const auto resolved =
+        end == std::string_view::npos ? std::nullopt : resolve_xml_reference(raw.substr(at + 1, end - at - 1));
     if (resolved) {
       value += *resolved;
       at = end + 1;
@@ -96,7 +96,8 @@ std::vector<StyleRule> parse_style_sheet(std::string_view css) {
       const std::string text = trimmed(selector);
       if (text.empty() || text.find_first_of(" >+~:[*") != std::string::npos) continue;
       StyleRule rule{.declarations = declarations};
-      if (text.starts_with('#')) rule.id = text.substr(1);
+      if (text.starts_with('#'))
+        rule.id = text.substr(1);
       else if (const size_t dot = text.find('.'); dot != std::string::npos) {
         rule.tag = ascii_lower(text.substr(0, dot));
         rule.cls = text.substr(dot + 1);
@@ -243,10 +244,14 @@ class Pass {
     std::string id, classes, style;
     for (const Attribute& attribute : attributes) {
       const std::string value = unescaped(attribute.raw);
-      if (attribute.name == "id") id = value;
-      else if (attribute.name == "class") classes = value;
-      else if (attribute.name == "style") style = value;
-      else own[std::string(attribute.name)] = value;
+      if (attribute.name == "id")
+        id = value;
+      else if (attribute.name == "class")
+        classes = value;
+      else if (attribute.name == "style")
+        style = value;
+      else
+        own[std::string(attribute.name)] = value;
     }
     const std::vector<std::string_view> class_list = split_whitespace(classes);
     for (const StyleRule& rule : prepass_.rules) {
@@ -269,8 +274,8 @@ class Pass {
       return found->second;
     };
     if (const auto display = property("display"); display == "none") context.hidden = true;
-    if (const auto visibility = property("visibility")) context.hidden = *visibility == "hidden" || *visibility ==
-                                                                                                           "collapse";
+    if (const auto visibility = property("visibility"))
+      context.hidden = *visibility == "hidden" || *visibility == "collapse";
     if (const auto fill = property("fill")) context.fill = *fill;
     if (const auto opacity = property("fill-opacity")) context.fill_opacity = number_or(*opacity, 1);
     if (const auto opacity = property("opacity"); opacity && number_or(*opacity, 1) <= 0.01) context.faded = true;

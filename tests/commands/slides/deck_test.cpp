@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 
-
 #include "base/files.h"
 #include "commands/fs/atomic_write.h"
 #include "commands/slides/checker.h"
@@ -41,7 +40,8 @@ constexpr std::string_view kClosing = R"(<svg xmlns="http://www.w3.org/2000/svg"
 </svg>)";
 
 std::string mended(std::string text) {
-  text = replace_all(text, R"(<rect x="40" y="50" width="400" height="60")", R"(<rect x="40" y="150" width="400" height="4")");
+  text = replace_all(text, R"(<rect x="40" y="50" width="400" height="60")",
+                     R"(<rect x="40" y="150" width="400" height="4")");
   return replace_all(text, R"(<text x="90" y="308")", R"(<text x="80" y="360")");
 }
 
@@ -90,17 +90,19 @@ TEST_F(Decks, ARenderNamesExactlyTheCoveredTitleAndTheCollisionAndShowsEverySlid
   EXPECT_EQ(flawed["audit"]["real_image_count"], 1);
   EXPECT_EQ(flawed["audit"]["formula_count"], 1);
   EXPECT_THAT(flawed["broken_images"].items(), IsEmpty());
-  for (const size_t index : {0u, 2u}) EXPECT_THAT(report["rendered"][index]["audit"]["blocking_issues"].items(), IsEmpty());
+  for (const size_t index : {0u, 2u})
+    EXPECT_THAT(report["rendered"][index]["audit"]["blocking_issues"].items(), IsEmpty());
   EXPECT_EQ(report["quality"]["blocking_count"], 1);
   EXPECT_EQ(report["contact_sheet_path"], "ppt-decks/talk/preview/_contact-sheet.png");
   // The picture's blue reaches the preview, and the flawed slide's cell carries the orange frame.
   EXPECT_EQ(python(fmt::format("from PIL import Image; print(Image.open('{}').convert('RGB').getpixel((940, 340)))",
                                (deck / "preview/slide-02.png").native())),
             "(20, 120, 200)");
-  EXPECT_EQ(python(fmt::format("from PIL import Image; s = Image.open('{}').convert('RGB'); "
-                               "print(s.size, s.getpixel((458 - 2, 100)), s.getpixel((20 - 1, 100)), s.getpixel((10, 100)))",
-                               (deck / "preview/_contact-sheet.png").native())),
-            "(898, 530) (255, 85, 0) (209, 213, 219) (244, 244, 241)");
+  EXPECT_EQ(
+      python(fmt::format("from PIL import Image; s = Image.open('{}').convert('RGB'); "
+                         "print(s.size, s.getpixel((458 - 2, 100)), s.getpixel((20 - 1, 100)), s.getpixel((10, 100)))",
+                         (deck / "preview/_contact-sheet.png").native())),
+      "(898, 530) (255, 85, 0) (209, 213, 219) (244, 244, 241)");
   const auto events = app.events().named("nerith-ppt-engine-event");
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back()["eventType"], "completed");
@@ -113,8 +115,8 @@ TEST_F(Decks, TheGateHoldsUntilTheSlideIsMendedAndTheExportOpensInImpress) {
   EXPECT_EQ(blocked["blocking_count"], 1);
   EXPECT_FALSE(blocked.contains("output_path"));
   // Another spelling of the same folder reaches the same gate.
-  const Json respelled = app.call("ppt_engine_export_pptx", {{"workspaceDir", root.native() + "/"},
-                                                              {"deckDir", "./ppt-decks//talk/"}});
+  const Json respelled =
+      app.call("ppt_engine_export_pptx", {{"workspaceDir", root.native() + "/"}, {"deckDir", "./ppt-decks//talk/"}});
   EXPECT_EQ(respelled["status"], "blocked");
   write_slide(2, mended(std::string(kFlawed)));
   EXPECT_EQ(app.call("ppt_engine_render_slides", deck_args())["quality"]["blocking_count"], 0);
@@ -126,11 +128,11 @@ TEST_F(Decks, TheGateHoldsUntilTheSlideIsMendedAndTheExportOpensInImpress) {
   EXPECT_FALSE(exported.contains("blocking_count"));
 
   const TempDir office;
-  const auto converted = run_process({.program = "soffice",
-                                      .args = {"-env:UserInstallation=file://" + (office.path() / "profile").native(),
-                                               "--headless", "--convert-to", "pdf", "--outdir", office.path().native(),
-                                               (deck / "output/deck.pptx").native()}},
-                                     {.timeout = std::chrono::seconds(120)});
+  const auto converted = run_process(
+      {.program = "soffice",
+       .args = {"-env:UserInstallation=file://" + (office.path() / "profile").native(), "--headless", "--convert-to",
+                "pdf", "--outdir", office.path().native(), (deck / "output/deck.pptx").native()}},
+      {.timeout = std::chrono::seconds(120)});
   ASSERT_TRUE(converted.success()) << converted.err;
   const auto text = run_process({.program = "pdftotext", .args = {(office.path() / "deck.pdf").native(), "-"}});
   EXPECT_THAT(text.out, HasSubstr("灵敏度提升两个量级"));
@@ -141,15 +143,15 @@ TEST_F(Decks, TheGateHoldsUntilTheSlideIsMendedAndTheExportOpensInImpress) {
                                (office.path() / "deck.pdf").native())),
             "3");
 
-  const Json imported = app.call("ppt_engine_import_template", {{"workspaceDir", root.native()},
-                                                                 {"deckDir", "ppt-decks/again"},
-                                                                 {"templateRelPath", "ppt-decks/talk/output/deck.pptx"}});
+  const Json imported =
+      app.call("ppt_engine_import_template", {{"workspaceDir", root.native()},
+                                              {"deckDir", "ppt-decks/again"},
+                                              {"templateRelPath", "ppt-decks/talk/output/deck.pptx"}});
   EXPECT_EQ(imported["svg_dir"], "authoring-svg-flat");
   EXPECT_EQ(imported["roundtrip_ready"], true);
   EXPECT_EQ(imported["imported_slides"], 3);
-  const Json again = app.call("ppt_engine_export_pptx", {{"workspaceDir", root.native()},
-                                                          {"deckDir", "ppt-decks/again"},
-                                                          {"force", true}});
+  const Json again = app.call("ppt_engine_export_pptx",
+                              {{"workspaceDir", root.native()}, {"deckDir", "ppt-decks/again"}, {"force", true}});
   EXPECT_EQ(again["status"], "ok") << again.dump();
   EXPECT_EQ(again["used_roundtrip"], true);
   EXPECT_EQ(again["slide_count"], 3);
@@ -157,19 +159,18 @@ TEST_F(Decks, TheGateHoldsUntilTheSlideIsMendedAndTheExportOpensInImpress) {
 
 TEST_F(Decks, TheAgentsToolsRenderGateAndExport) {
   ToolClient tools(app);
-  const Json report = tools.call("nerith_ppt_render_slides", {{"workspace_dir", root.native()},
-                                                               {"deck_dir", "ppt-decks/talk"},
-                                                               {"slides", Json::array({"  2 ", "", 7})}});
+  const Json report = tools.call(
+      "nerith_ppt_render_slides",
+      {{"workspace_dir", root.native()}, {"deck_dir", "ppt-decks/talk"}, {"slides", Json::array({"  2 ", "", 7})}});
   ASSERT_EQ(report["rendered"].items().size(), 1u);
   EXPECT_EQ(report["rendered"][0]["label"], "P02");
-  EXPECT_EQ(tools.call("nerith_ppt_export_pptx", {{"workspace_dir", root.native()},
-                                                   {"deck_dir", "ppt-decks/talk"},
-                                                   {"force", "true"}})["status"],
+  EXPECT_EQ(tools.call("nerith_ppt_export_pptx",
+                       {{"workspace_dir", root.native()}, {"deck_dir", "ppt-decks/talk"}, {"force", "true"}})["status"],
             "blocked");
-  EXPECT_EQ(tools.error("nerith_ppt_import_template", {{"workspace_dir", root.native()},
-                                                        {"deck_dir", "ppt-decks/talk"},
-                                                        {"template_path", "../x.pptx"}}),
-            "非法模板路径: ../x.pptx");
+  EXPECT_EQ(
+      tools.error("nerith_ppt_import_template",
+                  {{"workspace_dir", root.native()}, {"deck_dir", "ppt-decks/talk"}, {"template_path", "../x.pptx"}}),
+      "非法模板路径: ../x.pptx");
 }
 
 TEST_F(Decks, RemovesOnlyFilesOfTheSlideNotesAndPreviewFolders) {
@@ -213,7 +214,8 @@ class BrokenConverter : public Decks {
 
 TEST_F(BrokenConverter, ACrashingCheckerFailsWithItsOutputAndLeavesNoStaleReport) {
   script("svg_quality_checker.py", "import sys\nsys.stderr.write('Traceback: boom\\n')\nsys.exit(3)\n");
-  fs::write_file_creating_parents(deck / "validation/svg_quality_report.json", R"({"categories":{"blocking":{"count":0}}})");
+  fs::write_file_creating_parents(deck / "validation/svg_quality_report.json",
+                                  R"({"categories":{"blocking":{"count":0}}})");
   EXPECT_EQ(error_of([&] { slides::run_quality_checker(slides::detect_python_runtime(), skill, deck, "svg_output"); }),
             "学术演示 SVG 质检执行失败: Traceback: boom");
   EXPECT_FALSE(path_exists(deck / "validation/svg_quality_report.json"));

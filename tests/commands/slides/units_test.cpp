@@ -25,8 +25,8 @@ std::string svg(std::string_view body) {
 }
 
 TEST(DeckDir, CleansTheFolderAndRefusesWhatLeavesTheWorkspace) {
-  for (const auto& [raw, cleaned] : {std::pair{"  ppt-decks\\talk\\ ", "ppt-decks/talk"}, {"./././talk/", "talk"},
-                                     {".", "."}, {"C", "C"}}) {
+  for (const auto& [raw, cleaned] :
+       {std::pair{"  ppt-decks\\talk\\ ", "ppt-decks/talk"}, {"./././talk/", "talk"}, {".", "."}, {"C", "C"}}) {
     EXPECT_EQ(fs::normalize_deck_dir(raw), cleaned) << raw;
   }
   for (const char* raw : {"/talk", "a/../b", "a..b", "C:/x"}) {
@@ -185,14 +185,15 @@ TEST(SlideAudit, ReportsTheOddBackgroundOfTheBody) {
   deck[3].dark_background = false;
   const slides::DeckAudit audit = slides::audit_deck(deck, 6, false);
   ASSERT_EQ(audit.blocking_issues.size(), 1u);
-  EXPECT_THAT(audit.blocking_issues[0], testing::HasSubstr("主体正文为统一浅色底，但第 P02, P03 出现突兀深色/黑色底板"));
+  EXPECT_THAT(audit.blocking_issues[0],
+              testing::HasSubstr("主体正文为统一浅色底，但第 P02, P03 出现突兀深色/黑色底板"));
   EXPECT_THAT(slides::audit_deck(deck, 6, true).blocking_issues, IsEmpty());
 }
 
 TEST(LayoutAudit, FindsClippingTheCoveredTitleAndCollisionsWithinTheirLimits) {
   slides::LayoutBoxes boxes;
-  boxes.texts = {{"right", 0, {100, 300, 1279, 320}}, {"corner", 1, {1.4, 1.4, 50, 20}},
-                 {"far", 2, {-50, 400, 10, 420}}};
+  boxes.texts = {
+      {"right", 0, {100, 300, 1279, 320}}, {"corner", 1, {1.4, 1.4, 50, 20}}, {"far", 2, {-50, 400, 10, 420}}};
   const auto clipped = slides::audit_slide_layout(boxes, {1280, 720}, false, false);
   ASSERT_EQ(clipped.size(), 2u);
   EXPECT_THAT(clipped[0], testing::HasSubstr("右越界 x=1279>1280"));
@@ -209,7 +210,8 @@ TEST(LayoutAudit, FindsClippingTheCoveredTitleAndCollisionsWithinTheirLimits) {
 
 TEST(ContactSheet, LaysOutTheGridAndFramesBlockingSlides) {
   const svg::Canvas page = svg::Canvas::blank(slides::kThumbnailWidth, slides::kThumbnailHeight, {0, 0, 1});
-  for (const auto& [count, width, height] : {std::tuple{2, 898, 276}, {3, 898, 530}, {5, 1336, 530}, {10, 1336, 1038}}) {
+  for (const auto& [count, width, height] :
+       {std::tuple{2, 898, 276}, {3, 898, 530}, {5, 1336, 530}, {10, 1336, 1038}}) {
     const std::vector<slides::ContactSheetItem> items(count, {&page, false});
     const std::string png = slides::compose_contact_sheet(items);
     EXPECT_EQ(static_cast<unsigned char>(png[19]) | static_cast<unsigned char>(png[18]) << 8, width);
@@ -259,9 +261,9 @@ TEST(Export, NamesTheFileAsTheOutputNameTitleOrDeck) {
 }
 
 TEST(Render, StripsARootPrefixAndEscapesText) {
-  EXPECT_EQ(slides::strip_svg_namespace_prefix(
-                R"(<ns0:svg xmlns:ns0="http://www.w3.org/2000/svg"><ns0:rect/></ns0:svg>)"),
-            R"(<svg xmlns="http://www.w3.org/2000/svg"><rect/></svg>)");
+  EXPECT_EQ(
+      slides::strip_svg_namespace_prefix(R"(<ns0:svg xmlns:ns0="http://www.w3.org/2000/svg"><ns0:rect/></ns0:svg>)"),
+      R"(<svg xmlns="http://www.w3.org/2000/svg"><rect/></svg>)");
   EXPECT_EQ(slides::escape_xml_text("a<b & 'c'"), "a&lt;b &amp; &apos;c&apos;");
 }
 
