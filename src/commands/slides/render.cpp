@@ -8,12 +8,16 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "commands/slides/math_text.h"
+#include "commands/slides/scan.h"
 
 namespace orvanta::slides {
 namespace {
 
 constexpr std::string_view kSvgNamespace = "http://www.w3.org/2000/svg";
 constexpr size_t kMaxSlideBytes = 8 * 1024 * 1024;
+/// Where a text run stands; the segments after the first flow on from it.
+constexpr std::string_view kPositions[] = {"x", "y", "dx", "dy"};
 
 std::string label_of(std::string_view text) {
   const std::string collapsed = collapse_whitespace(text);
@@ -126,7 +130,122 @@ std::string read_slide(const Path& slide) {
   return text;
 }
 
+struct TagAttribute {
+  std::string name;
+  std::string value;
+};
+
+/// The attribute rule of inline formulas: names and values exactly as written, values not decoded.
+std::vector<TagAttribute> tag_attributes(std::string_view inside) {
+  std::vector<TagAttribute> attributes;
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+  size_t at = 0;
+  while (at < inside.size()) {
+    if (blank(inside[at]) || inside[at] == '/' || inside[at] == '=') {
+      ++at;
+      continue;
+    }
+    const size_t start = at;
+    while (at < inside.size() && !blank(inside[at]) && inside[at] != '=' && inside[at] != '/') ++at;
+    std::string name(inside.substr(start, at - start));
+    while (at < inside.size() && blank(inside[at])) ++at;
+    if (at >= inside.size() || inside[at] != '=') continue;
+    if (++at >= inside.size()) break;
+    while (at < inside.size() && blank(inside[at])) ++at;
+    if (at >= inside.size() || (inside[at] != '"' && inside[at] != '\'')) continue;
+    const char quote = inside[at++];
+    const size_t close = std::min(inside.find(quote, at), inside.size());
+    attributes.push_back({std::move(name), std::string(inside.substr(at, close - at))});
+    at = close + 1;
+  }
+  return attributes;
+}
+
+std::string script_size(const std::vector<TagAttribute>& attributes) {
+  const auto size =
+      std::ranges::find_if(attributes, [](const TagAttribute& a) { return ascii_lower(a.name) == "font-size"; });
+  if (size == attributes.end()) return "70%";
+  const std::string text(without_trailing(trim(size->value), "px"));
+  try {
+    size_t used = 0;
+    const double value = std::stod(text, &used);
+    if (used != text.size() || !std::isfinite(value)) return "70%";
+    return fmt::format("{:.1f}", std::max(value * 0.7, 8.0));
+  } catch (const std::exception&) {
+    return "70%";
+  }
+}
+
+/// One formula tspan as plain tspans, the scripts smaller and shifted; nothing when the formula gives no text.
+std::optional<std::string> expanded_formula(std::string_view inside) {
+  const std::vector<TagAttribute> attributes = tag_attributes(inside);
+  const auto formula = std::ranges::find_if(
+      attributes, [](const TagAttribute& a) { return equals_ignore_ascii_case(a.name, "data-pptx-inline-formula"); });
+  const std::vector<MathSegment> segments = formula == attributes.end()
+                                                ? std::vector<MathSegment>{}
+                                                : latex_to_unicode_segments(decode_basic_entities(formula->value));
+  if (segments.empty()) return std::nullopt;
+  const std::string size = script_size(attributes);
+  std::string out;
+  for (size_t index = 0; index < segments.size(); ++index) {
+    const MathSegment& segment = segments[index];
+    const bool script = segment.kind != SegmentKind::normal;
+    out += "<tspan";
+    for (const TagAttribute& attribute : attributes) {
+      const std::string lowered = ascii_lower(attribute.name);
+      if (&attribute == &*formula || (index > 0 && is_one_of(std::string_view(lowered), kPositions)) ||
+          (script && (lowered == "font-size" || lowered == "baseline-shift"))) {
+        continue;
+      }
+      // A value quoted with apostrophes may hold a double quote, which the double-quoted copy must escape.
+      out += fmt::format(" {}=\"{}\"", attribute.name, replace_all(attribute.value, "\"", "&quot;"));
+    }
+    if (script) {
+      out += fmt::format(" font-size=\"{}\" baseline-shift=\"{}\"", size,
+                         segment.kind == SegmentKind::subscript ? "-24%" : "36%");
+    }
+    out += ">" + escape_xml_text(segment.content) + "</tspan>";
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string expand_inline_formulas(std::string_view text) {
+  if (!contains(text, "data-pptx-inline-formula")) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 256);
+  size_t at = 0;
+  while (true) {
+    const size_t open = text.find("<tspan", at);
+    if (open == std::string_view::npos) break;
+    const size_t after = open + 6;
+    if (after >= text.size() || std::string_view(" \t\n\f\r>").find(text[after]) == std::string_view::npos) {
+      out.append(text.substr(at, after - at));
+      at = after;
+      continue;
+    }
+    const size_t tag_end = text.find('>', after);
+    if (tag_end == std::string_view::npos) break;
+    const std::string_view inside = text.substr(after, tag_end - after);
+    const size_t close = text.find("</tspan>", tag_end);
+    std::optional<std::string> replacement;
+    if (!trim_end(inside).ends_with('/') && contains(inside, "data-pptx-inline-formula") &&
+        close != std::string_view::npos) {
+      replacement = expanded_formula(inside);
+    }
+    if (!replacement) {
+      out.append(text.substr(at, tag_end + 1 - at));
+      at = tag_end + 1;
+      continue;
+    }
+    out.append(text.substr(at, open - at));
+    out += *replacement;
+    at = close + 8;
+  }
+  out.append(text.substr(at));
+  return out;
+}
 
 std::string strip_svg_namespace_prefix(std::string text) {
   const size_t match = first_chars(text, 512).find(":svg");
@@ -182,7 +301,7 @@ std::vector<std::string> audit_slide_layout(const LayoutBoxes& boxes, svg::Size 
 }
 
 SlideRender render_slide_preview(const Path& slide, const svg::FontSet& fonts, bool is_cover, bool is_closing) {
-  const std::string text = strip_svg_namespace_prefix(read_slide(slide));
+  const std::string text = expand_inline_formulas(strip_svg_namespace_prefix(read_slide(slide)));
   svg::MeasurableSvg measurable = svg::prepare_measurable_svg(text, slide.parent_path());
   const svg::UseFonts use_fonts(fonts);
   std::optional<svg::Document> document;

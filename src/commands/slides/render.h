@@ -33,6 +33,9 @@ SlideRender render_slide_preview(const Path& slide, const svg::FontSet& fonts, b
 /// A root such as <ns0:svg xmlns:ns0="…svg"> becomes <svg xmlns="…svg">, its prefixed elements plain.
 std::string strip_svg_namespace_prefix(std::string text);
 
+/// Each tspan that carries an inline formula becomes plain tspans of its Unicode text, scripts smaller and shifted.
+std::string expand_inline_formulas(std::string_view text);
+
 struct LayoutText {
   std::string label;
   uint64_t paint_order = 0;
