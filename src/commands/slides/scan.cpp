@@ -8,7 +8,7 @@
 #include "base/text.h"
 #include "base/url.h"
 #include "base/xml.h"
-#include "commands/slides/attributes.h"
+#include "commands/svg/attributes.h"
 
 namespace orvanta::slides {
 namespace {
@@ -38,8 +38,8 @@ struct Attributes {
 
 Attributes read_attributes(std::string_view text, bool is_image) {
   Attributes read;
-  for (const XmlAttribute& attribute : parse_xml_attributes(text)) {
-    const auto value = unescape_xml_value(attribute.raw);
+  for (const svg::XmlAttribute& attribute : svg::parse_xml_attributes(text)) {
+    const auto value = svg::unescape_xml_value(attribute.raw);
     if (!value) continue;
     const std::string_view name = attribute.name;
     const auto length = [&](std::optional<double>& target) { target = parse_plain_length(*value); };
@@ -232,7 +232,7 @@ class Scanner {
 
  private:
   void open_tag(const XmlEvent& event, bool pushed) {
-    OpenElement element{.name = local_name(event.name)};
+    OpenElement element{.name = svg::local_name(event.name)};
     const Attributes read = read_attributes(event.text, element.name == "image");
     if (read.crafted_mark) scan_.crafted_visuals = true;
     if (!read.inline_formula.empty()) {

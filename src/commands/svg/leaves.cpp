@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "base/url.h"
 #include "base/xml.h"
+#include "commands/svg/attributes.h"
 
 namespace orvanta::svg {
 namespace {
@@ -19,53 +20,7 @@ namespace {
 constexpr std::string_view kUnseenContainers[] = {"defs", "clippath", "mask", "marker", "pattern", "symbol"};
 constexpr std::string_view kShapes[] = {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
 
-std::string local_name(std::string_view name) {
-  if (const size_t colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
-  return ascii_lower(name);
-}
-
-struct Attribute {
-  std::string_view name;
-  std::string_view raw;
-};
-
-std::vector<Attribute> attributes_of(std::string_view text) {
-  std::vector<Attribute> attributes;
-  size_t at = 0;
-  while (true) {
-    while (at < text.size() && is_ascii_space(text[at])) ++at;
-    const size_t name_start = at;
-    while (at < text.size() && !is_ascii_space(text[at]) && text[at] != '=' && text[at] != '/') ++at;
-    if (at == name_start) break;
-    const std::string_view name = text.substr(name_start, at - name_start);
-    while (at < text.size() && is_ascii_space(text[at])) ++at;
-    if (at >= text.size() || text[at] != '=') break;
-    ++at;
-    while (at < text.size() && is_ascii_space(text[at])) ++at;
-    if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) break;
-    const size_t close = text.find(text[at], at + 1);
-    if (close == std::string_view::npos) break;
-    attributes.push_back({name, text.substr(at + 1, close - at - 1)});
-    at = close + 1;
-  }
-  return attributes;
-}
-
-std::string unescaped(std::string_view raw) {
-  std::string value;
-  for (size_t at = 0; at < raw.size();) {
-    const size_t end = raw[at] == '&' ? raw.find(';', at) : std::string_view::npos;
-    const auto resolved =
-        end == std::string_view::npos ? std::nullopt : resolve_xml_reference(raw.substr(at + 1, end - at - 1));
-    if (resolved) {
-      value += *resolved;
-      at = end + 1;
-    } else {
-      value.push_back(raw[at++]);
-    }
-  }
-  return value;
-}
+std::string unescaped(std::string_view raw) { return unescape_xml_value(raw).value_or(std::string(raw)); }
 
 using Declarations = std::map<std::string, std::string>;
 
@@ -127,7 +82,7 @@ Prepass read_prepass(std::string_view svg) {
     if (event->kind == XmlEvent::Kind::start || event->kind == XmlEvent::Kind::empty) {
       const std::string name = local_name(event->name);
       in_style = event->kind == XmlEvent::Kind::start && name == "style";
-      for (const Attribute& attribute : attributes_of(event->text)) {
+      for (const XmlAttribute& attribute : parse_xml_attributes(event->text)) {
         if (attribute.name == "id") prepass.names_by_id[unescaped(attribute.raw)] = name;
       }
     } else if (event->kind == XmlEvent::Kind::end) {
@@ -239,10 +194,10 @@ class Pass {
  private:
   size_t offset_of(std::string_view view) const { return static_cast<size_t>(view.data() - svg_.data()); }
 
-  Declarations declarations_of(const std::string& name, const std::vector<Attribute>& attributes) const {
+  Declarations declarations_of(const std::string& name, const std::vector<XmlAttribute>& attributes) const {
     Declarations own;
     std::string id, classes, style;
-    for (const Attribute& attribute : attributes) {
+    for (const XmlAttribute& attribute : attributes) {
       const std::string value = unescaped(attribute.raw);
       if (attribute.name == "id")
         id = value;
@@ -284,12 +239,12 @@ class Pass {
     return context;
   }
 
-  std::optional<Leaf::Kind> leaf_kind(const std::string& name, const std::vector<Attribute>& attributes) const {
+  std::optional<Leaf::Kind> leaf_kind(const std::string& name, const std::vector<XmlAttribute>& attributes) const {
     if (std::ranges::find(kShapes, name) != std::end(kShapes)) return Leaf::Kind::shape;
     if (name == "image") return Leaf::Kind::image;
     if (name == "text") return Leaf::Kind::text;
     if (name != "use") return std::nullopt;
-    for (const Attribute& attribute : attributes) {
+    for (const XmlAttribute& attribute : attributes) {
       if (attribute.name != "href" && attribute.name != "xlink:href") continue;
       const std::string target = without_leading(unescaped(attribute.raw), "#").data();
       const auto found = prepass_.names_by_id.find(target);
@@ -299,9 +254,9 @@ class Pass {
     return Leaf::Kind::shape;
   }
 
-  void inline_picture(const std::string& name, const std::vector<Attribute>& attributes) {
+  void inline_picture(const std::string& name, const std::vector<XmlAttribute>& attributes) {
     if (name != "image") return;
-    for (const Attribute& attribute : attributes) {
+    for (const XmlAttribute& attribute : attributes) {
       if (attribute.name != "href" && attribute.name != "xlink:href") continue;
       if (auto uri = picture_as_data_uri(unescaped(attribute.raw), base_)) {
         edits_.push_back({offset_of(attribute.raw), attribute.raw.size(), std::move(*uri)});
@@ -311,7 +266,7 @@ class Pass {
 
   void open(const XmlEvent& event, bool has_children) {
     const std::string name = local_name(event.name);
-    const std::vector<Attribute> attributes = attributes_of(event.text);
+    const std::vector<XmlAttribute> attributes = parse_xml_attributes(event.text);
     inline_picture(name, attributes);
     if (!measure_) return;
     const Context context = context_for(contexts_.back(), name, declarations_of(name, attributes));
@@ -322,7 +277,7 @@ class Pass {
   }
 
   void add_leaf(const XmlEvent& event, Leaf::Kind kind, const Context& context,
-                const std::vector<Attribute>& attributes, bool has_children) {
+                const std::vector<XmlAttribute>& attributes, bool has_children) {
     Leaf leaf{.kind = kind,
               .visible = !context.hidden,
               .filled = context.fill != "none" && !context.fill.empty(),
@@ -330,7 +285,7 @@ class Pass {
               .clipped = context.clipped,
               .faded = context.faded,
               .paint_order = leaves_.size()};
-    const auto own_id = std::ranges::find(attributes, std::string_view("id"), &Attribute::name);
+    const auto own_id = std::ranges::find(attributes, std::string_view("id"), &XmlAttribute::name);
     if (own_id != attributes.end()) {
       leaf.id = unescaped(own_id->raw);
     } else {

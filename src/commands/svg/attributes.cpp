@@ -1,9 +1,9 @@
-#include "commands/slides/attributes.h"
+#include "commands/svg/attributes.h"
 
 #include "base/text.h"
 #include "base/xml.h"
 
-namespace orvanta::slides {
+namespace orvanta::svg {
 
 std::vector<XmlAttribute> parse_xml_attributes(std::string_view text) {
   std::vector<XmlAttribute> attributes;
@@ -15,7 +15,7 @@ std::vector<XmlAttribute> parse_xml_attributes(std::string_view text) {
     skip_blanks();
     if (at >= text.size() || text[at] == '/' || text[at] == '>') break;
     const size_t name_start = at;
-    while (at < text.size() && !is_ascii_space(text[at]) && text[at] != '=') ++at;
+    while (at < text.size() && !is_ascii_space(text[at]) && text[at] != '=' && text[at] != '/') ++at;
     const std::string_view name = text.substr(name_start, at - name_start);
     skip_blanks();
     if (at >= text.size() || text[at] != '=') break;
@@ -54,4 +54,4 @@ std::string local_name(std::string_view name) {
   return ascii_lower(to_valid_utf8(name));
 }
 
-}  // namespace orvanta::slides
+}  // namespace orvanta::svg

@@ -1,4 +1,5 @@
-// The attributes of an XML start tag, as the XML reader hands over the text after the tag's name.
+// The attributes of an SVG start tag, as the XML reader hands over the text after the tag's name: for the passes
+// that read a slide or name its leaves before librsvg draws it.
 #pragma once
 
 #include <optional>
@@ -6,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvanta::slides {
+namespace orvanta::svg {
 
 struct XmlAttribute {
   std::string_view name;
@@ -23,4 +24,4 @@ std::optional<std::string> unescape_xml_value(std::string_view raw);
 /// The local name after the first ":", lower-cased.
 std::string local_name(std::string_view name);
 
-}  // namespace orvanta::slides
+}  // namespace orvanta::svg
