@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "base/files.h"
+#include "base/text.h"
 #include "commands/fs/atomic_write.h"
 #include "commands/slides/checker.h"
 #include "commands/slides/export.h"
@@ -109,6 +110,8 @@ TEST_F(Decks, ARenderNamesExactlyTheCoveredTitleAndTheCollisionAndShowsEverySlid
 }
 
 TEST_F(Decks, TheGateHoldsUntilTheSlideIsMendedAndTheExportOpensInImpress) {
+  write_slide(4, replace_all(kClosing, "谢谢", "隐藏的备用页"));
+  fs::write_file_creating_parents(deck / "deck.json", R"({"hiddenSlides": ["svg_output/slide_04.svg"]})");
   app.call("ppt_engine_render_slides", deck_args());
   const Json blocked = app.call("ppt_engine_export_pptx", deck_args());
   EXPECT_EQ(blocked["status"], "blocked");
@@ -137,6 +140,7 @@ TEST_F(Decks, TheGateHoldsUntilTheSlideIsMendedAndTheExportOpensInImpress) {
   const auto text = run_process({.program = "pdftotext", .args = {(office.path() / "deck.pdf").native(), "-"}});
   EXPECT_THAT(text.out, HasSubstr("灵敏度提升两个量级"));
   EXPECT_THAT(text.out, HasSubstr("谢谢"));
+  EXPECT_THAT(text.out, testing::Not(HasSubstr("隐藏的备用页")));
   // Every slide is visible in Impress: the three pages of the deck, none hidden.
   EXPECT_EQ(python(fmt::format("import re, subprocess; print(re.search(r'Pages:\\s+(\\d+)', subprocess.run(['pdfinfo', "
                                "'{}'], capture_output=True, text=True).stdout).group(1))",
