@@ -12,7 +12,8 @@ find_package(SQLite3 3.40 REQUIRED)
 
 # Each of these is linked as PkgConfig::<name>.
 find_package(PkgConfig REQUIRED)
-foreach(package cpp-httplib libarchive libbrotlidec librsvg-2.0 libsecret-1 libtiff-4 libzip libzstd re2 webkit2gtk-4.1)
+foreach(package cpp-httplib fontconfig libarchive libbrotlidec librsvg-2.0 libsecret-1 libtiff-4 libzip libzstd pangocairo pangofc re2
+    webkit2gtk-4.1)
   pkg_check_modules(${package} REQUIRED QUIET IMPORTED_TARGET ${package})
 endforeach()
 

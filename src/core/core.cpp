@@ -17,6 +17,7 @@
 #include "commands/opencode/commands.h"
 #include "commands/packs/commands.h"
 #include "commands/paper_versions/commands.h"
+#include "commands/slides/commands.h"
 #include "commands/templates/commands.h"
 #include "commands/terminal/commands.h"
 #include "commands/tool_server/commands.h"
@@ -45,10 +46,10 @@ void register_plugins(App& app) {
 /// office engine, the model streams, the searches, the paper-search server, the agent, the tool server and the
 /// translators go before the file watcher.
 constexpr const Feature* kFeatures[] = {
-    &terminal::feature,    &latex::feature,    &office::feature,    &llm::feature,         &literature::feature,
-    &mcp_client::feature,  &opencode::feature, &workspace::feature, &tool_server::feature, &library::feature,
-    &translation::feature, &figures::feature,  &media::feature,     &packs::feature,       &paper_versions::feature,
-    &templates::feature,   &docx::feature,     &git::feature,       &fs::feature,
+    &terminal::feature,    &latex::feature,     &office::feature,    &llm::feature,         &literature::feature,
+    &mcp_client::feature,  &opencode::feature,  &workspace::feature, &tool_server::feature, &library::feature,
+    &translation::feature, &figures::feature,   &media::feature,     &packs::feature,       &paper_versions::feature,
+    &slides::feature,      &templates::feature, &docx::feature,      &git::feature,         &fs::feature,
 };
 
 /// Nothing here is fatal: a feature that cannot start reports that itself when it is first used.

@@ -21,8 +21,10 @@ const CATALOGUE = JSON.parse(readFileSync(new URL("../../resources/tools/catalog
 async function start(t, home) {
   const driver = spawn(DRIVER, { env: { HOME: home, PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: "disabled:" } });
   const replies = new Map();
+  const events = [];
   createInterface(driver.stdout).on("line", (line) => {
     const reply = JSON.parse(line);
+    if (reply.event) events.push(reply);
     replies.get(reply.id)?.(reply);
   });
   let lastId = 0;
@@ -44,7 +46,7 @@ async function start(t, home) {
   const { url, token } = await send({ tool_server: true });
   const requestInit = { headers: { Authorization: `Bearer ${token}` } };
   await client.connect(new StreamableHTTPClientTransport(new URL(url), { requestInit }));
-  return { driver, client, call, port: Number(new URL(url).port) };
+  return { driver, client, call, events, port: Number(new URL(url).port) };
 }
 
 /** A research folder that the page has opened, as the agent's tools require. */
@@ -178,4 +180,56 @@ test("a flood of idle and slow connections leaves the client, the page and the d
   for (const socket of [...idle, ...slow.sockets]) socket.destroy();
   await works();
   assert.ok(descriptorsOf(driver.pid) <= before);
+});
+
+test("the slide tools render, gate and export a deck, and the page hears the engine", async (t) => {
+  const home = mkdtempSync(join(tmpdir(), "orvanta-test-"));
+  const { client, call: command, events } = await start(t, home);
+  const workspace_dir = await openWorkspace(command, home);
+  const slides = join(workspace_dir, "ppt-decks/talk/svg_output");
+  mkdirSync(slides, { recursive: true });
+  const page = (body) =>
+    `<svg xmlns="http://www.w3.org/2000/svg" width="1280" height="720"><rect width="1280" height="720" fill="#F8FAFC"/>${body}</svg>`;
+  writeFileSync(join(slides, "slide_01.svg"), page('<text x="80" y="300" font-size="56">封面标题</text>'));
+  writeFileSync(
+    join(slides, "slide_02.svg"),
+    page('<text x="80" y="300" font-size="24">第一行正文</text><text x="90" y="308" font-size="24">第二行正文</text>'),
+  );
+  const call = async (name, args) => {
+    const { content, isError } = await client.callTool({ name, arguments: { workspace_dir, ...args } });
+    return isError ? { error: content[0].text } : JSON.parse(content[0].text);
+  };
+
+  const report = await call("nerith_ppt_render_slides", { deck_dir: "ppt-decks/talk" });
+  assert.equal(report.rendered.length, 2);
+  assert.match(report.flagged_blocking_slides[0], /^P02 .*文本发生重叠碰撞：「第一行正文」与「第二行正文」/);
+  const blocked = await call("nerith_ppt_export_pptx", { deck_dir: "ppt-decks/talk" });
+  assert.equal(blocked.status, "blocked");
+  assert.equal(blocked.blocking_count, 1);
+  writeFileSync(join(slides, "slide_02.svg"), page('<text x="80" y="300" font-size="24">第一行正文</text>'));
+  assert.equal(
+    (await call("nerith_ppt_render_slides", { deck_dir: "ppt-decks/talk", slides: ["2"] })).quality.blocking_count,
+    0,
+  );
+  const exported = await call("nerith_ppt_export_pptx", { deck_dir: "ppt-decks/talk", output_name: "talk" });
+  assert.equal(exported.status, "ok", JSON.stringify(exported));
+  assert.equal(exported.output_path, "ppt-decks/talk/output/talk.pptx");
+  const imported = await call("nerith_ppt_import_template", {
+    deck_dir: "ppt-decks/again",
+    template_path: "ppt-decks/talk/output/talk.pptx",
+  });
+  assert.equal(imported.roundtrip_ready, true);
+  assert.equal(imported.imported_slides, 2);
+
+  const engine = events.filter(({ event }) => event === "nerith-ppt-engine-event").map(({ payload }) => payload);
+  const kinds = new Set(engine.map(({ kind, eventType }) => `${kind} ${eventType}`));
+  for (const seen of [
+    "ppt_render_slides completed",
+    "ppt_export_pptx error",
+    "ppt_export_pptx completed",
+    "ppt_import_template completed",
+  ]) {
+    assert.ok(kinds.has(seen), seen);
+  }
+  assert.equal(engine.find(({ eventType }) => eventType === "completed").deckDir, "ppt-decks/talk");
 });

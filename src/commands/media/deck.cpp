@@ -16,15 +16,6 @@ std::string in_deck(std::string_view deck, std::string_view folder, std::string_
 
 }  // namespace
 
-std::string normalize_deck_dir(std::string_view raw) {
-  std::string deck = replace_all(trim(raw), "\\", "/");
-  deck = std::string(without_leading(deck, "./"));
-  deck = std::string(trim_end(deck, "/"));
-  if (deck.empty()) fail("缺少必填参数 deck_dir（例如 'ppt-decks/my-talk'）");
-  if (deck.starts_with('/') || contains(deck, "..") || contains(deck, '\0')) fail("非法 deck_dir 路径: {}", deck);
-  return deck;
-}
-
 DeckImageTarget deck_asset_target(const Path& root, std::string_view deck, std::string_view name,
                                   std::string_view extension) {
   std::string saved_path = in_deck(deck, "assets", name, extension);

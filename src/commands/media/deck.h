@@ -1,5 +1,5 @@
 // Where a picture goes in a slide deck: the deck's assets/ folder, with a copy in images/, both inside the workspace.
-// The deck is named by a workspace-relative folder, checked here before anything is created.
+// The deck is named by a workspace-relative folder, checked by the deck rule of fs before anything is created.
 #pragma once
 
 #include <string>
@@ -8,10 +8,6 @@
 #include "base/path.h"
 
 namespace orvanta::media {
-
-/// Trimmed, with "/" for "\" and no leading "./" or trailing "/"; "." is the workspace itself. Refuses an empty
-/// folder and one that is rooted, climbs with "..", or holds NUL.
-std::string normalize_deck_dir(std::string_view raw);
 
 struct DeckImageTarget {
   /// Inside the workspace, through the path guard.

@@ -3,6 +3,7 @@
 #include "base/environment.h"
 #include "base/text.h"
 #include "base/url.h"
+#include "commands/fs/deck_dir.h"
 #include "commands/fs/path_guard.h"
 #include "commands/llm/config.h"
 #include "commands/media/deck.h"
@@ -106,7 +107,7 @@ bool is_named_protocol(std::string_view protocol) { return is_one_of(protocol, k
 }  // namespace
 
 std::string generate_slide_image(const Path& root, const Json& args) {
-  const std::string deck = normalize_deck_dir(args["deck_dir"].as_string().value_or(""));
+  const std::string deck = fs::normalize_deck_dir(args["deck_dir"].as_string().value_or(""));
   const DrawingArgs drawing =
       read_drawing_args(args, "缺少必填参数 prompt（请描述要生成的英文/中文画面提示词）", "ai-visual");
   const GatewaySources sources;

@@ -4,6 +4,7 @@
 #include "base/environment.h"
 #include "base/text.h"
 #include "base/url.h"
+#include "commands/fs/deck_dir.h"
 #include "commands/media/deck.h"
 #include "commands/media/images.h"
 #include "commands/media/settings.h"
@@ -49,7 +50,7 @@ std::string text_or(const Json& value, std::string_view fallback) {
 std::string first(std::string_view text, size_t count) { return std::string(first_chars(text, count)); }
 
 StockArgs read_stock_args(const Json& args) {
-  StockArgs read{.deck = normalize_deck_dir(args["deck_dir"].as_string().value_or(""))};
+  StockArgs read{.deck = fs::normalize_deck_dir(args["deck_dir"].as_string().value_or(""))};
   read.query = trimmed(args["query"].as_string().value_or(""));
   if (read.query.empty()) fail("缺少必填参数 query（建议使用英文关键词，如 'LIGO observatory gravitational wave'）");
   read.source = ascii_lower(trim(args["source"].as_string().value_or("wikimedia")));

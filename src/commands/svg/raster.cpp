@@ -44,6 +44,45 @@ Canvas Canvas::draw(const Document& document, const RasterOptions& options) {
   return canvas;
 }
 
+Canvas Canvas::blank(int width, int height, Rgb paint) {
+  Canvas canvas(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 0), std::max(height, 0)));
+  if (width <= 0 || height <= 0 || cairo_surface_status(canvas.surface_.get())) {
+    fail("分配光栅画布 ({}×{}) 失败", width, height);
+  }
+  canvas.fill_rect(0, 0, width, height, paint);
+  return canvas;
+}
+
+void Canvas::fill_rect(int x, int y, int width, int height, Rgb paint) {
+  cairo_t* painter = cairo_create(surface_.get());
+  cairo_set_antialias(painter, CAIRO_ANTIALIAS_NONE);
+  cairo_set_source_rgb(painter, paint.red, paint.green, paint.blue);
+  cairo_rectangle(painter, x, y, width, height);
+  cairo_fill(painter);
+  cairo_destroy(painter);
+  cairo_surface_flush(surface_.get());
+}
+
+void Canvas::draw_scaled(const Canvas& picture, double x, double y, double width, double height) {
+  cairo_t* painter = cairo_create(surface_.get());
+  cairo_translate(painter, x, y);
+  cairo_scale(painter, width / picture.width(), height / picture.height());
+  cairo_set_source_surface(painter, picture.surface_.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(painter), CAIRO_FILTER_BILINEAR);
+  cairo_paint(painter);
+  cairo_destroy(painter);
+  cairo_surface_flush(surface_.get());
+}
+
+Canvas Canvas::scaled(int width, int height) const {
+  Canvas copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 0), std::max(height, 0)));
+  if (width <= 0 || height <= 0 || cairo_surface_status(copy.surface_.get())) {
+    fail("分配光栅画布 ({}×{}) 失败", width, height);
+  }
+  copy.draw_scaled(*this, 0, 0, width, height);
+  return copy;
+}
+
 int Canvas::width() const { return cairo_image_surface_get_width(surface_.get()); }
 int Canvas::height() const { return cairo_image_surface_get_height(surface_.get()); }
 

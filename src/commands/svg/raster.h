@@ -40,6 +40,15 @@ struct Raster {
 class Canvas {
  public:
   static Canvas draw(const Document& document, const RasterOptions& options);
+  /// Opaque, of one colour.
+  static Canvas blank(int width, int height, Rgb paint);
+
+  /// Fills a rectangle without anti-aliasing.
+  void fill_rect(int x, int y, int width, int height, Rgb paint);
+  /// Draws `picture` stretched into the rectangle, with bilinear filtering.
+  void draw_scaled(const Canvas& picture, double x, double y, double width, double height);
+  /// A copy stretched to this size.
+  Canvas scaled(int width, int height) const;
 
   int width() const;
   int height() const;

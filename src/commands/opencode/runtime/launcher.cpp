@@ -5,6 +5,7 @@
 #include "commands/fs/workspace.h"
 #include "commands/llm/transport.h"
 #include "commands/opencode/config/document.h"
+#include "commands/slides/runtime.h"
 #include "commands/tool_server/server.h"
 
 namespace orvanta::opencode {
@@ -36,6 +37,16 @@ void refresh_model_limits(const OpenCodeRuntimeState& state, const llm::LlmConfi
   if (listing || !age) model_limits::learn_model_limits_from_listing(models.base_url, listing.value_or(Json()));
 }
 
+/// The agent reads the same converter that the slide engine runs; a copy that cannot be made only costs the agent that
+/// skill.
+void sync_converter_skill(const RuntimeFolder& folder) {
+  try {
+    slides::copy_ppt_master_skill(slides::find_ppt_master_dir(), folder.config / "skills/ppt-master");
+  } catch (const std::exception& reason) {
+    warn("could not sync bundled ppt-master skill: {}", reason.what());
+  }
+}
+
 std::shared_ptr<RunningOpenCodeServer> start_server(App& app, const AgentBinary& binary, const llm::LlmConfig& models,
                                                     const tool_server::McpServerInfo& tools, bool allow_expert_bash) {
   const auto& state = app.state<OpenCodeRuntimeState>();
@@ -47,6 +58,7 @@ std::shared_ptr<RunningOpenCodeServer> start_server(App& app, const AgentBinary&
                                                     .config_dir = folder.config,
                                                     .allow_expert_bash = allow_expert_bash});
   folder.prepare(config.document);
+  sync_converter_skill(folder);
   const AgentConnection connection{.client = state.client,
                                    .port = find_free_local_port(),
                                    .password = hex_encode(random_bytes(32)),

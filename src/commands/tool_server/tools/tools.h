@@ -21,6 +21,13 @@ std::string add_verified_ref(const ToolCall& call);
 
 /// The page's Python worker draws; the answer is what the page sent, with the TIFF when one was asked for.
 std::string run_data_plot(const ToolCall& call);
+
+/// A slide deck's previews and audit, its export to PowerPoint behind the render's gate, and a PowerPoint master
+/// turned into a deck.
+std::string render_slides(const ToolCall& call);
+std::string export_pptx(const ToolCall& call);
+std::string import_template(const ToolCall& call);
+
 /// Pictures for a slide deck, drawn by the image gateway or found among stock photographs.
 std::string generate_slide_image(const ToolCall& call);
 std::string fetch_stock_image(const ToolCall& call);
