@@ -1,6 +1,12 @@
 #include "commands/docx/commands.h"
 
+#include "base/crypto.h"
+#include "base/error.h"
+#include "base/text.h"
+#include "commands/docx/import/editor_json.h"
+#include "commands/docx/export/patch.h"
 #include "commands/docx/frame.h"
+#include "commands/fs/atomic_write.h"
 #include "commands/docx/paragraphs.h"
 #include "shell/command_table.h"
 
@@ -21,6 +27,24 @@ ParagraphExtraction docx_extract_paragraphs(App& app, fs::ProjectState& project,
   return extract_paragraphs(read_docx_request(app, project, file_path, docx_base64));
 }
 
+Json docx_export_ooxml(App& app, fs::ProjectState& project, Json doc, std::optional<std::string> file_path,
+                       std::optional<Json> profile, std::optional<Bytes> original_bytes,
+                       std::optional<std::string> original_docx_base64) {
+  std::string original;
+  if (original_bytes && !original_bytes->data.empty()) {
+    original = std::move(original_bytes->data);
+  } else if (original_docx_base64 && !is_blank(*original_docx_base64)) {
+    original = attempt("解码 originalDocxBase64 失败: ", [&] { return base64_decode(trim(*original_docx_base64)); });
+  }
+  if (original.empty()) fail("导出失败: 需要原始 DOCX（originalBytes 或 originalDocxBase64）才能原位保存");
+  std::optional<Path> target;
+  if (file_path && !is_blank(*file_path)) target = resolve_docx_path_in_scope(app, project, *file_path, PathUse::write);
+  const std::string package = patch_docx(doc, profile.value_or(Json()), original);
+  if (target) fs::write_file_atomic(*target, package);
+  return editor::record("ok", true, "docx_base64", base64_encode(package), "byte_length", package.size(), "error",
+                        nullptr);
+}
+
 namespace {
 
 void register_commands(CommandTable& table) {
@@ -29,6 +53,10 @@ void register_commands(CommandTable& table) {
       .on_task_failure("OOXML 扫描任务异常: ");
   table.add("docx_extract_paragraphs", docx_extract_paragraphs, {"filePath", "docxBase64"})
       .on_task_failure("提取段落任务异常: ");
+  table
+      .add("docx_export_ooxml", docx_export_ooxml,
+           {"doc", "filePath", "profile", "originalBytes", "originalDocxBase64"})
+      .on_task_failure("DOCX 导出任务异常: ");
 }
 
 }  // namespace

@@ -1,0 +1,376 @@
+#include <fmt/format.h>
+
+#include "commands/docx/export/block_writer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+#include "base/error.h"
+#include "base/text.h"
+#include "commands/docx/export/profile.h"
+
+namespace orvanta::docx {
+namespace {
+
+constexpr std::string_view kHyperlinkType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+constexpr std::string_view kAuthor = "Velmora Zelmar";
+
+/// The schema's order of the run properties written here; others keep their place among them.
+int run_property_rank(std::string_view local) {
+  static constexpr std::string_view kOrder[] = {"rStyle", "rFonts", "b", "bCs", "i", "iCs", "caps", "smallCaps",
+                                                "strike", "dstrike", "outline", "shadow", "emboss", "imprint",
+                                                "noProof", "snapToGrid", "vanish", "webHidden", "color", "spacing",
+                                                "w", "kern", "position", "sz", "szCs", "highlight", "u"};
+  const auto found = std::ranges::find(kOrder, local);
+  return found == std::end(kOrder) ? 100 : static_cast<int>(found - std::begin(kOrder));
+}
+
+XmlElement flag(std::string name) { return xml_element_new(std::move(name)); }
+
+XmlElement valued(std::string name, std::string value) {
+  return xml_element_with_attrs(std::move(name), {{"w:val", std::move(value)}});
+}
+
+bool has_mark(const Json& marks, std::string_view type) {
+  return std::ranges::any_of(marks.items(), [&](const Json& mark) { return mark["type"].text() == type; });
+}
+
+const Json* find_mark(const Json& marks, std::string_view type) {
+  for (const Json& mark : marks.items()) {
+    if (mark["type"].text() == type) return &mark;
+  }
+  return nullptr;
+}
+
+void push_element(XmlElement& parent, XmlElement child) { parent.children.push_back({std::move(child)}); }
+
+/// Text, split at tabs and line feeds into `t`, `tab` and `br` children of one run.
+void append_run_text(XmlElement& run, std::string_view text, std::string_view text_name) {
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '\t' && text[i] != '\n') continue;
+    if (i > start) {
+      XmlElement t = xml_element_with_attrs(std::string(text_name), {{"xml:space", "preserve"}});
+      xml_push_text(t, sanitize_xml_text(text.substr(start, i - start)));
+      push_element(run, std::move(t));
+    }
+    if (i < text.size()) push_element(run, flag(text[i] == '\t' ? "w:tab" : "w:br"));
+    start = i + 1;
+  }
+}
+
+XmlElement text_run(const Json& marks, std::string_view text, const XmlElement* base, bool deleted) {
+  XmlElement run = xml_element_new("w:r");
+  XmlElement properties = text_run_properties(marks, base);
+  if (!properties.children.empty()) push_element(run, std::move(properties));
+  append_run_text(run, text, deleted ? "w:delText" : "w:t");
+  return run;
+}
+
+bool is_safe_link(std::string_view href) {
+  const std::string lower = ascii_lower(href);
+  return lower.starts_with("http://") || lower.starts_with("https://") || lower.starts_with("mailto:") ||
+         (href.starts_with('#') && href.size() > 1);
+}
+
+XmlElement hyperlink(std::string_view href, ExportState& state) {
+  if (href.starts_with('#')) return xml_element_with_attrs("w:hyperlink", {{"w:anchor", std::string(href.substr(1))}});
+  std::string id = fmt::format("rId{}", ++state.relationship_counter);
+  state.relationships.push_back({id, std::string(kHyperlinkType), std::string(href), true});
+  return xml_element_with_attrs("w:hyperlink", {{"r:id", std::move(id)}, {"w:history", "1"}});
+}
+
+XmlElement revision(std::string name, const Json& mark, const ExportContext& context, ExportState& state) {
+  const Json& attrs = mark["attrs"];
+  const std::string author = attrs["author"].is_string() && !attrs["author"].text().empty() ? attrs["author"].text()
+                                                                                            : std::string(kAuthor);
+  const std::string date = attrs["date"].is_string() && !attrs["date"].text().empty() ? attrs["date"].text()
+                                                                                      : context.timestamp;
+  return xml_element_with_attrs(std::move(name), {{"w:id", std::to_string(++state.revision_counter)},
+                                                  {"w:author", author},
+                                                  {"w:date", date}});
+}
+
+/// A text node: a run, inside a tracked change when it carries one, else inside a link when it has a safe one.
+XmlElement text_content(const Json& node, const XmlElement* base, const ExportContext& context, ExportState& state) {
+  const Json& marks = node["marks"];
+  const std::string& text = node["text"].text();
+  if (const Json* insert = find_mark(marks, "trackInsert")) {
+    XmlElement wrapper = revision("w:ins", *insert, context, state);
+    push_element(wrapper, text_run(marks, text, base, false));
+    return wrapper;
+  }
+  if (const Json* remove = find_mark(marks, "trackDelete")) {
+    XmlElement wrapper = revision("w:del", *remove, context, state);
+    push_element(wrapper, text_run(marks, text, base, true));
+    return wrapper;
+  }
+  const Json* link = find_mark(marks, "link");
+  const std::string href = link ? link->operator[]("attrs")["href"].text() : std::string();
+  if (link && is_safe_link(href)) {
+    XmlElement wrapper = hyperlink(href, state);
+    push_element(wrapper, text_run(marks, text, base, false));
+    return wrapper;
+  }
+  return text_run(marks, text, base, false);
+}
+
+/// An equation's stored OMML; nothing when it is not well-formed. Prefixes are those of the document's root.
+std::optional<XmlElement> parse_omml(const Json& attrs) {
+  const std::string& raw = attrs["rawOmml"].text();
+  if (trim(raw).empty()) return std::nullopt;
+  auto parsed = if_possible([&] { return parse_xml_document(raw); });
+  if (!parsed) return std::nullopt;
+  return std::move(parsed->root);
+}
+
+void fail_on_picture() { fail("导出失败: 原位保存暂不能写入新插入或改动的图片"); }
+
+XmlElement paragraph_properties(const Json& block) {
+  XmlElement properties = xml_element_new("w:pPr");
+  const Json& attrs = block["attrs"];
+  std::string style;
+  if (block["type"].text() == "heading") {
+    const int64_t level = std::clamp<int64_t>(attrs["level"].as_int().value_or(1), 1, 4);
+    style = fmt::format("Heading{}", level);
+  } else if (block.contains("_patchListKind")) {
+    style = block["_patchListKind"].text() == "orderedList" ? "ListNumber" : "ListBullet";
+  } else if (block["_patchBlockquote"].as_bool() == true) {
+    style = "Quote";
+  } else if (attrs["blockRole"].text() == "docTitle") {
+    style = "Title";
+  } else if (attrs["blockRole"].text() == "docSubtitle") {
+    style = "Subtitle";
+  } else if (attrs["blockRole"].text() == "caption") {
+    style = "Caption";
+  }
+  if (!style.empty()) push_element(properties, valued("w:pStyle", style));
+  if (attrs["pageBreakBefore"].as_bool() == true) push_element(properties, flag("w:pageBreakBefore"));
+  if (const auto spacing = attrs["lineSpacing"].as_double()) {
+    push_element(properties, xml_element_with_attrs("w:spacing", {{"w:line", std::to_string(std::llround(*spacing * 240))},
+                                                                  {"w:lineRule", "auto"}}));
+  }
+  if (attrs["firstLineIndentChars"].is_number()) {
+    const double chars = *attrs["firstLineIndentChars"].as_double();
+    push_element(properties, xml_element_with_attrs("w:ind", {{"w:firstLineChars", std::to_string(std::llround(chars * 100))}}));
+  }
+  if (attrs["textAlign"].is_string()) set_paragraph_alignment(properties, attrs["textAlign"].text());
+  return properties;
+}
+
+XmlElement page_break_paragraph() {
+  XmlElement run = xml_element_new("w:r");
+  push_element(run, xml_element_with_attrs("w:br", {{"w:type", "page"}}));
+  XmlElement paragraph = xml_element_new("w:p");
+  push_element(paragraph, std::move(run));
+  return paragraph;
+}
+
+XmlElement rule_paragraph() {
+  XmlElement border = xml_element_new("w:pBdr");
+  push_element(border, xml_element_with_attrs("w:bottom", {{"w:val", "single"}, {"w:sz", "6"}, {"w:space", "1"},
+                                                           {"w:color", "auto"}}));
+  XmlElement properties = xml_element_new("w:pPr");
+  push_element(properties, std::move(border));
+  XmlElement paragraph = xml_element_new("w:p");
+  push_element(paragraph, std::move(properties));
+  return paragraph;
+}
+
+XmlElement text_paragraph(const Json& block, const ExportContext& context, ExportState& state) {
+  XmlElement paragraph = xml_element_new("w:p");
+  XmlElement properties = paragraph_properties(block);
+  if (!properties.children.empty()) push_element(paragraph, std::move(properties));
+  write_inline_content(paragraph, block["content"], nullptr, context, state);
+  return paragraph;
+}
+
+XmlElement table_cell(const Json& cell, size_t span, std::optional<std::string_view> merge, const ExportContext& context,
+                      ExportState& state) {
+  XmlElement tc = xml_element_new("w:tc");
+  XmlElement properties = xml_element_new("w:tcPr");
+  if (span > 1) push_element(properties, valued("w:gridSpan", std::to_string(span)));
+  if (merge) {
+    push_element(properties, merge->empty() ? flag("w:vMerge") : valued("w:vMerge", std::string(*merge)));
+  }
+  if (!properties.children.empty()) push_element(tc, std::move(properties));
+  bool any = false;
+  for (const Json& block : cell["content"].items()) {
+    for (XmlElement& element : write_body_block(block, context, state)) {
+      push_element(tc, std::move(element));
+      any = true;
+    }
+  }
+  if (!any) push_element(tc, xml_element_new("w:p"));
+  return tc;
+}
+
+struct Pending {
+  size_t rows_left = 0;
+  size_t span = 1;
+};
+
+/// Rows with their merges: a cell spanning rows opens a vertical merge that the rows below continue.
+XmlElement table_element(const Json& table, const ExportContext& context, ExportState& state) {
+  XmlElement tbl = xml_element_new("w:tbl");
+  XmlElement properties = xml_element_new("w:tblPr");
+  push_element(properties, xml_element_with_attrs("w:tblW", {{"w:w", "0"}, {"w:type", "auto"}}));
+  XmlElement borders = xml_element_new("w:tblBorders");
+  for (const char* side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"}) {
+    push_element(borders, xml_element_with_attrs(side, {{"w:val", "single"}, {"w:sz", "4"}, {"w:space", "0"},
+                                                        {"w:color", "auto"}}));
+  }
+  push_element(properties, std::move(borders));
+  push_element(tbl, std::move(properties));
+  push_element(tbl, xml_element_new("w:tblGrid"));
+  std::vector<Pending> pending;
+  size_t columns = 0;
+  for (const Json& row : table["content"].items()) {
+    XmlElement tr = xml_element_new("w:tr");
+    size_t column = 0;
+    const auto continue_merges = [&] {
+      while (column < pending.size() && pending[column].rows_left > 0) {
+        --pending[column].rows_left;
+        push_element(tr, table_cell(Json::object(), pending[column].span, "", context, state));
+        column += pending[column].span;
+      }
+    };
+    for (const Json& cell : row["content"].items()) {
+      continue_merges();
+      const size_t span = static_cast<size_t>(std::max<int64_t>(1, cell["attrs"]["colspan"].as_int().value_or(1)));
+      const size_t rows = static_cast<size_t>(std::max<int64_t>(1, cell["attrs"]["rowspan"].as_int().value_or(1)));
+      if (pending.size() < column + span) pending.resize(column + span);
+      pending[column] = {rows - 1, span};
+      push_element(tr, table_cell(cell, span, rows > 1 ? std::optional<std::string_view>("restart") : std::nullopt,
+                                  context, state));
+      column += span;
+    }
+    continue_merges();
+    columns = std::max(columns, column);
+    push_element(tbl, std::move(tr));
+  }
+  XmlElement* grid = xml_find_child(tbl, "tblGrid");
+  for (size_t i = 0; i < columns; ++i) push_element(*grid, xml_element_with_attrs("w:gridCol", {{"w:w", "2000"}}));
+  return tbl;
+}
+
+}  // namespace
+
+XmlElement run_with_text(const XmlElement* properties, std::string_view text) {
+  XmlElement run = xml_element_new("w:r");
+  if (properties) push_element(run, *properties);
+  append_run_text(run, text, "w:t");
+  return run;
+}
+
+void set_paragraph_alignment(XmlElement& properties, std::string_view align) {
+  const std::string value = align == "center" ? "center" : align == "right" ? "right" : align == "justify" ? "both"
+                                                                                                           : "left";
+  if (XmlElement* jc = xml_find_child(properties, "jc")) {
+    xml_set_attr(*jc, "w:val", value);
+    return;
+  }
+  push_element(properties, valued("w:jc", value));
+}
+
+XmlElement text_run_properties(const Json& marks, const XmlElement* base) {
+  XmlElement properties = base ? *base : xml_element_new("w:rPr");
+  properties.name = base ? base->name : "w:rPr";
+  std::erase_if(properties.children, [](const XmlNode& child) {
+    const XmlElement* element = child.element();
+    if (!element) return true;
+    const std::string_view local = xml_local_name(element->name);
+    return local == "b" || local == "bCs" || local == "i" || local == "iCs" || local == "u" || local == "strike";
+  });
+  if (has_mark(marks, "bold")) push_element(properties, flag("w:b"));
+  if (has_mark(marks, "italic")) push_element(properties, flag("w:i"));
+  if (has_mark(marks, "strike")) push_element(properties, flag("w:strike"));
+  if (has_mark(marks, "underline")) push_element(properties, valued("w:u", "single"));
+  if (has_mark(marks, "code") && !xml_find_child(properties, "rFonts")) {
+    push_element(properties, xml_element_with_attrs("w:rFonts", {{"w:ascii", "Courier New"}, {"w:hAnsi", "Courier New"}}));
+  }
+  std::ranges::stable_sort(properties.children, {}, [](const XmlNode& child) {
+    return run_property_rank(xml_local_name(child.element()->name));
+  });
+  return properties;
+}
+
+void write_inline_content(XmlElement& paragraph, const Json& inline_nodes, const XmlElement* base_run_properties,
+                          const ExportContext& context, ExportState& state) {
+  for (const Json& node : inline_nodes.items()) {
+    const std::string& type = node["type"].text();
+    if (type == "text" && !node["text"].text().empty()) {
+      push_element(paragraph, text_content(node, base_run_properties, context, state));
+    } else if (type == "hardBreak") {
+      XmlElement run = xml_element_new("w:r");
+      push_element(run, flag("w:br"));
+      push_element(paragraph, std::move(run));
+    } else if (type == "mathInline" || type == "inlineMath") {
+      if (auto omml = parse_omml(node["attrs"])) push_element(paragraph, std::move(*omml));
+    } else if (type == "image") {
+      fail_on_picture();
+    }
+  }
+}
+
+std::vector<XmlElement> write_body_block(const Json& block, const ExportContext& context, ExportState& state) {
+  const std::string& type = block["type"].text();
+  std::vector<XmlElement> out;
+  if (type == "paragraph" || type == "heading") {
+    if (!block["content"].items().empty()) out.push_back(text_paragraph(block, context, state));
+  } else if (type == "bulletList" || type == "orderedList" || type == "blockquote") {
+    for (const Json& item : block["content"].items()) {
+      for (const Json& inner : (item["type"].text() == "listItem" ? item["content"] : Json::array({item})).items()) {
+        Json flattened = inner;
+        if (inner["type"].text() == "paragraph") {
+          if (type == "blockquote") flattened.set("_patchBlockquote", true);
+          else flattened.set("_patchListKind", type);
+        }
+        for (XmlElement& element : write_body_block(flattened, context, state)) out.push_back(std::move(element));
+      }
+    }
+  } else if (type == "codeBlock") {
+    Json paragraph = block;
+    paragraph.set("type", "paragraph");
+    out.push_back(text_paragraph(paragraph, context, state));
+  } else if (type == "mathBlock" || type == "blockMath") {
+    if (auto omml = parse_omml(block["attrs"])) {
+      XmlElement paragraph = xml_element_new("w:p");
+      push_element(paragraph, std::move(*omml));
+      out.push_back(std::move(paragraph));
+    }
+  } else if (type == "pageBreak") {
+    out.push_back(page_break_paragraph());
+  } else if (type == "horizontalRule") {
+    out.push_back(rule_paragraph());
+  } else if (type == "table") {
+    out.push_back(table_element(block, context, state));
+  } else if (type == "image") {
+    fail_on_picture();
+  }
+  return out;
+}
+
+bool has_mark_below(const Json& node, std::string_view type) {
+  if (node["marks"].is_array() && has_mark(node["marks"], type)) return true;
+  return std::ranges::any_of(node["content"].items(), [&](const Json& child) { return has_mark_below(child, type); });
+}
+
+ExportContext make_export_context(const Json& caller_profile) {
+  ExportContext context{.profile = resolve_format_profile(caller_profile)};
+  context.east_asia_body = json_str_at(context.profile, {"fonts", "eastAsiaBody"}, "SimSun");
+  context.east_asia_heading = json_str_at(context.profile, {"fonts", "eastAsiaHeading"}, "SimHei");
+  context.ascii_body = json_str_at(context.profile, {"fonts", "asciiBody"}, "Times New Roman");
+  context.ascii_heading = json_str_at(context.profile, {"fonts", "asciiHeading"}, "Times New Roman");
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  context.timestamp = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", utc.tm_year + 1900, utc.tm_mon + 1,
+                                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+  return context;
+}
+
+}  // namespace orvanta::docx

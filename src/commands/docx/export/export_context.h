@@ -1,0 +1,42 @@
+// What one export shares between its writers: the read-only context (profile, fonts, time stamp, page) and the
+// state in which the writers collect the relationships they add, with the counters that keep new ids clear of the
+// ones a package already uses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+
+namespace orvanta::docx {
+
+struct ExportContext {
+  Json profile;
+  std::string east_asia_body;
+  std::string east_asia_heading;
+  std::string ascii_body;
+  std::string ascii_heading;
+  /// YYYY-MM-DDTHH:MM:SSZ, taken once per export.
+  std::string timestamp;
+};
+
+struct ExportRelationship {
+  std::string id;
+  std::string type;
+  std::string target;
+  bool external = false;
+};
+
+struct ExportState {
+  std::vector<ExportRelationship> relationships;
+  /// The number of the last relationship id handed out; the next is one above.
+  uint64_t relationship_counter = 10;
+  /// The last `w:id` of a tracked change; the next is one above.
+  uint64_t revision_counter = 0;
+};
+
+/// The context of an export under the caller's profile (any value; only an object changes the built-in one).
+ExportContext make_export_context(const Json& caller_profile);
+
+}  // namespace orvanta::docx
