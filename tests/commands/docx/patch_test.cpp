@@ -130,5 +130,60 @@ TEST(PatchSave, OneEditedWordChangesOnlyItsParagraph) {
   EXPECT_GE(edited_files, 18u) << "most files have a word to change";
 }
 
+bool replace_word(Json& node, std::string_view word, std::string_view by) {
+  if (node["type"].text() == "text") {
+    std::string text = node["text"].text();
+    const size_t at = text.find(word);
+    if (at == text.npos) return false;
+    node.set("text", text.replace(at, word.size(), by));
+    return true;
+  }
+  if (!node["content"].is_array()) return false;
+  for (Json& child : node.slot("content").mutable_items()) {
+    if (replace_word(child, word, by)) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> run_properties(std::string_view block) {
+  std::vector<std::string> found;
+  for (size_t at = block.find("<w:r>"); at != block.npos; at = block.find("<w:r>", at + 1)) {
+    const size_t end = block.find("</w:rPr>", at);
+    found.emplace_back(block.substr(at, end - at));
+  }
+  return found;
+}
+
+// A document with a header, a footnote, a section break, a field, a chart, a comment and tracked changes by two
+// authors, as LibreOffice writes it.
+TEST(PatchSave, AWordFixedBesideBoldAndSuperscriptKeepsEveryOtherRun) {
+  TestApp app;
+  const std::string original = fixture("fixtures/patch-sample.docx");
+  Json doc = call_with_package(app, "docx_import_ooxml", original)["doc"];
+  ASSERT_TRUE(replace_word(doc, "second", "third"));
+  const std::string saved = save(app, doc, original);
+
+  const auto before = central_directory(original), after = central_directory(saved);
+  ASSERT_EQ(before.size(), after.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i].name != "word/document.xml") {
+      EXPECT_EQ(after[i], before[i]);
+    }
+  }
+  const auto old_blocks = body_blocks(entry_text(original, "word/document.xml"));
+  const auto new_blocks = body_blocks(entry_text(saved, "word/document.xml"));
+  ASSERT_EQ(old_blocks.size(), new_blocks.size());
+  for (size_t i = 0; i < old_blocks.size(); ++i) {
+    if (old_blocks[i].find("second trial") == std::string::npos) {
+      EXPECT_EQ(new_blocks[i], old_blocks[i]);
+      continue;
+    }
+    EXPECT_THAT(new_blocks[i], testing::HasSubstr(" units in the third trial."));
+    EXPECT_EQ(run_properties(new_blocks[i]), run_properties(old_blocks[i]));
+    EXPECT_THAT(new_blocks[i], testing::HasSubstr(R"(<w:vertAlign w:val="superscript"/>)"));
+  }
+  EXPECT_EQ(call_with_package(app, "docx_import_ooxml", saved)["doc"], doc);
+}
+
 }  // namespace
 }  // namespace orvanta::test
