@@ -4,6 +4,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "commands/docx/import/editor_json.h"
+#include "commands/docx/export/new_package.h"
 #include "commands/docx/export/patch.h"
 #include "commands/docx/frame.h"
 #include "commands/fs/atomic_write.h"
@@ -34,12 +35,13 @@ Json docx_export_ooxml(App& app, fs::ProjectState& project, Json doc, std::optio
   if (original_bytes && !original_bytes->data.empty()) {
     original = std::move(original_bytes->data);
   } else if (original_docx_base64 && !is_blank(*original_docx_base64)) {
-    original = attempt("解码 originalDocxBase64 失败: ", [&] { return base64_decode(trim(*original_docx_base64)); });
+    original = attempt("解码 original_docx_base64 失败: ", [&] { return base64_decode(trim(*original_docx_base64)); });
   }
-  if (original.empty()) fail("导出失败: 需要原始 DOCX（originalBytes 或 originalDocxBase64）才能原位保存");
   std::optional<Path> target;
   if (file_path && !is_blank(*file_path)) target = resolve_docx_path_in_scope(app, project, *file_path, PathUse::write);
-  const std::string package = patch_docx(doc, profile.value_or(Json()), original);
+  const Json caller_profile = profile.value_or(Json());
+  const std::string package =
+      original.empty() ? build_new_docx(doc, caller_profile) : patch_docx(doc, caller_profile, original);
   if (target) fs::write_file_atomic(*target, package);
   return editor::record("ok", true, "docx_base64", base64_encode(package), "byte_length", package.size(), "error",
                         nullptr);
@@ -56,7 +58,7 @@ void register_commands(CommandTable& table) {
   table
       .add("docx_export_ooxml", docx_export_ooxml,
            {"doc", "filePath", "profile", "originalBytes", "originalDocxBase64"})
-      .on_task_failure("DOCX 导出任务异常: ");
+      .on_task_failure("OOXML 导出任务异常: ");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "base/crypto.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "commands/docx/export/profile.h"
@@ -127,9 +128,105 @@ std::optional<XmlElement> parse_omml(const Json& attrs) {
   return std::move(parsed->root);
 }
 
-void fail_on_picture() { fail("导出失败: 原位保存暂不能写入新插入或改动的图片"); }
+struct Picture {
+  std::string extension;
+  std::string mime;
+  std::string bytes;
+  double width_px = 400;
+  double height_px = 300;
+};
 
-XmlElement paragraph_properties(const Json& block) {
+uint32_t big_endian(std::string_view bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+/// The picture of a data URI; nothing for any other source or a kind a document cannot show.
+std::optional<Picture> decode_picture(std::string_view src) {
+  const size_t comma = src.find(',');
+  if (!src.starts_with("data:") || comma == src.npos || src.substr(0, comma).find(";base64") == src.npos) {
+    return std::nullopt;
+  }
+  const std::string mime = ascii_lower(src.substr(5, src.find(';') - 5));
+  Picture picture{.mime = mime};
+  if (mime == "image/png") picture.extension = "png";
+  else if (mime == "image/jpeg" || mime == "image/jpg") picture = {.extension = "jpg", .mime = "image/jpeg"};
+  else if (mime == "image/gif") picture.extension = "gif";
+  else return std::nullopt;
+  auto bytes = if_possible([&] { return base64_decode(src.substr(comma + 1)); });
+  if (!bytes || bytes->empty()) return std::nullopt;
+  picture.bytes = std::move(*bytes);
+  const std::string_view data = picture.bytes;
+  if (picture.extension == "png" && data.size() >= 24) {
+    picture.width_px = big_endian(data, 16);
+    picture.height_px = big_endian(data, 20);
+  } else if (picture.extension == "gif" && data.size() >= 10) {
+    picture.width_px = static_cast<uint8_t>(data[6]) | static_cast<uint8_t>(data[7]) << 8;
+    picture.height_px = static_cast<uint8_t>(data[8]) | static_cast<uint8_t>(data[9]) << 8;
+  }
+  if (!(picture.width_px > 0 && picture.height_px > 0)) picture.width_px = 400, picture.height_px = 300;
+  return picture;
+}
+
+constexpr int64_t kEmuPerInch = 914400;
+
+/// An inline drawing of the picture, at its size at 96 pixels an inch, narrowed to the text width.
+XmlElement picture_run(const Picture& picture, std::string_view alt, const std::string& relationship, uint64_t number,
+                       double max_inches) {
+  double inches = picture.width_px / 96;
+  const double scale = inches > max_inches ? max_inches / inches : 1;
+  inches *= scale;
+  const std::string cx = std::to_string(std::llround(inches * kEmuPerInch));
+  const std::string cy = std::to_string(std::llround(picture.height_px / 96 * scale * kEmuPerInch));
+  const std::string id = std::to_string(number);
+  const std::string name = fmt::format("Picture {}", number);
+  const auto element = [](std::string tag, std::vector<XmlAttribute> attributes, std::vector<XmlElement> children) {
+    XmlElement made = xml_element_with_attrs(std::move(tag), std::move(attributes));
+    for (XmlElement& child : children) push_element(made, std::move(child));
+    return made;
+  };
+  XmlElement pic = element(
+      "pic:pic", {{"xmlns:pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"}},
+      {element("pic:nvPicPr", {},
+               {element("pic:cNvPr", {{"id", "0"}, {"name", name}}, {}), element("pic:cNvPicPr", {}, {})}),
+       element("pic:blipFill", {},
+               {element("a:blip", {{"r:embed", relationship}}, {}),
+                element("a:stretch", {}, {element("a:fillRect", {}, {})})}),
+       element("pic:spPr", {},
+               {element("a:xfrm", {},
+                        {element("a:off", {{"x", "0"}, {"y", "0"}}, {}), element("a:ext", {{"cx", cx}, {"cy", cy}}, {})}),
+                element("a:prstGeom", {{"prst", "rect"}}, {element("a:avLst", {}, {})})})});
+  XmlElement graphic = element(
+      "a:graphic", {{"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"}},
+      {element("a:graphicData", {{"uri", "http://schemas.openxmlformats.org/drawingml/2006/picture"}}, {})});
+  push_element(*xml_find_child(graphic, "graphicData"), std::move(pic));
+  XmlElement inline_drawing = element(
+      "wp:inline", {{"distT", "0"}, {"distB", "0"}, {"distL", "0"}, {"distR", "0"}},
+      {element("wp:extent", {{"cx", cx}, {"cy", cy}}, {}),
+       element("wp:docPr", {{"id", id}, {"name", name}, {"descr", std::string(alt)}}, {}),
+       element("wp:cNvGraphicFramePr", {}, {}), std::move(graphic)});
+  return element("w:r", {}, {element("w:drawing", {}, {std::move(inline_drawing)})});
+}
+
+constexpr std::string_view kImageType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+
+/// The picture stored as a new media entry with its relationship; nothing for a source that is no picture.
+std::optional<XmlElement> image_content(const Json& node, const ExportContext& context, ExportState& state) {
+  auto picture = decode_picture(node["attrs"]["src"].text());
+  if (!picture) return std::nullopt;
+  const uint64_t number = ++state.image_counter;
+  const std::string target = fmt::format("media/image{}.{}", number, picture->extension);
+  const std::string id = fmt::format("rId{}", ++state.relationship_counter);
+  state.relationships.push_back({id, std::string(kImageType), target, false});
+  state.media_types[picture->extension] = picture->mime;
+  const std::string alt = node["attrs"]["alt"].is_string() ? node["attrs"]["alt"].text() : "";
+  XmlElement run = picture_run(*picture, alt, id, number, context.max_image_inches);
+  state.media.push_back({"word/" + target, std::move(picture->bytes)});
+  return run;
+}
+
+XmlElement paragraph_properties(const Json& block, std::string_view number_id) {
   XmlElement properties = xml_element_new("w:pPr");
   const Json& attrs = block["attrs"];
   std::string style;
@@ -148,6 +245,12 @@ XmlElement paragraph_properties(const Json& block) {
     style = "Caption";
   }
   if (!style.empty()) push_element(properties, valued("w:pStyle", style));
+  if (!number_id.empty()) {
+    XmlElement numbering = xml_element_new("w:numPr");
+    push_element(numbering, valued("w:ilvl", "0"));
+    push_element(numbering, valued("w:numId", std::string(number_id)));
+    push_element(properties, std::move(numbering));
+  }
   if (attrs["pageBreakBefore"].as_bool() == true) push_element(properties, flag("w:pageBreakBefore"));
   if (const auto spacing = attrs["lineSpacing"].as_double()) {
     push_element(properties, xml_element_with_attrs("w:spacing", {{"w:line", std::to_string(std::llround(*spacing * 240))},
@@ -182,7 +285,7 @@ XmlElement rule_paragraph() {
 
 XmlElement text_paragraph(const Json& block, const ExportContext& context, ExportState& state) {
   XmlElement paragraph = xml_element_new("w:p");
-  XmlElement properties = paragraph_properties(block);
+  XmlElement properties = paragraph_properties(block, block["_listNumber"].text());
   if (!properties.children.empty()) push_element(paragraph, std::move(properties));
   write_inline_content(paragraph, block["content"], nullptr, context, state);
   return paragraph;
@@ -311,7 +414,7 @@ void write_inline_content(XmlElement& paragraph, const Json& inline_nodes, const
     } else if (type == "mathInline" || type == "inlineMath") {
       if (auto omml = parse_omml(node["attrs"])) push_element(paragraph, std::move(*omml));
     } else if (type == "image") {
-      fail_on_picture();
+      if (auto run = image_content(node, context, state)) push_element(paragraph, std::move(*run));
     }
   }
 }
@@ -322,12 +425,18 @@ std::vector<XmlElement> write_body_block(const Json& block, const ExportContext&
   if (type == "paragraph" || type == "heading") {
     if (!block["content"].items().empty()) out.push_back(text_paragraph(block, context, state));
   } else if (type == "bulletList" || type == "orderedList" || type == "blockquote") {
+    std::string number_id;
+    if (state.writes_numbering && type != "blockquote") {
+      number_id = type == "bulletList" ? "1" : std::to_string(2 + state.ordered_lists++);
+    }
     for (const Json& item : block["content"].items()) {
-      for (const Json& inner : (item["type"].text() == "listItem" ? item["content"] : Json::array({item})).items()) {
+      const Json children = item["type"].text() == "listItem" ? item["content"] : Json::array({item});
+      for (const Json& inner : children.items()) {
         Json flattened = inner;
         if (inner["type"].text() == "paragraph") {
           if (type == "blockquote") flattened.set("_patchBlockquote", true);
           else flattened.set("_patchListKind", type);
+          if (!number_id.empty()) flattened.set("_listNumber", number_id);
         }
         for (XmlElement& element : write_body_block(flattened, context, state)) out.push_back(std::move(element));
       }
@@ -339,6 +448,11 @@ std::vector<XmlElement> write_body_block(const Json& block, const ExportContext&
   } else if (type == "mathBlock" || type == "blockMath") {
     if (auto omml = parse_omml(block["attrs"])) {
       XmlElement paragraph = xml_element_new("w:p");
+      if (has_local_name(*omml, "oMath")) {
+        XmlElement display = xml_element_new("m:oMathPara");
+        push_element(display, std::move(*omml));
+        omml = std::move(display);
+      }
       push_element(paragraph, std::move(*omml));
       out.push_back(std::move(paragraph));
     }
@@ -349,7 +463,8 @@ std::vector<XmlElement> write_body_block(const Json& block, const ExportContext&
   } else if (type == "table") {
     out.push_back(table_element(block, context, state));
   } else if (type == "image") {
-    fail_on_picture();
+    Json paragraph = Json::object({{"type", "paragraph"}, {"content", Json::array({block})}});
+    out.push_back(text_paragraph(paragraph, context, state));
   }
   return out;
 }
@@ -365,6 +480,10 @@ ExportContext make_export_context(const Json& caller_profile) {
   context.east_asia_heading = json_str_at(context.profile, {"fonts", "eastAsiaHeading"}, "SimHei");
   context.ascii_body = json_str_at(context.profile, {"fonts", "asciiBody"}, "Times New Roman");
   context.ascii_heading = json_str_at(context.profile, {"fonts", "asciiHeading"}, "Times New Roman");
+  const double text_mm = json_number_at(context.profile, {"page", "widthMm"}, 210) -
+                         json_number_at(context.profile, {"page", "leftMm"}, 25.4) -
+                         json_number_at(context.profile, {"page", "rightMm"}, 25.4);
+  context.max_image_inches = std::max(2.5, text_mm / 25.4 * 0.92);
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm utc{};
   gmtime_r(&now, &utc);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct ExportContext {
   std::string ascii_heading;
   /// YYYY-MM-DDTHH:MM:SSZ, taken once per export.
   std::string timestamp;
+  /// The text width less a margin, at least 2.5 inches.
+  double max_image_inches = 2.5;
 };
 
 struct ExportRelationship {
@@ -28,12 +31,27 @@ struct ExportRelationship {
   bool external = false;
 };
 
+struct MediaFile {
+  /// The package path, such as word/media/image3.png.
+  std::string path;
+  std::string bytes;
+};
+
 struct ExportState {
+  std::vector<MediaFile> media;
+  /// Content type by file extension, one entry per extension used.
+  std::map<std::string, std::string> media_types;
   std::vector<ExportRelationship> relationships;
   /// The number of the last relationship id handed out; the next is one above.
   uint64_t relationship_counter = 10;
+  uint64_t image_counter = 0;
   /// The last `w:id` of a tracked change; the next is one above.
   uint64_t revision_counter = 0;
+  /// Set in a new package, whose numbering part this export writes: lists then carry numbering, and each ordered
+  /// list after the first gets its own instance that starts again at one.
+  bool writes_numbering = false;
+  /// The ordered lists' numbering instances, from 3 up.
+  uint64_t ordered_lists = 0;
 };
 
 /// The context of an export under the caller's profile (any value; only an object changes the built-in one).
