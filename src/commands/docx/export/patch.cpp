@@ -2,8 +2,6 @@
 
 #include "commands/docx/export/patch.h"
 
-#include <map>
-#include <set>
 
 #include "base/error.h"
 #include "base/text.h"
@@ -11,6 +9,7 @@
 #include "commands/docx/export/block_keys.h"
 #include "commands/docx/export/block_patch.h"
 #include "commands/docx/export/block_writer.h"
+#include "commands/docx/export/repackage.h"
 #include "commands/docx/import/import.h"
 #include "commands/docx/ooxml/package.h"
 #include "commands/docx/ooxml/source_spans.h"
@@ -60,6 +59,15 @@ uint64_t max_number_after(std::string_view prefix, std::string_view text) {
     if (const auto value = parse_number<uint64_t>(text.substr(at + prefix.size(), end - at - prefix.size()))) {
       largest = std::max(largest, *value);
     }
+  }
+  return largest;
+}
+
+uint64_t max_media_number(const ZipReader& archive) {
+  uint64_t largest = 0;
+  for (size_t i = 0; i < archive.size(); ++i) {
+    const auto entry = if_possible([&] { return archive.entry(i); });
+    if (entry && entry->name.starts_with("word/media/image")) largest = std::max(largest, max_number_after("image", entry->name));
   }
   return largest;
 }
@@ -204,23 +212,27 @@ std::string amended_relationships(const std::optional<std::string>& text, const 
   return write_xml_document(document);
 }
 
-std::string repackage(const ZipReader& archive, const std::map<std::string, std::string, std::less<>>& replaced) {
-  ZipWriter writer;
-  std::set<std::string, std::less<>> written;
-  for (size_t i = 0; i < archive.size(); ++i) {
-    const ZipEntry entry = attempt("读取原 DOCX 条目失败: ", [&] { return archive.entry(i); });
-    if (!is_safe_zip_entry_name(entry.name)) continue;
-    if (const auto found = replaced.find(entry.name); found != replaced.end()) {
-      attempt(fmt::format("写入补丁 {} 失败: ", entry.name), [&] { writer.add(entry.name, found->second); });
-      written.insert(entry.name);
-      continue;
+/// New pictures as entries of their own, with a content type for each extension the package does not know yet.
+void add_media(const ZipReader& archive, ExportState& state, std::vector<PackagePart>& parts) {
+  if (state.media.empty()) return;
+  uint64_t total = 0;
+  if (const auto types = read_docx_part_text(archive, "[Content_Types].xml", total)) {
+    if (auto parsed = if_possible([&] { return parse_xml_document(*types); })) {
+      bool added = false;
+      for (const auto& [extension, type] : state.media_types) {
+        const bool known = std::ranges::any_of(parsed->root.children, [&](const XmlNode& child) {
+          const XmlElement* element = child.element();
+          return element && has_local_name(*element, "Default") &&
+                 ascii_lower(xml_get_attr(*element, "Extension").value_or("")) == extension;
+        });
+        if (known) continue;
+        parsed->root.children.push_back({xml_element_with_attrs("Default", {{"Extension", extension}, {"ContentType", type}})});
+        added = true;
+      }
+      if (added) parts.push_back({"[Content_Types].xml", write_xml_document(*parsed)});
     }
-    attempt(fmt::format("原位保留 OOXML 组件 {} 失败: ", entry.name), [&] { writer.copy_raw(archive, i); });
   }
-  for (const auto& [name, text] : replaced) {
-    if (!written.contains(name)) attempt(fmt::format("创建 {} 失败: ", name), [&] { writer.add(name, text); });
-  }
-  return attempt("封装原位补丁 DOCX 压缩包失败: ", [&] { return writer.finish(); });
+  for (MediaFile& media : state.media) parts.push_back({media.path, std::move(media.bytes)});
 }
 
 std::vector<OriginalBlock> original_blocks(const XmlElement& body, const ImportedBlocks& imported) {
@@ -260,15 +272,19 @@ std::string patch_docx(const Json& doc, const Json& profile, std::string_view or
   ExportState state;
   state.relationship_counter = std::max<uint64_t>(10, relationships ? max_number_after("Id=\"rId", *relationships) : 0);
   state.revision_counter = max_revision_id(*body);
+  state.image_counter = max_media_number(archive);
   size_t children = 0;
   for (const XmlNode& child : body->children) children += child.element() ? 1 : 0;
   BodyPatch patch(original_blocks(*body, imported), flatten_editor_blocks(doc), children, context, state);
   const BodyEdits edits = patch.run();
 
-  std::map<std::string, std::string, std::less<>> replaced;
-  if (edits.changed) replaced.emplace(kDocumentPart, spliced_document(*text, document.root, edits));
-  if (!state.relationships.empty()) replaced.emplace(kRelationshipsPart, amended_relationships(relationships, state));
-  return repackage(archive, replaced);
+  std::vector<PackagePart> parts;
+  if (edits.changed) parts.push_back({std::string(kDocumentPart), spliced_document(*text, document.root, edits)});
+  if (!state.relationships.empty()) {
+    parts.push_back({std::string(kRelationshipsPart), amended_relationships(relationships, state)});
+  }
+  add_media(archive, state, parts);
+  return repackage(archive, std::move(parts), "封装原位补丁 DOCX 压缩包失败: ");
 }
 
 }  // namespace orvanta::docx
