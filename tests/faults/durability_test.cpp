@@ -167,10 +167,36 @@ size_t count_word_saves(Session& session) {
   return number;
 }
 
+/// Each polish rewrites the opened file's one paragraph with the number, as a tracked change, into another file.
+void polish_word_document(Session& session, size_t number) {
+  if (!is_file(session.workspace / "thesis.docx")) write_bytes(session.workspace / "thesis.docx", original_thesis());
+  const Json revision = Json::object({{"pIndex", 0}, {"original", numbered_line(0)}, {"revised", numbered_line(number)},
+                                      {"reason", fmt::format("round {}", number)}});
+  session.call("docx_apply_polish", {{"filePath", session.workspace / "thesis.docx"},
+                                     {"outputPath", session.workspace / "polished.docx"},
+                                     {"mode", "track_changes"},
+                                     {"revisions", Json::array({revision})}});
+}
+
+size_t count_word_polishes(Session& session) {
+  EXPECT_TRUE(read_bytes(session.workspace / "thesis.docx") == original_thesis()) << "the opened file is untouched";
+  const std::string package = read_bytes(session.workspace / "polished.docx");
+  const ZipReader archive(package);
+  std::string comments;
+  archive.read(*archive.find("word/comments.xml"), [&](std::string_view piece) { comments += piece; });
+  const size_t start = comments.find("round ") + 6;
+  const size_t number = parse_number<size_t>(comments.substr(start, comments.find('<', start) - start)).value();
+  std::string document;
+  archive.read(*archive.find("word/document.xml"), [&](std::string_view piece) { document += piece; });
+  EXPECT_NE(document.find(">" + numbered_line(number) + "<"), document.npos);
+  return number;
+}
+
 constexpr Work kWork[] = {
     {"FileSaves", save_file, count_file_saves},    {"ReferenceImports", import_references, count_reference_imports},
     {"PdfImports", import_pdf, count_pdf_imports}, {"VersionSaves", save_version, count_versions},
     {"LedgerWrites", record_claim, count_claims},  {"WordSaves", save_word_document, count_word_saves},
+    {"WordPolishes", polish_word_document, count_word_polishes},
 };
 
 class Durability : public testing::TestWithParam<Work> {
