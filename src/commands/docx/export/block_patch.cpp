@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "commands/docx/export/block_writer.h"
 #include "commands/docx/export/text_diff.h"
+#include "commands/docx/export/tracked_runs.h"
 #include "commands/docx/ooxml/paragraph_text.h"
 
 namespace orvanta::docx {
@@ -122,7 +123,7 @@ std::vector<XmlElement> rewrite_runs(const std::vector<Segment>& segments, std::
   }
   std::vector<XmlElement> runs;
   for (const auto& [segment, text] : pieces) {
-    runs.push_back(run_with_text(segments.empty() ? nullptr : segments[segment].properties, text));
+    runs.push_back(build_text_run(text, segments.empty() ? nullptr : segments[segment].properties, false));
   }
   return runs;
 }

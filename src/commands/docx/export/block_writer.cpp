@@ -11,6 +11,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "commands/docx/export/profile.h"
+#include "commands/docx/export/tracked_runs.h"
 
 namespace orvanta::docx {
 namespace {
@@ -48,27 +49,9 @@ const Json* find_mark(const Json& marks, std::string_view type) {
 
 void push_element(XmlElement& parent, XmlElement child) { parent.children.push_back({std::move(child)}); }
 
-/// Text, split at tabs and line feeds into `t`, `tab` and `br` children of one run.
-void append_run_text(XmlElement& run, std::string_view text, std::string_view text_name) {
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && text[i] != '\t' && text[i] != '\n') continue;
-    if (i > start) {
-      XmlElement t = xml_element_with_attrs(std::string(text_name), {{"xml:space", "preserve"}});
-      xml_push_text(t, sanitize_xml_text(text.substr(start, i - start)));
-      push_element(run, std::move(t));
-    }
-    if (i < text.size()) push_element(run, flag(text[i] == '\t' ? "w:tab" : "w:br"));
-    start = i + 1;
-  }
-}
-
 XmlElement text_run(const Json& marks, std::string_view text, const XmlElement* base, bool deleted) {
-  XmlElement run = xml_element_new("w:r");
-  XmlElement properties = text_run_properties(marks, base);
-  if (!properties.children.empty()) push_element(run, std::move(properties));
-  append_run_text(run, text, deleted ? "w:delText" : "w:t");
-  return run;
+  const XmlElement properties = text_run_properties(marks, base);
+  return build_text_run(text, properties.children.empty() ? nullptr : &properties, deleted);
 }
 
 bool is_safe_link(std::string_view href) {
@@ -361,13 +344,6 @@ XmlElement table_element(const Json& table, const ExportContext& context, Export
 }
 
 }  // namespace
-
-XmlElement run_with_text(const XmlElement* properties, std::string_view text) {
-  XmlElement run = xml_element_new("w:r");
-  if (properties) push_element(run, *properties);
-  append_run_text(run, text, "w:t");
-  return run;
-}
 
 void set_paragraph_alignment(XmlElement& properties, std::string_view align) {
   const std::string value = align == "center" ? "center" : align == "right" ? "right" : align == "justify" ? "both"

@@ -18,9 +18,6 @@ XmlElement text_run_properties(const Json& marks, const XmlElement* base);
 /// Sets `w:jc` for an editor alignment word ("justify" is "both").
 void set_paragraph_alignment(XmlElement& properties, std::string_view align);
 
-/// A run of `name` with a copy of the properties, when there are any, and the text split at tabs and line feeds.
-XmlElement run_with_text(const XmlElement* properties, std::string_view text);
-
 /// Appends the content children for the inline nodes to `paragraph`.
 void write_inline_content(XmlElement& paragraph, const Json& inline_nodes, const XmlElement* base_run_properties,
                           const ExportContext& context, ExportState& state);

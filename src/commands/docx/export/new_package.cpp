@@ -7,15 +7,12 @@
 #include "base/error.h"
 #include "base/zip.h"
 #include "commands/docx/export/block_writer.h"
+#include "commands/docx/export/ooxml_names.h"
 #include "commands/docx/export/profile.h"
 
 namespace orvanta::docx {
 namespace {
 
-constexpr std::string_view kMain = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-constexpr std::string_view kPackageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
-constexpr std::string_view kTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
-constexpr std::string_view kRelationshipTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 XmlElement element(std::string name, std::vector<XmlAttribute> attributes = {}, std::vector<XmlElement> children = {}) {
   XmlElement made = xml_element_with_attrs(std::move(name), std::move(attributes));
@@ -61,9 +58,9 @@ std::string document_part(const Json& doc, const ExportContext& context, ExportS
   }
   body.children.push_back({section_properties(context.profile)});
   return part(element("w:document",
-                      {{"xmlns:w", std::string(kMain)},
-                       {"xmlns:m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
-                       {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+                      {{"xmlns:w", std::string(names::kWordMain)},
+                       {"xmlns:m", std::string(names::kMath)},
+                       {"xmlns:r", std::string(names::kDocumentRelationships)},
                        {"xmlns:wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
                        {"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
                        {"xmlns:pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"}},
@@ -92,7 +89,7 @@ std::string styles_part(const ExportContext& context) {
                                      {fonts(context.ascii_body, context.east_asia_body), valued("w:color", "000000"),
                                       valued("w:sz", size), valued("w:szCs", size)})});
   normal.attributes.push_back({"w:default", "1"});
-  XmlElement styles = element("w:styles", {{"xmlns:w", std::string(kMain)}}, {std::move(normal)});
+  XmlElement styles = element("w:styles", {{"xmlns:w", std::string(names::kWordMain)}}, {std::move(normal)});
   const auto add = [&](std::string id, std::string name, std::optional<int> outline) {
     std::vector<XmlElement> content = {valued("w:basedOn", "Normal")};
     if (outline) content.push_back(element("w:pPr", {}, {valued("w:outlineLvl", std::to_string(*outline))}));
@@ -118,7 +115,7 @@ XmlElement abstract_list(std::string id, std::string format, std::string text) {
 }
 
 std::string numbering_part(const ExportState& state) {
-  XmlElement numbering = element("w:numbering", {{"xmlns:w", std::string(kMain)}},
+  XmlElement numbering = element("w:numbering", {{"xmlns:w", std::string(names::kWordMain)}},
                                  {abstract_list("1", "bullet", "\u2022"), abstract_list("2", "decimal", "%1.")});
   numbering.children.push_back({element("w:num", {{"w:numId", "1"}}, {valued("w:abstractNumId", "1")})});
   numbering.children.push_back({element("w:num", {{"w:numId", "2"}}, {valued("w:abstractNumId", "2")})});
@@ -143,7 +140,7 @@ std::string footer_part(const ExportContext& context) {
       "w:p", {},
       {element("w:pPr", {}, {valued("w:jc", "center"), element("w:spacing", {{"w:before", "0"}, {"w:after", "0"}})}),
        element("w:fldSimple", {{"w:instr", "PAGE"}}, {std::move(run)})});
-  return part(element("w:ftr", {{"xmlns:w", std::string(kMain)}}, {std::move(paragraph)}));
+  return part(element("w:ftr", {{"xmlns:w", std::string(names::kWordMain)}}, {std::move(paragraph)}));
 }
 
 XmlElement relationship(std::string id, std::string type, std::string target) {
@@ -151,8 +148,8 @@ XmlElement relationship(std::string id, std::string type, std::string target) {
 }
 
 std::string document_relationships(const ExportState& state) {
-  const std::string types(kRelationshipTypes);
-  XmlElement root = element("Relationships", {{"xmlns", std::string(kPackageRelationships)}},
+  const std::string types(names::kRelationshipType);
+  XmlElement root = element("Relationships", {{"xmlns", std::string(names::kPackageRelationships)}},
                             {relationship("rId1", types + "styles", "styles.xml"),
                              relationship("rId2", types + "numbering", "numbering.xml"),
                              relationship("rId3", types + "footer", "footer1.xml")});
@@ -165,7 +162,7 @@ std::string document_relationships(const ExportState& state) {
 }
 
 std::string content_types() {
-  XmlElement types = element("Types", {{"xmlns", std::string(kTypes)}});
+  XmlElement types = element("Types", {{"xmlns", std::string(names::kContentTypes)}});
   for (const auto& [extension, type] : std::initializer_list<std::pair<const char*, const char*>>{
            {"rels", "application/vnd.openxmlformats-package.relationships+xml"},
            {"xml", "application/xml"},
@@ -186,8 +183,8 @@ std::string content_types() {
 }
 
 std::string package_relationships() {
-  return part(element("Relationships", {{"xmlns", std::string(kPackageRelationships)}},
-                      {relationship("rId1", std::string(kRelationshipTypes) + "officeDocument", "word/document.xml")}));
+  return part(element("Relationships", {{"xmlns", std::string(names::kPackageRelationships)}},
+                      {relationship("rId1", std::string(names::kRelationshipType) + "officeDocument", "word/document.xml")}));
 }
 
 void add_entry(ZipWriter& writer, const std::string& name, std::string bytes) {

@@ -9,6 +9,7 @@
 #include "commands/docx/export/block_keys.h"
 #include "commands/docx/export/block_patch.h"
 #include "commands/docx/export/block_writer.h"
+#include "commands/docx/export/ooxml_names.h"
 #include "commands/docx/export/repackage.h"
 #include "commands/docx/import/import.h"
 #include "commands/docx/ooxml/package.h"
@@ -19,13 +20,12 @@ namespace {
 
 constexpr std::string_view kDocumentPart = "word/document.xml";
 constexpr std::string_view kRelationshipsPart = "word/_rels/document.xml.rels";
-constexpr std::string_view kPackageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
 
 /// The prefixes that written blocks use, with their namespaces.
 constexpr std::pair<std::string_view, std::string_view> kPrefixes[] = {
-    {"xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
-    {"xmlns:m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
-    {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    {"xmlns:w", names::kWordMain},
+    {"xmlns:m", names::kMath},
+    {"xmlns:r", names::kDocumentRelationships},
 };
 
 /// One original body block and what the import made of it.
@@ -201,7 +201,7 @@ std::string amended_relationships(const std::optional<std::string>& text, const 
     if (auto parsed = if_possible([&] { return parse_xml_document(*text); })) document = std::move(*parsed);
   }
   if (document.root.name.empty()) {
-    document.root = xml_element_with_attrs("Relationships", {{"xmlns", std::string(kPackageRelationships)}});
+    document.root = xml_element_with_attrs("Relationships", {{"xmlns", std::string(names::kPackageRelationships)}});
   }
   for (const ExportRelationship& relationship : state.relationships) {
     std::vector<XmlAttribute> attributes = {

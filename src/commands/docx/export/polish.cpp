@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "base/zip.h"
 #include "commands/docx/export/block_writer.h"
+#include "commands/docx/export/ooxml_names.h"
 #include "commands/docx/export/repackage.h"
 #include "commands/docx/export/tracked_runs.h"
 #include "commands/docx/ooxml/package.h"
@@ -18,11 +19,6 @@
 namespace orvanta::docx {
 namespace {
 
-constexpr std::string_view kMain = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-constexpr std::string_view kTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
-constexpr std::string_view kRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
-constexpr std::string_view kRelationshipTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-constexpr std::string_view kWordTypes = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
 constexpr std::string_view kNoReason[] = {"未改动", "保持原文", "无需修改", "已保留原句并忽略失败提示"};
 
 struct Part {
@@ -33,17 +29,17 @@ struct Part {
 std::string declaration() { return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"; }
 
 std::string empty_word_part(std::string_view root) {
-  return fmt::format("{}<w:{} xmlns:w=\"{}\"/>", declaration(), root, kMain);
+  return fmt::format("{}<w:{} xmlns:w=\"{}\"/>", declaration(), root, names::kWordMain);
 }
 
 std::string empty_content_types() {
   return fmt::format(
       "{}<Types xmlns=\"{}\">\n  <Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package."
       "relationships+xml\"/>\n  <Default Extension=\"xml\" ContentType=\"application/xml\"/>\n</Types>",
-      declaration(), kTypes);
+      declaration(), names::kContentTypes);
 }
 
-std::string empty_relationships() { return fmt::format("{}<Relationships xmlns=\"{}\"/>", declaration(), kRelationships); }
+std::string empty_relationships() { return fmt::format("{}<Relationships xmlns=\"{}\"/>", declaration(), names::kPackageRelationships); }
 
 std::optional<std::string> read_part(const ZipReader& archive, const std::string& name, uint64_t& total) {
   return read_docx_part_text(archive, name, total);
@@ -342,17 +338,17 @@ PolishResult polish_docx(std::string_view package, const Json::Array& revisions,
   std::optional<std::string> new_types, new_relationships;
   if (!polish.comments.empty()) {
     parts.push_back({comments.name, build_comments_part(comments.text, polish.comments, marks)});
-    new_types = ensure_content_type_override(types.text, "/word/comments.xml", std::string(kWordTypes) + "comments+xml");
+    new_types = ensure_content_type_override(types.text, "/word/comments.xml", std::string(names::kWordContentType) + "comments+xml");
     new_relationships =
-        ensure_part_relationship(relationships.text, std::string(kRelationshipTypes) + "comments", "comments.xml");
+        ensure_part_relationship(relationships.text, std::string(names::kRelationshipType) + "comments", "comments.xml");
   }
   if (tracked) {
     parts.push_back({settings.name, enable_track_revisions(settings.text)});
     if (!settings.text) {
       new_types = ensure_content_type_override(new_types ? new_types : types.text, "/word/settings.xml",
-                                               std::string(kWordTypes) + "settings+xml");
+                                               std::string(names::kWordContentType) + "settings+xml");
       new_relationships = ensure_part_relationship(new_relationships ? new_relationships : relationships.text,
-                                                   std::string(kRelationshipTypes) + "settings", "settings.xml");
+                                                   std::string(names::kRelationshipType) + "settings", "settings.xml");
     }
   }
   if (new_types) parts.push_back({types.name, std::move(*new_types)});
