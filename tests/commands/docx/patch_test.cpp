@@ -154,35 +154,49 @@ std::vector<std::string> run_properties(std::string_view block) {
   return found;
 }
 
+struct SampleEdit {
+  std::string_view word, by;
+  /// What the edited paragraph still holds, besides its new text.
+  std::vector<std::string_view> kept;
+};
+
 // A document with a header, a footnote, a section break, a field, a chart, a comment and tracked changes by two
-// authors, as LibreOffice writes it.
-TEST(PatchSave, AWordFixedBesideBoldAndSuperscriptKeepsEveryOtherRun) {
+// authors, as LibreOffice writes it. Each edit changes one word of one paragraph and nothing else.
+TEST(PatchSave, AFixedWordInTheLibreOfficeSampleKeepsEverythingElse) {
+  const SampleEdit kEdits[] = {
+      {"second", "third", {R"(<w:vertAlign w:val="superscript"/>)", R"(<w:b/>)"}},
+      {"footnote", "note", {R"(, with a note</w:t></w:r><w:r><w:rPr><w:rStyle w:val="FootnoteAnchor"/></w:rPr><w:footnoteReference)",
+                            "<w:commentReference", R"(<w:fldChar w:fldCharType="begin")", " PAGE "}},
+      {"closing", "final", {}},
+  };
   TestApp app;
   const std::string original = fixture("fixtures/patch-sample.docx");
-  Json doc = call_with_package(app, "docx_import_ooxml", original)["doc"];
-  ASSERT_TRUE(replace_word(doc, "second", "third"));
-  const std::string saved = save(app, doc, original);
+  for (const SampleEdit& edit : kEdits) {
+    Json doc = call_with_package(app, "docx_import_ooxml", original)["doc"];
+    ASSERT_TRUE(replace_word(doc, edit.word, edit.by)) << edit.word;
+    const std::string saved = save(app, doc, original);
 
-  const auto before = central_directory(original), after = central_directory(saved);
-  ASSERT_EQ(before.size(), after.size());
-  for (size_t i = 0; i < before.size(); ++i) {
-    if (before[i].name != "word/document.xml") {
-      EXPECT_EQ(after[i], before[i]);
+    const auto before = central_directory(original), after = central_directory(saved);
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+      if (before[i].name != "word/document.xml") {
+        EXPECT_EQ(after[i], before[i]) << edit.word;
+      }
     }
-  }
-  const auto old_blocks = body_blocks(entry_text(original, "word/document.xml"));
-  const auto new_blocks = body_blocks(entry_text(saved, "word/document.xml"));
-  ASSERT_EQ(old_blocks.size(), new_blocks.size());
-  for (size_t i = 0; i < old_blocks.size(); ++i) {
-    if (old_blocks[i].find("second trial") == std::string::npos) {
-      EXPECT_EQ(new_blocks[i], old_blocks[i]);
-      continue;
+    const auto old_blocks = body_blocks(entry_text(original, "word/document.xml"));
+    const auto new_blocks = body_blocks(entry_text(saved, "word/document.xml"));
+    ASSERT_EQ(old_blocks.size(), new_blocks.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < old_blocks.size(); ++i) {
+      if (old_blocks[i] == new_blocks[i]) continue;
+      ++changed;
+      EXPECT_THAT(old_blocks[i], testing::HasSubstr(std::string(edit.word)));
+      EXPECT_EQ(run_properties(new_blocks[i]).size(), run_properties(old_blocks[i]).size()) << edit.word;
+      for (std::string_view kept : edit.kept) EXPECT_THAT(new_blocks[i], testing::HasSubstr(std::string(kept)));
     }
-    EXPECT_THAT(new_blocks[i], testing::HasSubstr(" units in the third trial."));
-    EXPECT_EQ(run_properties(new_blocks[i]), run_properties(old_blocks[i]));
-    EXPECT_THAT(new_blocks[i], testing::HasSubstr(R"(<w:vertAlign w:val="superscript"/>)"));
+    EXPECT_EQ(changed, 1u) << edit.word;
+    EXPECT_EQ(call_with_package(app, "docx_import_ooxml", saved)["doc"], doc) << edit.word;
   }
-  EXPECT_EQ(call_with_package(app, "docx_import_ooxml", saved)["doc"], doc);
 }
 
 }  // namespace

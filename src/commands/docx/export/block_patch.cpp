@@ -3,6 +3,7 @@
 #include "commands/docx/export/block_patch.h"
 
 #include <algorithm>
+#include <map>
 
 #include "base/text.h"
 #include "commands/docx/export/block_writer.h"
@@ -54,34 +55,124 @@ bool needs_rebuild(const Json& content) {
   });
 }
 
-struct Segment {
-  const XmlElement* properties;
+/// A paragraph child that a text edit keeps where it stands: a bookmark, a comment anchor, a note reference, a field
+/// character. `text` is the text of a plain run, empty for an anchor.
+struct Piece {
+  const XmlNode* node;
+  const XmlElement* properties = nullptr;
   std::string text;
+  bool is_text = false;
 };
 
-/// The runs of a paragraph of plain runs; nothing when a run holds anything beyond properties, text and tabs.
-std::optional<std::vector<Segment>> plain_run_segments(const XmlElement& paragraph) {
-  std::vector<Segment> segments;
+bool is_plain_run_part(std::string_view local) {
+  return local == "rPr" || local == "t" || local == "tab" || local == "lastRenderedPageBreak" || local == "proofErr";
+}
+
+/// Run content that carries no text the editor holds, and that a text edit therefore carries along in place.
+bool is_anchor_run_part(std::string_view local) {
+  return local == "footnoteReference" || local == "endnoteReference" || local == "commentReference" ||
+         local == "fldChar" || local == "instrText" || local == "annotationRef" || local == "footnoteRef" ||
+         local == "endnoteRef" || local == "separator" || local == "continuationSeparator";
+}
+
+/// Children that hold text of their own, which the editor shows but a text edit cannot reach.
+bool holds_unreachable_text(std::string_view local) {
+  return local == "hyperlink" || local == "ins" || local == "del" || local == "moveTo" || local == "moveFrom" ||
+         local == "smartTag" || local == "fldSimple" || local == "sdt" || local == "customXml" || local == "oMath" ||
+         local == "oMathPara" || local == "AlternateContent";
+}
+
+/// The paragraph's children as text runs and anchors; nothing when some child holds text the edit cannot reach.
+std::optional<std::vector<Piece>> paragraph_pieces(const XmlElement& paragraph) {
+  std::vector<Piece> pieces;
   for (const XmlNode& child : paragraph.children) {
     const XmlElement* element = child.element();
-    if (!element || !is_content_child(xml_local_name(element->name))) continue;
-    if (!has_local_name(*element, "r")) return std::nullopt;
-    Segment segment{xml_find_child(*element, "rPr"), {}};
+    if (!element || xml_local_name(element->name) == "pPr") {
+      if (element) continue;
+      pieces.push_back({&child});
+      continue;
+    }
+    const std::string_view local = xml_local_name(element->name);
+    if (holds_unreachable_text(local)) return std::nullopt;
+    if (local != "r") {
+      pieces.push_back({&child});
+      continue;
+    }
+    Piece piece{&child, xml_find_child(*element, "rPr")};
+    bool anchor = false;
     for (const XmlNode& part : element->children) {
       const XmlElement* inner = part.element();
       if (!inner) continue;
-      const std::string_view local = xml_local_name(inner->name);
-      if (local == "t") {
-        segment.text += xml_inner_text(*inner);
-      } else if (local == "tab") {
-        segment.text += '\t';
-      } else if (local != "rPr" && local != "lastRenderedPageBreak" && local != "proofErr") {
-        return std::nullopt;
-      }
+      const std::string_view name = xml_local_name(inner->name);
+      if (name == "t") piece.text += xml_inner_text(*inner);
+      else if (name == "tab") piece.text += '\t';
+      else if (is_anchor_run_part(name)) anchor = true;
+      else if (!is_plain_run_part(name)) return std::nullopt;
     }
-    segments.push_back(std::move(segment));
+    if (anchor && !piece.text.empty()) return std::nullopt;
+    piece.is_text = !anchor;
+    pieces.push_back(std::move(piece));
   }
-  return segments;
+  return pieces;
+}
+
+/// The new text laid over the old runs: kept and inserted text takes the properties of the run it stands in (an
+/// insertion those of the text before it), and every anchor stays at its place in the text, so only the words that
+/// changed move.
+std::vector<XmlNode> rewrite_pieces(const std::vector<Piece>& pieces, std::string_view new_text) {
+  std::string old_text;
+  std::vector<size_t> owner;
+  std::multimap<size_t, const Piece*> anchors;
+  const Piece* first_text = nullptr;
+  for (const Piece& piece : pieces) {
+    if (!piece.is_text) {
+      anchors.emplace(old_text.size(), &piece);
+      continue;
+    }
+    if (!first_text) first_text = &piece;
+    old_text += piece.text;
+    owner.resize(old_text.size(), static_cast<size_t>(&piece - pieces.data()));
+  }
+  std::vector<XmlNode> out;
+  std::optional<size_t> open_owner;
+  std::string open_text;
+  const auto close = [&] {
+    if (open_owner && !open_text.empty()) {
+      out.push_back({build_text_run(open_text, pieces[*open_owner].properties, false)});
+    }
+    open_text.clear();
+    open_owner.reset();
+  };
+  const auto add = [&](size_t piece, std::string_view text) {
+    if (open_owner != piece) close();
+    open_owner = piece;
+    open_text += text;
+  };
+  size_t position = 0;
+  // An anchor at the place of a replacement stays after the new words: a note reference keeps following its word.
+  const auto flush_anchors = [&](size_t through) {
+    for (auto it = anchors.begin(); it != anchors.end() && it->first <= through;) {
+      close();
+      out.push_back(*it->second->node);
+      it = anchors.erase(it);
+    }
+  };
+  const size_t fallback = first_text ? static_cast<size_t>(first_text - pieces.data()) : 0;
+  for (const DiffToken& token : diff_text_tokens(old_text, new_text)) {
+    if (position > 0) flush_anchors(position - 1);
+    if (token.op == DiffOp::insert) {
+      add(owner.empty() ? fallback : owner[position > 0 ? position - 1 : 0], token.text);
+      continue;
+    }
+    for (size_t i = 0; i < token.text.size(); ++i) {
+      flush_anchors(position + i);
+      if (token.op == DiffOp::equal) add(owner[position + i], token.text.substr(i, 1));
+    }
+    position += token.text.size();
+  }
+  flush_anchors(old_text.size());
+  close();
+  return out;
 }
 
 size_t first_content_index(const XmlElement& paragraph) {
@@ -99,35 +190,6 @@ void remove_content_children(XmlElement& paragraph) {
   });
 }
 
-/// The new text laid over the old runs: kept and inserted text takes the properties of the run it stands in (an
-/// insertion those of the text before it), so only the words that changed move between runs.
-std::vector<XmlElement> rewrite_runs(const std::vector<Segment>& segments, std::string_view old_text,
-                                     std::string_view new_text) {
-  std::vector<size_t> owner;
-  for (size_t s = 0; s < segments.size(); ++s) owner.resize(owner.size() + segments[s].text.size(), s);
-  std::vector<std::pair<size_t, std::string>> pieces;
-  const auto add = [&](size_t segment, std::string_view text) {
-    if (!pieces.empty() && pieces.back().first == segment) pieces.back().second += text;
-    else pieces.emplace_back(segment, std::string(text));
-  };
-  size_t position = 0;
-  for (const DiffToken& token : diff_text_tokens(old_text, new_text)) {
-    if (token.op == DiffOp::insert) {
-      add(owner.empty() ? 0 : owner[position > 0 ? position - 1 : 0], token.text);
-      continue;
-    }
-    if (token.op == DiffOp::equal) {
-      for (size_t i = 0; i < token.text.size(); ++i) add(owner[position + i], token.text.substr(i, 1));
-    }
-    position += token.text.size();
-  }
-  std::vector<XmlElement> runs;
-  for (const auto& [segment, text] : pieces) {
-    runs.push_back(build_text_run(text, segments.empty() ? nullptr : segments[segment].properties, false));
-  }
-  return runs;
-}
-
 void insert_elements(XmlElement& parent, size_t at, std::vector<XmlElement> elements) {
   std::vector<XmlNode> nodes;
   for (XmlElement& element : elements) nodes.push_back({std::move(element)});
@@ -136,15 +198,11 @@ void insert_elements(XmlElement& parent, size_t at, std::vector<XmlElement> elem
 }
 
 std::optional<XmlElement> patch_minimal(const XmlElement& original, const Json& edited) {
-  const auto segments = plain_run_segments(original);
-  if (!segments || segments->empty()) return std::nullopt;
-  std::string old_text;
-  for (const Segment& segment : *segments) old_text += segment.text;
-  const std::string new_text = marked_text(edited["content"]).text;
-  XmlElement copy = original;
-  const size_t at = first_content_index(copy);
-  remove_content_children(copy);
-  insert_elements(copy, at, rewrite_runs(*segments, old_text, new_text));
+  const auto pieces = paragraph_pieces(original);
+  if (!pieces || std::ranges::none_of(*pieces, &Piece::is_text)) return std::nullopt;
+  XmlElement copy = xml_element_with_attrs(original.name, original.attributes);
+  if (const XmlElement* properties = xml_find_child(original, "pPr")) copy.children.push_back({*properties});
+  for (XmlNode& node : rewrite_pieces(*pieces, marked_text(edited["content"]).text)) copy.children.push_back(std::move(node));
   return copy;
 }
 
@@ -287,7 +345,7 @@ std::optional<XmlElement> patch_paragraph(const XmlElement& original, const Json
                                           const ExportContext& context, ExportState& state) {
   const std::string& type = edited["type"].text();
   if (type != "paragraph" && type != "heading") return std::nullopt;
-  if (!edited["content"].is_array() || has_protected_inline_content(original)) return std::nullopt;
+  if (!edited["content"].is_array()) return std::nullopt;
   if (holds_foreign_revisions(original) && !has_mark_below(edited, "trackInsert") &&
       !has_mark_below(edited, "trackDelete")) {
     return std::nullopt;
@@ -296,6 +354,7 @@ std::optional<XmlElement> patch_paragraph(const XmlElement& original, const Json
   if (!needs_rebuild(edited["content"]) && !inline_format_differs(imported["content"], edited["content"])) {
     patched = patch_minimal(original, edited);
   }
+  if (!patched && has_protected_inline_content(original)) return std::nullopt;
   if (!patched) patched = patch_rebuild(original, edited, context, state);
   apply_block_attributes(*patched, imported, edited);
   return patched;

@@ -10,6 +10,8 @@
 #include "base/crypto.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "commands/docx/ooxml/paragraph_text.h"
+#include "commands/docx/export/paragraph_layout.h"
 #include "commands/docx/export/profile.h"
 #include "commands/docx/export/tracked_runs.h"
 
@@ -209,44 +211,6 @@ std::optional<XmlElement> image_content(const Json& node, const ExportContext& c
   return run;
 }
 
-XmlElement paragraph_properties(const Json& block, std::string_view number_id) {
-  XmlElement properties = xml_element_new("w:pPr");
-  const Json& attrs = block["attrs"];
-  std::string style;
-  if (block["type"].text() == "heading") {
-    const int64_t level = std::clamp<int64_t>(attrs["level"].as_int().value_or(1), 1, 4);
-    style = fmt::format("Heading{}", level);
-  } else if (block.contains("_patchListKind")) {
-    style = block["_patchListKind"].text() == "orderedList" ? "ListNumber" : "ListBullet";
-  } else if (block["_patchBlockquote"].as_bool() == true) {
-    style = "Quote";
-  } else if (attrs["blockRole"].text() == "docTitle") {
-    style = "Title";
-  } else if (attrs["blockRole"].text() == "docSubtitle") {
-    style = "Subtitle";
-  } else if (attrs["blockRole"].text() == "caption") {
-    style = "Caption";
-  }
-  if (!style.empty()) push_element(properties, valued("w:pStyle", style));
-  if (!number_id.empty()) {
-    XmlElement numbering = xml_element_new("w:numPr");
-    push_element(numbering, valued("w:ilvl", "0"));
-    push_element(numbering, valued("w:numId", std::string(number_id)));
-    push_element(properties, std::move(numbering));
-  }
-  if (attrs["pageBreakBefore"].as_bool() == true) push_element(properties, flag("w:pageBreakBefore"));
-  if (const auto spacing = attrs["lineSpacing"].as_double()) {
-    push_element(properties, xml_element_with_attrs("w:spacing", {{"w:line", std::to_string(std::llround(*spacing * 240))},
-                                                                  {"w:lineRule", "auto"}}));
-  }
-  if (attrs["firstLineIndentChars"].is_number()) {
-    const double chars = *attrs["firstLineIndentChars"].as_double();
-    push_element(properties, xml_element_with_attrs("w:ind", {{"w:firstLineChars", std::to_string(std::llround(chars * 100))}}));
-  }
-  if (attrs["textAlign"].is_string()) set_paragraph_alignment(properties, attrs["textAlign"].text());
-  return properties;
-}
-
 XmlElement page_break_paragraph() {
   XmlElement run = xml_element_new("w:r");
   push_element(run, xml_element_with_attrs("w:br", {{"w:type", "page"}}));
@@ -258,7 +222,7 @@ XmlElement page_break_paragraph() {
 XmlElement rule_paragraph() {
   XmlElement border = xml_element_new("w:pBdr");
   push_element(border, xml_element_with_attrs("w:bottom", {{"w:val", "single"}, {"w:sz", "6"}, {"w:space", "1"},
-                                                           {"w:color", "auto"}}));
+                                                           {"w:color", "BFBFBF"}}));
   XmlElement properties = xml_element_new("w:pPr");
   push_element(properties, std::move(border));
   XmlElement paragraph = xml_element_new("w:p");
@@ -266,11 +230,32 @@ XmlElement rule_paragraph() {
   return paragraph;
 }
 
+/// The inline content with the marks that the paragraph's layout forces added to every text.
+Json with_forced_marks(const Json& content, const ParagraphLayout& layout) {
+  if (!layout.bold && !layout.italic) return content;
+  Json marked = content;
+  for (Json& node : marked.mutable_items()) {
+    if (node["type"].text() != "text") continue;
+    Json marks = node["marks"].is_array() ? node["marks"] : Json::array();
+    if (layout.bold && !has_mark(marks, "bold")) marks.push_back(Json::object({{"type", "bold"}}));
+    if (layout.italic && !has_mark(marks, "italic")) marks.push_back(Json::object({{"type", "italic"}}));
+    node.set("marks", std::move(marks));
+  }
+  return marked;
+}
+
 XmlElement text_paragraph(const Json& block, const ExportContext& context, ExportState& state) {
   XmlElement paragraph = xml_element_new("w:p");
-  XmlElement properties = paragraph_properties(block, block["_listNumber"].text());
-  if (!properties.children.empty()) push_element(paragraph, std::move(properties));
-  write_inline_content(paragraph, block["content"], nullptr, context, state);
+  ParagraphLayout layout = layout_paragraph(block, block["_listNumber"].text(), context);
+  write_inline_content(paragraph, with_forced_marks(block["content"], layout), &layout.run_properties, context, state);
+  if (std::ranges::any_of(block["content"].items(), [](const Json& node) { return node["type"].text() == "image"; })) {
+    std::erase_if(layout.properties.children, [](const XmlNode& child) {
+      return child.element() && has_local_name(*child.element(), "ind");
+    });
+    layout.properties.children.push_back({xml_element_with_attrs("w:ind", {{"w:firstLine", "0"}})});
+    set_paragraph_alignment(layout.properties, "center");
+  }
+  paragraph.children.insert(paragraph.children.begin(), XmlNode{std::move(layout.properties)});
   return paragraph;
 }
 
@@ -345,16 +330,6 @@ XmlElement table_element(const Json& table, const ExportContext& context, Export
 
 }  // namespace
 
-void set_paragraph_alignment(XmlElement& properties, std::string_view align) {
-  const std::string value = align == "center" ? "center" : align == "right" ? "right" : align == "justify" ? "both"
-                                                                                                           : "left";
-  if (XmlElement* jc = xml_find_child(properties, "jc")) {
-    xml_set_attr(*jc, "w:val", value);
-    return;
-  }
-  push_element(properties, valued("w:jc", value));
-}
-
 XmlElement text_run_properties(const Json& marks, const XmlElement* base) {
   XmlElement properties = base ? *base : xml_element_new("w:rPr");
   properties.name = base ? base->name : "w:rPr";
@@ -399,7 +374,14 @@ std::vector<XmlElement> write_body_block(const Json& block, const ExportContext&
   const std::string& type = block["type"].text();
   std::vector<XmlElement> out;
   if (type == "paragraph" || type == "heading") {
-    if (!block["content"].items().empty()) out.push_back(text_paragraph(block, context, state));
+    const bool lifted = block.contains("_patchListKind") || block.contains("_patchBlockquote");
+    const bool carries = std::ranges::any_of(block["content"].items(), [](const Json& node) {
+      const std::string& kind = node["type"].text();
+      return kind == "image" || kind == "mathInline" || kind == "inlineMath";
+    });
+    if (lifted || carries || !remove_whitespace(editor_inline_text(block["content"])).empty()) {
+      out.push_back(text_paragraph(block, context, state));
+    }
   } else if (type == "bulletList" || type == "orderedList" || type == "blockquote") {
     std::string number_id;
     if (state.writes_numbering && type != "blockquote") {

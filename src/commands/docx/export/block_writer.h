@@ -7,6 +7,7 @@
 
 #include "base/json.h"
 #include "commands/docx/export/export_context.h"
+#include "commands/docx/export/paragraph_layout.h"
 #include "commands/docx/ooxml/xml_tree.h"
 
 namespace orvanta::docx {
@@ -14,9 +15,6 @@ namespace orvanta::docx {
 /// The run properties of an editor text under its marks, over `base` (a copy of the run properties the paragraph's
 /// text had, or nothing to take the profile's fonts).
 XmlElement text_run_properties(const Json& marks, const XmlElement* base);
-
-/// Sets `w:jc` for an editor alignment word ("justify" is "both").
-void set_paragraph_alignment(XmlElement& properties, std::string_view align);
 
 /// Appends the content children for the inline nodes to `paragraph`.
 void write_inline_content(XmlElement& paragraph, const Json& inline_nodes, const XmlElement* base_run_properties,
