@@ -199,5 +199,47 @@ TEST(PatchSave, AFixedWordInTheLibreOfficeSampleKeepsEverythingElse) {
   }
 }
 
+std::vector<std::string> entry_names(std::string_view package) {
+  std::vector<std::string> names;
+  for (const StoredEntry& entry : central_directory(package)) names.push_back(entry.name);
+  return names;
+}
+
+TEST(PatchSave, NewTrackedTextLinksAndPicturesBringTheirParts) {
+  TestApp app;
+  const std::string original = fixture("save-corpus/python-docx-set-no-settings-part.docx");
+  Json doc = call_with_package(app, "docx_import_ooxml", original)["doc"];
+  const Json inserted = Json::object(
+      {{"type", "trackInsert"}, {"attrs", Json::object({{"author", "Ann"}, {"date", "2026-01-02T03:04:05Z"}})}});
+  const Json link = Json::object({{"type", "link"}, {"attrs", Json::object({{"href", "https://example.org/"}})}});
+  const Json picture = Json::object(
+      {{"type", "image"},
+       {"attrs", Json::object({{"src", "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"},
+                               {"alt", "dot"}})}});
+  doc.slot("content").push_back(Json::object(
+      {{"type", "paragraph"},
+       {"content", Json::array({Json::object({{"type", "text"}, {"text", "Added later."}, {"marks", Json::array({inserted})}}),
+                                Json::object({{"type", "text"}, {"text", " See here"}, {"marks", Json::array({link})}}),
+                                picture})}}));
+  const std::string saved = save(app, doc, original);
+
+  std::vector<std::string> expected = entry_names(original);
+  expected.insert(expected.end(), {"word/settings.xml", "word/media/image1.gif"});
+  EXPECT_EQ(entry_names(saved), expected);
+  EXPECT_THAT(entry_text(saved, "word/settings.xml"), testing::HasSubstr("<w:trackRevisions/>"));
+  const std::string relationships = entry_text(saved, "word/_rels/document.xml.rels");
+  for (const char* target : {"settings.xml", "https://example.org/", "media/image1.gif"}) {
+    EXPECT_THAT(relationships, testing::HasSubstr(fmt::format("Target=\"{}\"", target)));
+  }
+  const std::string types = entry_text(saved, "[Content_Types].xml");
+  EXPECT_THAT(types, testing::HasSubstr(R"(PartName="/word/settings.xml")"));
+  EXPECT_THAT(types, testing::HasSubstr(R"(Extension="gif")"));
+  const Json back = call_with_package(app, "docx_import_ooxml", saved)["doc"];
+  const Json& last = back["content"][back["content"].items().size() - 1];
+  EXPECT_EQ(last["content"][0]["marks"][0]["attrs"]["author"], "Ann");
+  EXPECT_EQ(last["content"][1]["marks"][0]["attrs"]["href"], "https://example.org/");
+  EXPECT_EQ(last["content"][2]["type"], "image");
+}
+
 }  // namespace
 }  // namespace orvanta::test

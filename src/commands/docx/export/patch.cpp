@@ -10,6 +10,7 @@
 #include "commands/docx/export/block_patch.h"
 #include "commands/docx/export/block_writer.h"
 #include "commands/docx/export/ooxml_names.h"
+#include "commands/docx/export/polish.h"
 #include "commands/docx/export/repackage.h"
 #include "commands/docx/import/import.h"
 #include "commands/docx/ooxml/package.h"
@@ -212,26 +213,51 @@ std::string amended_relationships(const std::optional<std::string>& text, const 
   return write_xml_document(document);
 }
 
-/// New pictures as entries of their own, with a content type for each extension the package does not know yet.
-void add_media(const ZipReader& archive, ExportState& state, std::vector<PackagePart>& parts) {
-  if (state.media.empty()) return;
+/// The content types with a `Default` for each new picture's extension that the package does not know yet; the
+/// same text when there is none.
+std::string with_media_types(std::string types, const ExportState& state) {
+  auto parsed = if_possible([&] { return parse_xml_document(types); });
+  if (!parsed) return types;
+  bool added = false;
+  for (const auto& [extension, type] : state.media_types) {
+    const bool known = std::ranges::any_of(parsed->root.children, [&](const XmlNode& child) {
+      const XmlElement* element = child.element();
+      return element && has_local_name(*element, "Default") &&
+             ascii_lower(xml_get_attr(*element, "Extension").value_or("")) == extension;
+    });
+    if (known) continue;
+    parsed->root.children.push_back({xml_element_with_attrs("Default", {{"Extension", extension}, {"ContentType", type}})});
+    added = true;
+  }
+  return added ? write_xml_document(*parsed) : types;
+}
+
+/// The parts around the document that the new content needs: relationships for links and pictures, content types
+/// for new kinds of picture, and revision tracking switched on when the save wrote tracked changes.
+void amend_package_parts(const ZipReader& archive, ExportState& state, bool wrote_revisions,
+                         std::vector<PackagePart>& parts) {
   uint64_t total = 0;
-  if (const auto types = read_docx_part_text(archive, "[Content_Types].xml", total)) {
-    if (auto parsed = if_possible([&] { return parse_xml_document(*types); })) {
-      bool added = false;
-      for (const auto& [extension, type] : state.media_types) {
-        const bool known = std::ranges::any_of(parsed->root.children, [&](const XmlNode& child) {
-          const XmlElement* element = child.element();
-          return element && has_local_name(*element, "Default") &&
-                 ascii_lower(xml_get_attr(*element, "Extension").value_or("")) == extension;
-        });
-        if (known) continue;
-        parsed->root.children.push_back({xml_element_with_attrs("Default", {{"Extension", extension}, {"ContentType", type}})});
-        added = true;
+  const auto relationships = read_docx_part_text(archive, std::string(kRelationshipsPart), total);
+  const auto settings = read_docx_part_text(archive, "word/settings.xml", total);
+  std::optional<std::string> types = read_docx_part_text(archive, "[Content_Types].xml", total);
+  const bool types_parse = types && if_possible([&] { return parse_xml_document(*types); }).has_value();
+  const std::optional<std::string> original_types = types;
+  std::optional<std::string> new_relationships;
+  if (!state.relationships.empty()) new_relationships = amended_relationships(relationships, state);
+  if (types_parse && !state.media.empty()) types = with_media_types(*types, state);
+  if (wrote_revisions) {
+    parts.push_back({"word/settings.xml", enable_track_revisions(settings)});
+    if (!settings) {
+      new_relationships = ensure_part_relationship(new_relationships ? new_relationships : relationships,
+                                                   std::string(names::kRelationshipType) + "settings", "settings.xml");
+      if (types_parse) {
+        types = ensure_content_type_override(types, "/word/settings.xml",
+                                             std::string(names::kWordContentType) + "settings+xml");
       }
-      if (added) parts.push_back({"[Content_Types].xml", write_xml_document(*parsed)});
     }
   }
+  if (new_relationships) parts.push_back({std::string(kRelationshipsPart), std::move(*new_relationships)});
+  if (types != original_types) parts.push_back({"[Content_Types].xml", std::move(*types)});
   for (MediaFile& media : state.media) parts.push_back({media.path, std::move(media.bytes)});
 }
 
@@ -272,6 +298,12 @@ std::string patch_docx(const Json& doc, const Json& profile, std::string_view or
   ExportState state;
   state.relationship_counter = std::max<uint64_t>(10, relationships ? max_number_after("Id=\"rId", *relationships) : 0);
   state.revision_counter = max_revision_id(*body);
+  if (const auto comments = read_docx_part_text(archive, "word/comments.xml", total)) {
+    if (const auto parsed = if_possible([&] { return parse_xml_document(*comments); })) {
+      state.revision_counter = std::max(state.revision_counter, max_revision_id(parsed->root));
+    }
+  }
+  const uint64_t first_revision = state.revision_counter;
   state.image_counter = max_media_number(archive);
   size_t children = 0;
   for (const XmlNode& child : body->children) children += child.element() ? 1 : 0;
@@ -280,10 +312,7 @@ std::string patch_docx(const Json& doc, const Json& profile, std::string_view or
 
   std::vector<PackagePart> parts;
   if (edits.changed) parts.push_back({std::string(kDocumentPart), spliced_document(*text, document.root, edits)});
-  if (!state.relationships.empty()) {
-    parts.push_back({std::string(kRelationshipsPart), amended_relationships(relationships, state)});
-  }
-  add_media(archive, state, parts);
+  amend_package_parts(archive, state, state.revision_counter > first_revision, parts);
   return repackage(archive, std::move(parts), "封装原位补丁 DOCX 压缩包失败: ");
 }
 
