@@ -90,6 +90,11 @@ TEST(NewPackage, APaperOpensEverywhereAndComesBack) {
     write_bytes(part, content);
     EXPECT_TRUE(run("xmllint", {"--noout", part.string()}, folder.path()).success()) << names[i];
   }
+  std::string document;
+  archive.read(*archive.find("word/document.xml"), [&](std::string_view piece) { document += piece; });
+  // The profile's first heading level: 15 points, bold, in the heading fonts.
+  EXPECT_THAT(document, testing::HasSubstr(R"(<w:rFonts w:ascii="Times New Roman" w:hAnsi="Times New Roman" )"
+                                           R"(w:cs="Times New Roman" w:eastAsia="SimHei"/><w:b/><w:sz w:val="30"/>)"));
   const Path docx = folder.path() / "paper.docx";
   write_bytes(docx, package);
 
