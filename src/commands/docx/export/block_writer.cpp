@@ -13,6 +13,7 @@
 #include "commands/docx/ooxml/paragraph_text.h"
 #include "commands/docx/export/paragraph_layout.h"
 #include "commands/docx/export/profile.h"
+#include "commands/docx/export/table_writer.h"
 #include "commands/docx/export/tracked_runs.h"
 
 namespace orvanta::docx {
@@ -259,75 +260,6 @@ XmlElement text_paragraph(const Json& block, const ExportContext& context, Expor
   return paragraph;
 }
 
-XmlElement table_cell(const Json& cell, size_t span, std::optional<std::string_view> merge, const ExportContext& context,
-                      ExportState& state) {
-  XmlElement tc = xml_element_new("w:tc");
-  XmlElement properties = xml_element_new("w:tcPr");
-  if (span > 1) push_element(properties, valued("w:gridSpan", std::to_string(span)));
-  if (merge) {
-    push_element(properties, merge->empty() ? flag("w:vMerge") : valued("w:vMerge", std::string(*merge)));
-  }
-  if (!properties.children.empty()) push_element(tc, std::move(properties));
-  bool any = false;
-  for (const Json& block : cell["content"].items()) {
-    for (XmlElement& element : write_body_block(block, context, state)) {
-      push_element(tc, std::move(element));
-      any = true;
-    }
-  }
-  if (!any) push_element(tc, xml_element_new("w:p"));
-  return tc;
-}
-
-struct Pending {
-  size_t rows_left = 0;
-  size_t span = 1;
-};
-
-/// Rows with their merges: a cell spanning rows opens a vertical merge that the rows below continue.
-XmlElement table_element(const Json& table, const ExportContext& context, ExportState& state) {
-  XmlElement tbl = xml_element_new("w:tbl");
-  XmlElement properties = xml_element_new("w:tblPr");
-  push_element(properties, xml_element_with_attrs("w:tblW", {{"w:w", "0"}, {"w:type", "auto"}}));
-  XmlElement borders = xml_element_new("w:tblBorders");
-  for (const char* side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"}) {
-    push_element(borders, xml_element_with_attrs(side, {{"w:val", "single"}, {"w:sz", "4"}, {"w:space", "0"},
-                                                        {"w:color", "auto"}}));
-  }
-  push_element(properties, std::move(borders));
-  push_element(tbl, std::move(properties));
-  push_element(tbl, xml_element_new("w:tblGrid"));
-  std::vector<Pending> pending;
-  size_t columns = 0;
-  for (const Json& row : table["content"].items()) {
-    XmlElement tr = xml_element_new("w:tr");
-    size_t column = 0;
-    const auto continue_merges = [&] {
-      while (column < pending.size() && pending[column].rows_left > 0) {
-        --pending[column].rows_left;
-        push_element(tr, table_cell(Json::object(), pending[column].span, "", context, state));
-        column += pending[column].span;
-      }
-    };
-    for (const Json& cell : row["content"].items()) {
-      continue_merges();
-      const size_t span = static_cast<size_t>(std::max<int64_t>(1, cell["attrs"]["colspan"].as_int().value_or(1)));
-      const size_t rows = static_cast<size_t>(std::max<int64_t>(1, cell["attrs"]["rowspan"].as_int().value_or(1)));
-      if (pending.size() < column + span) pending.resize(column + span);
-      pending[column] = {rows - 1, span};
-      push_element(tr, table_cell(cell, span, rows > 1 ? std::optional<std::string_view>("restart") : std::nullopt,
-                                  context, state));
-      column += span;
-    }
-    continue_merges();
-    columns = std::max(columns, column);
-    push_element(tbl, std::move(tr));
-  }
-  XmlElement* grid = xml_find_child(tbl, "tblGrid");
-  for (size_t i = 0; i < columns; ++i) push_element(*grid, xml_element_with_attrs("w:gridCol", {{"w:w", "2000"}}));
-  return tbl;
-}
-
 }  // namespace
 
 XmlElement text_run_properties(const Json& marks, const XmlElement* base) {
@@ -419,7 +351,7 @@ std::vector<XmlElement> write_body_block(const Json& block, const ExportContext&
   } else if (type == "horizontalRule") {
     out.push_back(rule_paragraph());
   } else if (type == "table") {
-    out.push_back(table_element(block, context, state));
+    if (auto table = write_table_block(block, context, state)) out.push_back(std::move(*table));
   } else if (type == "image") {
     Json paragraph = Json::object({{"type", "paragraph"}, {"content", Json::array({block})}});
     out.push_back(text_paragraph(paragraph, context, state));
@@ -438,9 +370,10 @@ ExportContext make_export_context(const Json& caller_profile) {
   context.east_asia_heading = json_str_at(context.profile, {"fonts", "eastAsiaHeading"}, "SimHei");
   context.ascii_body = json_str_at(context.profile, {"fonts", "asciiBody"}, "Times New Roman");
   context.ascii_heading = json_str_at(context.profile, {"fonts", "asciiHeading"}, "Times New Roman");
-  const double text_mm = json_number_at(context.profile, {"page", "widthMm"}, 210) -
-                         json_number_at(context.profile, {"page", "leftMm"}, 25.4) -
-                         json_number_at(context.profile, {"page", "rightMm"}, 25.4);
+  context.page_width_mm = json_number_at(context.profile, {"page", "widthMm"}, 210);
+  context.left_mm = json_number_at(context.profile, {"page", "leftMm"}, 25.4);
+  context.right_mm = json_number_at(context.profile, {"page", "rightMm"}, 25.4);
+  const double text_mm = context.page_width_mm - context.left_mm - context.right_mm;
   context.max_image_inches = std::max(2.5, text_mm / 25.4 * 0.92);
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm utc{};

@@ -20,6 +20,9 @@ struct ExportContext {
   std::string ascii_heading;
   /// YYYY-MM-DDTHH:MM:SSZ, taken once per export.
   std::string timestamp;
+  double page_width_mm = 210;
+  double left_mm = 25.4;
+  double right_mm = 25.4;
   /// The text width less a margin, at least 2.5 inches.
   double max_image_inches = 2.5;
 };
