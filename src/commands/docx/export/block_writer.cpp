@@ -231,24 +231,10 @@ XmlElement rule_paragraph() {
   return paragraph;
 }
 
-/// The inline content with the marks that the paragraph's layout forces added to every text.
-Json with_forced_marks(const Json& content, const ParagraphLayout& layout) {
-  if (!layout.bold && !layout.italic) return content;
-  Json marked = content;
-  for (Json& node : marked.mutable_items()) {
-    if (node["type"].text() != "text") continue;
-    Json marks = node["marks"].is_array() ? node["marks"] : Json::array();
-    if (layout.bold && !has_mark(marks, "bold")) marks.push_back(Json::object({{"type", "bold"}}));
-    if (layout.italic && !has_mark(marks, "italic")) marks.push_back(Json::object({{"type", "italic"}}));
-    node.set("marks", std::move(marks));
-  }
-  return marked;
-}
-
 XmlElement text_paragraph(const Json& block, const ExportContext& context, ExportState& state) {
   XmlElement paragraph = xml_element_new("w:p");
   ParagraphLayout layout = layout_paragraph(block, block["_listNumber"].text(), context);
-  write_inline_content(paragraph, with_forced_marks(block["content"], layout), &layout.run_properties, context, state);
+  write_inline_content(paragraph, with_forced_marks(block["content"], layout.bold, layout.italic), &layout.run_properties, context, state);
   if (std::ranges::any_of(block["content"].items(), [](const Json& node) { return node["type"].text() == "image"; })) {
     std::erase_if(layout.properties.children, [](const XmlNode& child) {
       return child.element() && has_local_name(*child.element(), "ind");
@@ -261,6 +247,19 @@ XmlElement text_paragraph(const Json& block, const ExportContext& context, Expor
 }
 
 }  // namespace
+
+Json with_forced_marks(const Json& content, bool bold, bool italic) {
+  if (!bold && !italic) return content;
+  Json marked = content.is_array() ? content : Json::array();
+  for (Json& node : marked.mutable_items()) {
+    if (node["type"].text() != "text") continue;
+    Json marks = node["marks"].is_array() ? node["marks"] : Json::array();
+    if (bold && !has_mark(marks, "bold")) marks.push_back(Json::object({{"type", "bold"}}));
+    if (italic && !has_mark(marks, "italic")) marks.push_back(Json::object({{"type", "italic"}}));
+    node.set("marks", std::move(marks));
+  }
+  return marked;
+}
 
 XmlElement text_run_properties(const Json& marks, const XmlElement* base) {
   XmlElement properties = base ? *base : xml_element_new("w:rPr");

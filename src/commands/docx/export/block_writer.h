@@ -16,6 +16,9 @@ namespace orvanta::docx {
 /// text had, or nothing to take the profile's fonts).
 XmlElement text_run_properties(const Json& marks, const XmlElement* base);
 
+/// The inline content with bold or italic added to every text that lacks it.
+Json with_forced_marks(const Json& content, bool bold, bool italic);
+
 /// Appends the content children for the inline nodes to `paragraph`.
 void write_inline_content(XmlElement& paragraph, const Json& inline_nodes, const XmlElement* base_run_properties,
                           const ExportContext& context, ExportState& state);

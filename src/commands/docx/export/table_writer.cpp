@@ -146,15 +146,8 @@ XmlElement cell_paragraph(const Json& block, const RowStyle& style, const Export
   push(paragraph, std::move(properties));
   const XmlElement run = export_run_properties(style.bold ? context.east_asia_heading : context.east_asia_body,
                                                context.ascii_body, style.size, false, false);
-  Json content = block["content"].is_array() ? block["content"] : Json::array();
-  if (style.bold) {
-    for (Json& node : content.mutable_items()) {
-      if (node["type"].text() != "text") continue;
-      Json marks = node["marks"].is_array() ? node["marks"] : Json::array();
-      marks.push_back(Json::object({{"type", "bold"}}));
-      node.set("marks", std::move(marks));
-    }
-  }
+  const Json content = with_forced_marks(block["content"].is_array() ? block["content"] : Json::array(), style.bold,
+                                         false);
   write_inline_content(paragraph, content, &run, context, state);
   return paragraph;
 }
