@@ -78,11 +78,12 @@ void patch_save_time() {
   const std::string bytes = read_bytes(document);
   Json doc = app.call("docx_import_ooxml", {{"filePath", document.native()}})["doc"];
   edit_first_paragraph(doc);
-  report({.name = "docx_export_ooxml in place, 300 pages, one paragraph edited",
-          .ours = command_millis(app, "docx_export_ooxml", {{"doc", doc}, {"originalDocxBase64", base64_encode(bytes)}}),
-          .comparison = "reading and rewriting the package with libzip, every entry copied raw",
-          .theirs = median_millis(3, [&] { copy_package(read_bytes(document)); }),
-          .target = 2});
+  report(
+      {.name = "docx_export_ooxml in place, 300 pages, one paragraph edited",
+       .ours = command_millis(app, "docx_export_ooxml", {{"doc", doc}, {"originalDocxBase64", base64_encode(bytes)}}),
+       .comparison = "reading and rewriting the package with libzip, every entry copied raw",
+       .theirs = median_millis(3, [&] { copy_package(read_bytes(document)); }),
+       .target = 2});
 }
 
 void polish_time() {
@@ -99,9 +100,9 @@ void polish_time() {
                                       {"reason", "补全句意"}}));
   }
   report({.name = "docx_apply_polish, 300 revisions on 300 pages",
-          .ours = command_millis(app, "docx_apply_polish", {{"filePath", document.native()},
-                                                            {"mode", "track_changes"},
-                                                            {"revisions", Json(std::move(revisions))}}),
+          .ours = command_millis(
+              app, "docx_apply_polish",
+              {{"filePath", document.native()}, {"mode", "track_changes"}, {"revisions", Json(std::move(revisions))}}),
           .comparison = "docx_import_ooxml of the same file",
           .theirs = command_millis(app, "docx_import_ooxml", {{"filePath", document.native()}}),
           .target = 3});

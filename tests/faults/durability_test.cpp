@@ -149,10 +149,9 @@ void save_word_document(Session& session, size_t number) {
   if (!is_file(session.workspace / "thesis.docx")) write_bytes(session.workspace / "thesis.docx", original_thesis());
   const Json text = Json::object({{"type", "text"}, {"text", numbered_line(number)}});
   const Json paragraph = Json::object({{"type", "paragraph"}, {"content", Json::array({text})}});
-  session.call("docx_export_ooxml",
-               {{"doc", Json::object({{"type", "doc"}, {"content", Json::array({paragraph})}})},
-                {"filePath", session.workspace / "saved.docx"},
-                {"originalBytes", Bytes{read_bytes(session.workspace / "thesis.docx")}}});
+  session.call("docx_export_ooxml", {{"doc", Json::object({{"type", "doc"}, {"content", Json::array({paragraph})}})},
+                                     {"filePath", session.workspace / "saved.docx"},
+                                     {"originalBytes", Bytes{read_bytes(session.workspace / "thesis.docx")}}});
 }
 
 size_t count_word_saves(Session& session) {
@@ -170,7 +169,9 @@ size_t count_word_saves(Session& session) {
 /// Each polish rewrites the opened file's one paragraph with the number, as a tracked change, into another file.
 void polish_word_document(Session& session, size_t number) {
   if (!is_file(session.workspace / "thesis.docx")) write_bytes(session.workspace / "thesis.docx", original_thesis());
-  const Json revision = Json::object({{"pIndex", 0}, {"original", numbered_line(0)}, {"revised", numbered_line(number)},
+  const Json revision = Json::object({{"pIndex", 0},
+                                      {"original", numbered_line(0)},
+                                      {"revised", numbered_line(number)},
                                       {"reason", fmt::format("round {}", number)}});
   session.call("docx_apply_polish", {{"filePath", session.workspace / "thesis.docx"},
                                      {"outputPath", session.workspace / "polished.docx"},
@@ -193,9 +194,12 @@ size_t count_word_polishes(Session& session) {
 }
 
 constexpr Work kWork[] = {
-    {"FileSaves", save_file, count_file_saves},    {"ReferenceImports", import_references, count_reference_imports},
-    {"PdfImports", import_pdf, count_pdf_imports}, {"VersionSaves", save_version, count_versions},
-    {"LedgerWrites", record_claim, count_claims},  {"WordSaves", save_word_document, count_word_saves},
+    {"FileSaves", save_file, count_file_saves},
+    {"ReferenceImports", import_references, count_reference_imports},
+    {"PdfImports", import_pdf, count_pdf_imports},
+    {"VersionSaves", save_version, count_versions},
+    {"LedgerWrites", record_claim, count_claims},
+    {"WordSaves", save_word_document, count_word_saves},
     {"WordPolishes", polish_word_document, count_word_polishes},
 };
 

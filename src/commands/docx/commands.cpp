@@ -2,15 +2,15 @@
 
 #include "base/crypto.h"
 #include "base/error.h"
+#include "base/files.h"
 #include "base/text.h"
-#include "commands/docx/import/editor_json.h"
 #include "commands/docx/export/new_package.h"
 #include "commands/docx/export/patch.h"
 #include "commands/docx/export/polish.h"
-#include "base/files.h"
 #include "commands/docx/frame.h"
-#include "commands/fs/atomic_write.h"
+#include "commands/docx/import/editor_json.h"
 #include "commands/docx/paragraphs.h"
+#include "commands/fs/atomic_write.h"
 #include "shell/command_table.h"
 
 namespace orvanta::docx {
@@ -62,8 +62,8 @@ Json docx_export_ooxml(App& app, fs::ProjectState& project, Json doc, std::optio
 }
 
 Json docx_apply_polish(App& app, fs::ProjectState& project, std::optional<std::string> file_path,
-                       std::optional<std::string> docx_base64, std::optional<std::string> output_path,
-                       std::string mode, std::optional<std::string> author, Json revisions) {
+                       std::optional<std::string> docx_base64, std::optional<std::string> output_path, std::string mode,
+                       std::optional<std::string> author, Json revisions) {
   if (!revisions.is_array()) fail("invalid args `revisions` for command `docx_apply_polish`: not an array");
   std::optional<Path> target;
   if (output_path && !is_blank(*output_path)) {
@@ -74,8 +74,8 @@ Json docx_apply_polish(App& app, fs::ProjectState& project, std::optional<std::s
   PolishResult result = polish_docx(package, revisions.items(), mode, reviewer);
   if (target) write_export(*target, result.package, "创建输出目录失败: ");
   return editor::record("ok", true, "docx_base64", base64_encode(result.package), "byte_length", result.package.size(),
-                        "applied_count", result.applied_count, "skipped_count", result.skipped_count,
-                        "skipped_reasons", Json(result.skipped_reasons), "error", nullptr);
+                        "applied_count", result.applied_count, "skipped_count", result.skipped_count, "skipped_reasons",
+                        Json(result.skipped_reasons), "error", nullptr);
 }
 
 namespace {

@@ -27,8 +27,8 @@ Json docx_export_ooxml(App& app, fs::ProjectState& project, Json doc, std::optio
 
 /// The polishing assistant's revisions written into the package as tracked changes with comments, or clean.
 Json docx_apply_polish(App& app, fs::ProjectState& project, std::optional<std::string> file_path,
-                       std::optional<std::string> docx_base64, std::optional<std::string> output_path,
-                       std::string mode, std::optional<std::string> author, Json revisions);
+                       std::optional<std::string> docx_base64, std::optional<std::string> output_path, std::string mode,
+                       std::optional<std::string> author, Json revisions);
 
 extern const Feature feature;
 

@@ -52,12 +52,16 @@ Json paper() {
             block("heading", {text("Introduction")}, Json::object({{"level", 1}})),
             block("paragraph", {text("Cores were taken "), text("twice", {bold}), text(" a year; see "),
                                 text("the data", {link}), text(". "), text("Dating was checked.", {inserted})}),
-            block("orderedList", {item("First step", {block("bulletList", {item("Inner point")})}), item("Second step")}),
+            block("orderedList",
+                  {item("First step", {block("bulletList", {item("Inner point")})}), item("Second step")}),
             block("orderedList", {item("Again from one")}),
             block("heading", {text("Results")}, Json::object({{"level", 2}})),
             block("table", {block("tableRow", {cell("tableHeader", "Site", Json::object({{"colspan", 2}}))}),
                             block("tableRow", {cell("tableCell", "North"), cell("tableCell", "South")})}),
-            block("paragraph", {Json::object({{"type", "image"}, {"attrs", Json::object({{"src", std::string("data:image/png;base64,") + std::string(kPicture)}, {"alt", "map"}})}})}),
+            block("paragraph", {Json::object({{"type", "image"},
+                                              {"attrs", Json::object({{"src", std::string("data:image/png;base64,") +
+                                                                                  std::string(kPicture)},
+                                                                      {"alt", "map"}})}})}),
             Json::object({{"type", "mathBlock"}, {"attrs", omml}}),
         })}});
 }
@@ -98,16 +102,20 @@ TEST(NewPackage, APaperOpensEverywhereAndComesBack) {
   const Path docx = folder.path() / "paper.docx";
   write_bytes(docx, package);
 
-  const ProcessResult opened = run("/usr/bin/python3", {"-c", "import docx,sys; d=docx.Document(sys.argv[1]); "
-                                                     "print(len(d.paragraphs), len(d.tables), len(d.inline_shapes))",
-                                               docx.string()}, folder.path());
+  const ProcessResult opened = run("/usr/bin/python3",
+                                   {"-c",
+                                    "import docx,sys; d=docx.Document(sys.argv[1]); "
+                                    "print(len(d.paragraphs), len(d.tables), len(d.inline_shapes))",
+                                    docx.string()},
+                                   folder.path());
   EXPECT_TRUE(opened.success()) << opened.err;
   EXPECT_THAT(opened.out, testing::StartsWith("1"));
   EXPECT_THAT(opened.out, testing::HasSubstr(" 1 1"));
 
   const ProcessResult converted =
-      run("soffice", {"-env:UserInstallation=file://" + (folder.path() / "profile").string(), "--headless",
-                      "--convert-to", "pdf", "--outdir", folder.path().string(), docx.string()},
+      run("soffice",
+          {"-env:UserInstallation=file://" + (folder.path() / "profile").string(), "--headless", "--convert-to", "pdf",
+           "--outdir", folder.path().string(), docx.string()},
           folder.path());
   ASSERT_TRUE(converted.success()) << converted.err;
   const ProcessResult shown = run("pdftotext", {(folder.path() / "paper.pdf").string(), "-"}, folder.path());

@@ -165,8 +165,10 @@ struct SampleEdit {
 TEST(PatchSave, AFixedWordInTheLibreOfficeSampleKeepsEverythingElse) {
   const SampleEdit kEdits[] = {
       {"second", "third", {R"(<w:vertAlign w:val="superscript"/>)", R"(<w:b/>)"}},
-      {"footnote", "note", {R"(, with a note</w:t></w:r><w:r><w:rPr><w:rStyle w:val="FootnoteAnchor"/></w:rPr><w:footnoteReference)",
-                            "<w:commentReference", R"(<w:fldChar w:fldCharType="begin")", " PAGE "}},
+      {"footnote",
+       "note",
+       {R"(, with a note</w:t></w:r><w:r><w:rPr><w:rStyle w:val="FootnoteAnchor"/></w:rPr><w:footnoteReference)",
+        "<w:commentReference", R"(<w:fldChar w:fldCharType="begin")", " PAGE "}},
       {"closing", "final", {}},
   };
   TestApp app;
@@ -214,13 +216,15 @@ TEST(PatchSave, NewTrackedTextLinksAndPicturesBringTheirParts) {
   const Json link = Json::object({{"type", "link"}, {"attrs", Json::object({{"href", "https://example.org/"}})}});
   const Json picture = Json::object(
       {{"type", "image"},
-       {"attrs", Json::object({{"src", "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"},
-                               {"alt", "dot"}})}});
+       {"attrs",
+        Json::object({{"src", "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"},
+                      {"alt", "dot"}})}});
   doc.slot("content").push_back(Json::object(
       {{"type", "paragraph"},
-       {"content", Json::array({Json::object({{"type", "text"}, {"text", "Added later."}, {"marks", Json::array({inserted})}}),
-                                Json::object({{"type", "text"}, {"text", " See here"}, {"marks", Json::array({link})}}),
-                                picture})}}));
+       {"content",
+        Json::array({Json::object({{"type", "text"}, {"text", "Added later."}, {"marks", Json::array({inserted})}}),
+                     Json::object({{"type", "text"}, {"text", " See here"}, {"marks", Json::array({link})}}),
+                     picture})}}));
   const std::string saved = save(app, doc, original);
 
   std::vector<std::string> expected = entry_names(original);

@@ -105,8 +105,9 @@ TEST(Polish, RejectingGivesTheOriginalAndAcceptingTheRevision) {
                                                              token(" trial.")})}}),
                    Json::object({{"pIndex", revised_by_two}, {"original", two_text}, {"revised", "Rewritten."}})}));
   EXPECT_EQ(reply["applied_count"], 1);
-  EXPECT_THAT(reply["skipped_reasons"].get<std::vector<std::string>>(),
-              testing::ElementsAre(fmt::format("段落 #{} 已含其他修订，已跳过以免拒绝修订时无法还原", revised_by_two + 1)));
+  EXPECT_THAT(
+      reply["skipped_reasons"].get<std::vector<std::string>>(),
+      testing::ElementsAre(fmt::format("段落 #{} 已含其他修订，已跳过以免拒绝修订时无法还原", revised_by_two + 1)));
   const std::string package = base64_decode(reply["docx_base64"].text());
 
   const std::vector<std::string> before = texts_after(original, false);
@@ -132,14 +133,14 @@ TEST(Polish, LinksSurviveWithExactTokensAndAreNotRiskedWithout) {
   EXPECT_EQ(without["applied_count"], 0);
   EXPECT_THAT(without["skipped_reasons"][0].text(), testing::HasSubstr("含超链接且缺少精确 diffTokens"));
 
-  const Json reply = polish(
-      app, original,
-      Json::array({Json::object({{"pIndex", 2},
-                                 {"original", text},
-                                 {"revised", revised},
-                                 {"diffTokens", Json::array({token("Three "), token("hyperlinks", "removed"),
-                                                             token("links", "added"),
-                                                             token(": the first one here, the second one, and the third.")})}})}));
+  const Json reply =
+      polish(app, original,
+             Json::array({Json::object(
+                 {{"pIndex", 2},
+                  {"original", text},
+                  {"revised", revised},
+                  {"diffTokens", Json::array({token("Three "), token("hyperlinks", "removed"), token("links", "added"),
+                                              token(": the first one here, the second one, and the third.")})}})}));
   ASSERT_EQ(reply["applied_count"], 1);
   const std::string package = base64_decode(reply["docx_base64"].text());
   EXPECT_EQ(texts_after(package, false)[2], text);

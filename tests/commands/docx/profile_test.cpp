@@ -22,10 +22,18 @@ const MergeCase kMerges[] = {
     {"null", [](const Json& p) { EXPECT_EQ(p, docx::default_format_profile()); }},
     {"[1, 2]", [](const Json& p) { EXPECT_EQ(p, docx::default_format_profile()); }},
     {R"("a string")", [](const Json& p) { EXPECT_EQ(p, docx::default_format_profile()); }},
-    {R"({"body": {"sizePt": null}})", [](const Json& p) { EXPECT_EQ(json_number_at(p, {"body", "sizePt"}, 0), 10.5); }},
-    {R"({"fonts": null})", [](const Json& p) { EXPECT_EQ(json_str_at(p, {"fonts", "eastAsiaBody"}, ""), "SimSun"); }},
+    {R"({"body": {"sizePt": null}})",
+     [](const Json& p) {
+       EXPECT_EQ(json_number_at(p, {"body", "sizePt"}, 0), 10.5);
+     }},
+    {R"({"fonts": null})",
+     [](const Json& p) {
+       EXPECT_EQ(json_str_at(p, {"fonts", "eastAsiaBody"}, ""), "SimSun");
+     }},
     {R"({"fonts": "none"})",
-     [](const Json& p) { EXPECT_EQ(json_str_at(p, {"fonts", "eastAsiaHeading"}, "fallback"), "fallback"); }},
+     [](const Json& p) {
+       EXPECT_EQ(json_str_at(p, {"fonts", "eastAsiaHeading"}, "fallback"), "fallback");
+     }},
     {R"({"headings": {"h2": {"sizePt": 14}}})",
      [](const Json& p) {
        EXPECT_EQ(json_number_at(p, {"headings", "h2", "sizePt"}, 0), 14);
@@ -34,8 +42,14 @@ const MergeCase kMerges[] = {
      }},
     {R"({"headings": {"h5": {"bold": null}}})",
      [](const Json& p) { EXPECT_TRUE(p["headings"]["h5"].contains("bold")) << "an added object is copied whole"; }},
-    {R"({"body": {"sizePt": "12"}})", [](const Json& p) { EXPECT_EQ(json_number_at(p, {"body", "sizePt"}, 11), 11); }},
-    {R"({"page": {"widthMm": 297}})", [](const Json& p) { EXPECT_EQ(json_number_at(p, {"page", "widthMm"}, 0), 297); }},
+    {R"({"body": {"sizePt": "12"}})",
+     [](const Json& p) {
+       EXPECT_EQ(json_number_at(p, {"body", "sizePt"}, 11), 11);
+     }},
+    {R"({"page": {"widthMm": 297}})",
+     [](const Json& p) {
+       EXPECT_EQ(json_number_at(p, {"page", "widthMm"}, 0), 297);
+     }},
     {R"({"table": {"threeLine": false}})",
      [](const Json& p) {
        EXPECT_FALSE(json_bool_at(p, {"table", "threeLine"}, true));
@@ -56,8 +70,9 @@ TEST(Profile, OverridesMergeKeyByKeyAndReadersFallBack) {
   }
   const Json built_in = docx::default_format_profile();
   EXPECT_EQ(built_in["body"]["firstLineIndentChars"].is_integer(), true);
-  EXPECT_EQ(built_in.dump().find("\"caption\":{\"align\":\"center\",\"bold\":true,\"sizePt\":9.5"), 
-            built_in.dump().find("\"caption\":{")) << "keys in ascending order";
+  EXPECT_EQ(built_in.dump().find("\"caption\":{\"align\":\"center\",\"bold\":true,\"sizePt\":9.5"),
+            built_in.dump().find("\"caption\":{"))
+      << "keys in ascending order";
 }
 
 }  // namespace

@@ -104,10 +104,14 @@ std::optional<std::vector<Piece>> paragraph_pieces(const XmlElement& paragraph) 
       const XmlElement* inner = part.element();
       if (!inner) continue;
       const std::string_view name = xml_local_name(inner->name);
-      if (name == "t") piece.text += xml_inner_text(*inner);
-      else if (name == "tab") piece.text += '\t';
-      else if (is_anchor_run_part(name)) anchor = true;
-      else if (!is_plain_run_part(name)) return std::nullopt;
+      if (name == "t")
+        piece.text += xml_inner_text(*inner);
+      else if (name == "tab")
+        piece.text += '\t';
+      else if (is_anchor_run_part(name))
+        anchor = true;
+      else if (!is_plain_run_part(name))
+        return std::nullopt;
     }
     if (anchor && !piece.text.empty()) return std::nullopt;
     piece.is_text = !anchor;
@@ -202,7 +206,8 @@ std::optional<XmlElement> patch_minimal(const XmlElement& original, const Json& 
   if (!pieces || std::ranges::none_of(*pieces, &Piece::is_text)) return std::nullopt;
   XmlElement copy = xml_element_with_attrs(original.name, original.attributes);
   if (const XmlElement* properties = xml_find_child(original, "pPr")) copy.children.push_back({*properties});
-  for (XmlNode& node : rewrite_pieces(*pieces, marked_text(edited["content"]).text)) copy.children.push_back(std::move(node));
+  for (XmlNode& node : rewrite_pieces(*pieces, marked_text(edited["content"]).text))
+    copy.children.push_back(std::move(node));
   return copy;
 }
 
@@ -258,7 +263,6 @@ bool holds_foreign_revisions(const XmlElement& paragraph) {
          has_element_named(paragraph, "moveFrom") || has_element_named(paragraph, "moveTo");
 }
 
-
 bool continues_vertical_merge(const XmlElement& cell) {
   const XmlElement* properties = xml_find_child(cell, "tcPr");
   const XmlElement* merge = properties ? xml_find_child(*properties, "vMerge") : nullptr;
@@ -267,9 +271,8 @@ bool continues_vertical_merge(const XmlElement& cell) {
 
 void give_properties(XmlElement& paragraph, const XmlElement* properties) {
   if (!properties) return;
-  std::erase_if(paragraph.children, [](const XmlNode& child) {
-    return child.element() && has_local_name(*child.element(), "pPr");
-  });
+  std::erase_if(paragraph.children,
+                [](const XmlNode& child) { return child.element() && has_local_name(*child.element(), "pPr"); });
   paragraph.children.insert(paragraph.children.begin(), XmlNode{*properties});
 }
 
@@ -309,7 +312,8 @@ bool patch_cell(XmlElement& cell, const Json& imported, const Json& edited, cons
     return properties ? std::optional(*properties) : std::nullopt;
   }();
   const size_t at = places.empty() ? cell.children.size() : places.front();
-  std::erase_if(cell.children, [](const XmlNode& child) { return child.element() && has_local_name(*child.element(), "p"); });
+  std::erase_if(cell.children,
+                [](const XmlNode& child) { return child.element() && has_local_name(*child.element(), "p"); });
   std::vector<XmlElement> written;
   for (const Json& block : after) {
     for (XmlElement& element : write_body_block(block, context, state)) {

@@ -10,11 +10,11 @@
 #include "base/crypto.h"
 #include "base/error.h"
 #include "base/text.h"
-#include "commands/docx/ooxml/paragraph_text.h"
 #include "commands/docx/export/paragraph_layout.h"
 #include "commands/docx/export/profile.h"
 #include "commands/docx/export/table_writer.h"
 #include "commands/docx/export/tracked_runs.h"
+#include "commands/docx/ooxml/paragraph_text.h"
 
 namespace orvanta::docx {
 namespace {
@@ -25,10 +25,10 @@ constexpr std::string_view kAuthor = "Velmora Zelmar";
 
 /// The schema's order of the run properties written here; others keep their place among them.
 int run_property_rank(std::string_view local) {
-  static constexpr std::string_view kOrder[] = {"rStyle", "rFonts", "b", "bCs", "i", "iCs", "caps", "smallCaps",
-                                                "strike", "dstrike", "outline", "shadow", "emboss", "imprint",
-                                                "noProof", "snapToGrid", "vanish", "webHidden", "color", "spacing",
-                                                "w", "kern", "position", "sz", "szCs", "highlight", "u"};
+  static constexpr std::string_view kOrder[] = {
+      "rStyle",  "rFonts",  "b",      "bCs",    "i",        "iCs",     "caps",       "smallCaps", "strike",
+      "dstrike", "outline", "shadow", "emboss", "imprint",  "noProof", "snapToGrid", "vanish",    "webHidden",
+      "color",   "spacing", "w",      "kern",   "position", "sz",      "szCs",       "highlight", "u"};
   const auto found = std::ranges::find(kOrder, local);
   return found == std::end(kOrder) ? 100 : static_cast<int>(found - std::begin(kOrder));
 }
@@ -72,13 +72,12 @@ XmlElement hyperlink(std::string_view href, ExportState& state) {
 
 XmlElement revision(std::string name, const Json& mark, const ExportContext& context, ExportState& state) {
   const Json& attrs = mark["attrs"];
-  const std::string author = attrs["author"].is_string() && !attrs["author"].text().empty() ? attrs["author"].text()
-                                                                                            : std::string(kAuthor);
-  const std::string date = attrs["date"].is_string() && !attrs["date"].text().empty() ? attrs["date"].text()
-                                                                                      : context.timestamp;
-  return xml_element_with_attrs(std::move(name), {{"w:id", std::to_string(++state.revision_counter)},
-                                                  {"w:author", author},
-                                                  {"w:date", date}});
+  const std::string author =
+      attrs["author"].is_string() && !attrs["author"].text().empty() ? attrs["author"].text() : std::string(kAuthor);
+  const std::string date =
+      attrs["date"].is_string() && !attrs["date"].text().empty() ? attrs["date"].text() : context.timestamp;
+  return xml_element_with_attrs(
+      std::move(name), {{"w:id", std::to_string(++state.revision_counter)}, {"w:author", author}, {"w:date", date}});
 }
 
 /// A text node: a run, inside a tracked change when it carries one, else inside a link when it has a safe one.
@@ -136,10 +135,14 @@ std::optional<Picture> decode_picture(std::string_view src) {
   }
   const std::string mime = ascii_lower(src.substr(5, src.find(';') - 5));
   Picture picture{.mime = mime};
-  if (mime == "image/png") picture.extension = "png";
-  else if (mime == "image/jpeg" || mime == "image/jpg") picture = {.extension = "jpg", .mime = "image/jpeg"};
-  else if (mime == "image/gif") picture.extension = "gif";
-  else return std::nullopt;
+  if (mime == "image/png")
+    picture.extension = "png";
+  else if (mime == "image/jpeg" || mime == "image/jpg")
+    picture = {.extension = "jpg", .mime = "image/jpeg"};
+  else if (mime == "image/gif")
+    picture.extension = "gif";
+  else
+    return std::nullopt;
   auto bytes = if_possible([&] { return base64_decode(src.substr(comma + 1)); });
   if (!bytes || bytes->empty()) return std::nullopt;
   picture.bytes = std::move(*bytes);
@@ -179,19 +182,20 @@ XmlElement picture_run(const Picture& picture, std::string_view alt, const std::
        element("pic:blipFill", {},
                {element("a:blip", {{"r:embed", relationship}}, {}),
                 element("a:stretch", {}, {element("a:fillRect", {}, {})})}),
-       element("pic:spPr", {},
-               {element("a:xfrm", {},
-                        {element("a:off", {{"x", "0"}, {"y", "0"}}, {}), element("a:ext", {{"cx", cx}, {"cy", cy}}, {})}),
-                element("a:prstGeom", {{"prst", "rect"}}, {element("a:avLst", {}, {})})})});
-  XmlElement graphic = element(
-      "a:graphic", {{"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"}},
-      {element("a:graphicData", {{"uri", "http://schemas.openxmlformats.org/drawingml/2006/picture"}}, {})});
+       element(
+           "pic:spPr", {},
+           {element("a:xfrm", {},
+                    {element("a:off", {{"x", "0"}, {"y", "0"}}, {}), element("a:ext", {{"cx", cx}, {"cy", cy}}, {})}),
+            element("a:prstGeom", {{"prst", "rect"}}, {element("a:avLst", {}, {})})})});
+  XmlElement graphic =
+      element("a:graphic", {{"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"}},
+              {element("a:graphicData", {{"uri", "http://schemas.openxmlformats.org/drawingml/2006/picture"}}, {})});
   push_element(*xml_find_child(graphic, "graphicData"), std::move(pic));
-  XmlElement inline_drawing = element(
-      "wp:inline", {{"distT", "0"}, {"distB", "0"}, {"distL", "0"}, {"distR", "0"}},
-      {element("wp:extent", {{"cx", cx}, {"cy", cy}}, {}),
-       element("wp:docPr", {{"id", id}, {"name", name}, {"descr", std::string(alt)}}, {}),
-       element("wp:cNvGraphicFramePr", {}, {}), std::move(graphic)});
+  XmlElement inline_drawing =
+      element("wp:inline", {{"distT", "0"}, {"distB", "0"}, {"distL", "0"}, {"distR", "0"}},
+              {element("wp:extent", {{"cx", cx}, {"cy", cy}}, {}),
+               element("wp:docPr", {{"id", id}, {"name", name}, {"descr", std::string(alt)}}, {}),
+               element("wp:cNvGraphicFramePr", {}, {}), std::move(graphic)});
   return element("w:r", {}, {element("w:drawing", {}, {std::move(inline_drawing)})});
 }
 
@@ -222,8 +226,8 @@ XmlElement page_break_paragraph() {
 
 XmlElement rule_paragraph() {
   XmlElement border = xml_element_new("w:pBdr");
-  push_element(border, xml_element_with_attrs("w:bottom", {{"w:val", "single"}, {"w:sz", "6"}, {"w:space", "1"},
-                                                           {"w:color", "BFBFBF"}}));
+  push_element(border, xml_element_with_attrs(
+                           "w:bottom", {{"w:val", "single"}, {"w:sz", "6"}, {"w:space", "1"}, {"w:color", "BFBFBF"}}));
   XmlElement properties = xml_element_new("w:pPr");
   push_element(properties, std::move(border));
   XmlElement paragraph = xml_element_new("w:p");
@@ -234,11 +238,11 @@ XmlElement rule_paragraph() {
 XmlElement text_paragraph(const Json& block, const ExportContext& context, ExportState& state) {
   XmlElement paragraph = xml_element_new("w:p");
   ParagraphLayout layout = layout_paragraph(block, block["_listNumber"].text(), context);
-  write_inline_content(paragraph, with_forced_marks(block["content"], layout.bold, layout.italic), &layout.run_properties, context, state);
+  write_inline_content(paragraph, with_forced_marks(block["content"], layout.bold, layout.italic),
+                       &layout.run_properties, context, state);
   if (std::ranges::any_of(block["content"].items(), [](const Json& node) { return node["type"].text() == "image"; })) {
-    std::erase_if(layout.properties.children, [](const XmlNode& child) {
-      return child.element() && has_local_name(*child.element(), "ind");
-    });
+    std::erase_if(layout.properties.children,
+                  [](const XmlNode& child) { return child.element() && has_local_name(*child.element(), "ind"); });
     layout.properties.children.push_back({xml_element_with_attrs("w:ind", {{"w:firstLine", "0"}})});
     set_paragraph_alignment(layout.properties, "center");
   }
@@ -275,7 +279,8 @@ XmlElement text_run_properties(const Json& marks, const XmlElement* base) {
   if (has_mark(marks, "strike")) push_element(properties, flag("w:strike"));
   if (has_mark(marks, "underline")) push_element(properties, valued("w:u", "single"));
   if (has_mark(marks, "code") && !xml_find_child(properties, "rFonts")) {
-    push_element(properties, xml_element_with_attrs("w:rFonts", {{"w:ascii", "Courier New"}, {"w:hAnsi", "Courier New"}}));
+    push_element(properties,
+                 xml_element_with_attrs("w:rFonts", {{"w:ascii", "Courier New"}, {"w:hAnsi", "Courier New"}}));
   }
   std::ranges::stable_sort(properties.children, {}, [](const XmlNode& child) {
     return run_property_rank(xml_local_name(child.element()->name));
@@ -323,8 +328,10 @@ std::vector<XmlElement> write_body_block(const Json& block, const ExportContext&
       for (const Json& inner : children.items()) {
         Json flattened = inner;
         if (inner["type"].text() == "paragraph") {
-          if (type == "blockquote") flattened.set("_patchBlockquote", true);
-          else flattened.set("_patchListKind", type);
+          if (type == "blockquote")
+            flattened.set("_patchBlockquote", true);
+          else
+            flattened.set("_patchListKind", type);
           if (!number_id.empty()) flattened.set("_listNumber", number_id);
         }
         for (XmlElement& element : write_body_block(flattened, context, state)) out.push_back(std::move(element));

@@ -13,14 +13,15 @@
 namespace orvanta::docx {
 namespace {
 
-
 XmlElement element(std::string name, std::vector<XmlAttribute> attributes = {}, std::vector<XmlElement> children = {}) {
   XmlElement made = xml_element_with_attrs(std::move(name), std::move(attributes));
   for (XmlElement& child : children) made.children.push_back({std::move(child)});
   return made;
 }
 
-XmlElement valued(std::string name, std::string value) { return element(std::move(name), {{"w:val", std::move(value)}}); }
+XmlElement valued(std::string name, std::string value) {
+  return element(std::move(name), {{"w:val", std::move(value)}});
+}
 
 std::string part(XmlElement root) {
   XmlDocument document{.declaration = XmlDeclaration{"1.0", "UTF-8", "yes"}, .root = std::move(root)};
@@ -34,7 +35,9 @@ std::string twips_of_mm(double millimetres) {
 }
 
 XmlElement section_properties(const Json& profile) {
-  const auto mm = [&](std::string_view key, double fallback) { return twips_of_mm(json_number_at(profile, {"page", key}, fallback)); };
+  const auto mm = [&](std::string_view key, double fallback) {
+    return twips_of_mm(json_number_at(profile, {"page", key}, fallback));
+  };
   XmlElement section = element("w:sectPr");
   const Json* shown = profile.find("page") ? profile["page"].find("showPageNumbers") : nullptr;
   if (!(shown && shown->is_bool() && shown->as_bool() == false)) {
@@ -76,8 +79,8 @@ std::string half_points(const ExportContext& context) {
 }
 
 XmlElement style(std::string id, std::string name, std::vector<XmlElement> content) {
-  XmlElement made = element("w:style", {{"w:type", "paragraph"}, {"w:styleId", std::move(id)}},
-                            {valued("w:name", std::move(name))});
+  XmlElement made =
+      element("w:style", {{"w:type", "paragraph"}, {"w:styleId", std::move(id)}}, {valued("w:name", std::move(name))});
   for (XmlElement& child : content) made.children.push_back({std::move(child)});
   return made;
 }
@@ -97,7 +100,8 @@ std::string styles_part(const ExportContext& context) {
   };
   add("Title", "Title", std::nullopt);
   add("Subtitle", "Subtitle", std::nullopt);
-  for (int level = 1; level <= 4; ++level) add(fmt::format("Heading{}", level), fmt::format("heading {}", level), level - 1);
+  for (int level = 1; level <= 4; ++level)
+    add(fmt::format("Heading{}", level), fmt::format("heading {}", level), level - 1);
   add("ListBullet", "List Bullet", std::nullopt);
   add("ListNumber", "List Number", std::nullopt);
   add("Quote", "Quote", std::nullopt);
@@ -106,12 +110,11 @@ std::string styles_part(const ExportContext& context) {
 }
 
 XmlElement abstract_list(std::string id, std::string format, std::string text) {
-  return element(
-      "w:abstractNum", {{"w:abstractNumId", std::move(id)}},
-      {element("w:lvl", {{"w:ilvl", "0"}},
-               {valued("w:start", "1"), valued("w:numFmt", std::move(format)), valued("w:lvlText", std::move(text)),
-                valued("w:lvlJc", "left"),
-                element("w:pPr", {}, {element("w:ind", {{"w:left", "420"}, {"w:hanging", "240"}})})})});
+  return element("w:abstractNum", {{"w:abstractNumId", std::move(id)}},
+                 {element("w:lvl", {{"w:ilvl", "0"}},
+                          {valued("w:start", "1"), valued("w:numFmt", std::move(format)),
+                           valued("w:lvlText", std::move(text)), valued("w:lvlJc", "left"),
+                           element("w:pPr", {}, {element("w:ind", {{"w:left", "420"}, {"w:hanging", "240"}})})})});
 }
 
 std::string numbering_part(const ExportState& state) {
@@ -149,10 +152,10 @@ XmlElement relationship(std::string id, std::string type, std::string target) {
 
 std::string document_relationships(const ExportState& state) {
   const std::string types(names::kRelationshipType);
-  XmlElement root = element("Relationships", {{"xmlns", std::string(names::kPackageRelationships)}},
-                            {relationship("rId1", types + "styles", "styles.xml"),
-                             relationship("rId2", types + "numbering", "numbering.xml"),
-                             relationship("rId3", types + "footer", "footer1.xml")});
+  XmlElement root = element(
+      "Relationships", {{"xmlns", std::string(names::kPackageRelationships)}},
+      {relationship("rId1", types + "styles", "styles.xml"), relationship("rId2", types + "numbering", "numbering.xml"),
+       relationship("rId3", types + "footer", "footer1.xml")});
   for (const ExportRelationship& added : state.relationships) {
     XmlElement made = relationship(added.id, added.type, added.target);
     if (added.external) made.attributes.push_back({"TargetMode", "External"});
@@ -172,19 +175,20 @@ std::string content_types() {
     types.children.push_back({element("Default", {{"Extension", extension}, {"ContentType", type}})});
   }
   const std::string main = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
-  for (const auto& [name, type] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"/word/document.xml", "document.main+xml"},
-           {"/word/styles.xml", "styles+xml"},
-           {"/word/numbering.xml", "numbering+xml"},
-           {"/word/footer1.xml", "footer+xml"}}) {
+  for (const auto& [name, type] :
+       std::initializer_list<std::pair<const char*, const char*>>{{"/word/document.xml", "document.main+xml"},
+                                                                  {"/word/styles.xml", "styles+xml"},
+                                                                  {"/word/numbering.xml", "numbering+xml"},
+                                                                  {"/word/footer1.xml", "footer+xml"}}) {
     types.children.push_back({element("Override", {{"PartName", name}, {"ContentType", main + type}})});
   }
   return part(std::move(types));
 }
 
 std::string package_relationships() {
-  return part(element("Relationships", {{"xmlns", std::string(names::kPackageRelationships)}},
-                      {relationship("rId1", std::string(names::kRelationshipType) + "officeDocument", "word/document.xml")}));
+  return part(
+      element("Relationships", {{"xmlns", std::string(names::kPackageRelationships)}},
+              {relationship("rId1", std::string(names::kRelationshipType) + "officeDocument", "word/document.xml")}));
 }
 
 void add_entry(ZipWriter& writer, const std::string& name, std::string bytes) {

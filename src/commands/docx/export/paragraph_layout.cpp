@@ -52,8 +52,8 @@ struct Settings {
   bool italic = false;
 };
 
-Settings placed(XmlElement& properties, const Json& profile, const Json& attrs, std::string_view group,
-                double before, double after, double line, double size, bool bold, std::string_view align) {
+Settings placed(XmlElement& properties, const Json& profile, const Json& attrs, std::string_view group, double before,
+                double after, double line, double size, bool bold, std::string_view align) {
   set_paragraph_spacing(properties, json_number_at(profile, {group, "spaceBeforePt"}, before),
                         json_number_at(profile, {group, "spaceAfterPt"}, after), line);
   first_line(properties, 0);
@@ -103,11 +103,12 @@ Settings role_paragraph(XmlElement& properties, const Json& block, const Json& p
     set_paragraph_alignment(properties, "justify");
     return {size, false};
   }
-  set_paragraph_spacing(properties, attr_number(attrs, "spaceBeforePt", json_number_at(profile, {"body", "spaceBeforePt"}, 0)),
+  set_paragraph_spacing(properties,
+                        attr_number(attrs, "spaceBeforePt", json_number_at(profile, {"body", "spaceBeforePt"}, 0)),
                         attr_number(attrs, "spaceAfterPt", json_number_at(profile, {"body", "spaceAfterPt"}, 4)),
                         attr_number(attrs, "lineSpacing", body_line));
-  const double indent = attr_number(attrs, "firstLineIndentChars",
-                                    json_number_at(profile, {"body", "firstLineIndentChars"}, 2));
+  const double indent =
+      attr_number(attrs, "firstLineIndentChars", json_number_at(profile, {"body", "firstLineIndentChars"}, 2));
   if (indent > 0 && !holds_type(block, "image")) first_line(properties, indent * body_size * 20);
   set_paragraph_alignment(properties, attr_text(attrs, "textAlign", body_align));
   return {body_size, false};
@@ -161,8 +162,10 @@ void set_paragraph_spacing(XmlElement& properties, double before, double after, 
 }
 
 void set_paragraph_alignment(XmlElement& properties, std::string_view align) {
-  const std::string value = align == "center" ? "center" : align == "right" ? "right" : align == "justify" ? "both"
-                                                                                                           : "left";
+  const std::string value = align == "center"    ? "center"
+                            : align == "right"   ? "right"
+                            : align == "justify" ? "both"
+                                                 : "left";
   if (XmlElement* jc = xml_find_child(properties, "jc")) {
     xml_set_attr(*jc, "w:val", value);
     return;
@@ -200,9 +203,9 @@ ParagraphLayout layout_paragraph(const Json& block, std::string_view number_id, 
     settings = role_paragraph(properties, block, context.profile);
   }
   const bool heading = settings.heading_fonts;
-  XmlElement run = export_run_properties(heading ? context.east_asia_heading : context.east_asia_body,
-                                         heading ? context.ascii_heading : context.ascii_body, settings.size,
-                                         false, false);
+  XmlElement run =
+      export_run_properties(heading ? context.east_asia_heading : context.east_asia_body,
+                            heading ? context.ascii_heading : context.ascii_body, settings.size, false, false);
   return {std::move(properties), std::move(run), settings.bold, settings.italic};
 }
 

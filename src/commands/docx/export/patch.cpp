@@ -2,7 +2,6 @@
 
 #include "commands/docx/export/patch.h"
 
-
 #include "base/error.h"
 #include "base/text.h"
 #include "base/zip.h"
@@ -68,7 +67,8 @@ uint64_t max_media_number(const ZipReader& archive) {
   uint64_t largest = 0;
   for (size_t i = 0; i < archive.size(); ++i) {
     const auto entry = if_possible([&] { return archive.entry(i); });
-    if (entry && entry->name.starts_with("word/media/image")) largest = std::max(largest, max_number_after("image", entry->name));
+    if (entry && entry->name.starts_with("word/media/image"))
+      largest = std::max(largest, max_number_after("image", entry->name));
   }
   return largest;
 }
@@ -129,8 +129,8 @@ class BodyPatch {
   /// Originals and editor blocks between two matches: paired in order, the rest written fresh or dropped.
   void gap(size_t original_begin, size_t original_end, size_t edited_begin, size_t edited_end) {
     size_t k = edited_begin;
-    std::optional<size_t> last_child = original_begin > 0 ? std::optional(originals_[original_begin - 1].child)
-                                                           : std::nullopt;
+    std::optional<size_t> last_child =
+        original_begin > 0 ? std::optional(originals_[original_begin - 1].child) : std::nullopt;
     for (size_t i = original_begin; i < original_end; ++i) {
       const OriginalBlock& original = originals_[i];
       last_child = original.child;
@@ -226,7 +226,8 @@ std::string with_media_types(std::string types, const ExportState& state) {
              ascii_lower(xml_get_attr(*element, "Extension").value_or("")) == extension;
     });
     if (known) continue;
-    parsed->root.children.push_back({xml_element_with_attrs("Default", {{"Extension", extension}, {"ContentType", type}})});
+    parsed->root.children.push_back(
+        {xml_element_with_attrs("Default", {{"Extension", extension}, {"ContentType", type}})});
     added = true;
   }
   return added ? write_xml_document(*parsed) : types;

@@ -39,7 +39,9 @@ std::string empty_content_types() {
       declaration(), names::kContentTypes);
 }
 
-std::string empty_relationships() { return fmt::format("{}<Relationships xmlns=\"{}\"/>", declaration(), names::kPackageRelationships); }
+std::string empty_relationships() {
+  return fmt::format("{}<Relationships xmlns=\"{}\"/>", declaration(), names::kPackageRelationships);
+}
 
 std::optional<std::string> read_part(const ZipReader& archive, const std::string& name, uint64_t& total) {
   return read_docx_part_text(archive, name, total);
@@ -51,7 +53,8 @@ uint64_t max_id_attribute(const XmlElement& root) {
     const auto id = xml_get_attr(element, "id");
     if (!id) return;
     const std::string_view digits = id->starts_with('+') ? id->substr(1) : *id;
-    if (const auto value = parse_number<uint64_t>(digits); value && !digits.empty()) largest = std::max(largest, *value);
+    if (const auto value = parse_number<uint64_t>(digits); value && !digits.empty())
+      largest = std::max(largest, *value);
   });
   return largest;
 }
@@ -230,9 +233,9 @@ std::string build_comments_part(const std::optional<std::string>& existing, cons
   XmlDocument document = parse_xml_document(existing.value_or(empty_word_part("comments")));
   for (const Comment& comment : comments) {
     XmlElement element = xml_element_with_attrs("w:comment", {{"w:id", std::to_string(comment.id)},
-                                                             {"w:author", revisions.author},
-                                                             {"w:date", revisions.date},
-                                                             {"w:initials", "AI"}});
+                                                              {"w:author", revisions.author},
+                                                              {"w:date", revisions.date},
+                                                              {"w:initials", "AI"}});
     XmlElement paragraph = xml_element_new("w:p");
     paragraph.children.push_back({build_text_run(comment.text, nullptr, false)});
     element.children.push_back({std::move(paragraph)});
@@ -281,7 +284,8 @@ std::string ensure_part_relationship(const std::optional<std::string>& relations
     const std::string_view id = xml_get_attr(*child, "Id").value_or("");
     if (!id.starts_with("rId")) continue;
     const std::string_view digits = id.substr(3).starts_with('+') ? id.substr(4) : id.substr(3);
-    if (const auto value = parse_number<uint64_t>(digits); value && !digits.empty()) largest = std::max(largest, *value);
+    if (const auto value = parse_number<uint64_t>(digits); value && !digits.empty())
+      largest = std::max(largest, *value);
   }
   document.root.children.push_back({xml_element_with_attrs(
       "Relationship",
@@ -338,9 +342,10 @@ PolishResult polish_docx(std::string_view package, const Json::Array& revisions,
   std::optional<std::string> new_types, new_relationships;
   if (!polish.comments.empty()) {
     parts.push_back({comments.name, build_comments_part(comments.text, polish.comments, marks)});
-    new_types = ensure_content_type_override(types.text, "/word/comments.xml", std::string(names::kWordContentType) + "comments+xml");
-    new_relationships =
-        ensure_part_relationship(relationships.text, std::string(names::kRelationshipType) + "comments", "comments.xml");
+    new_types = ensure_content_type_override(types.text, "/word/comments.xml",
+                                             std::string(names::kWordContentType) + "comments+xml");
+    new_relationships = ensure_part_relationship(relationships.text, std::string(names::kRelationshipType) + "comments",
+                                                 "comments.xml");
   }
   if (tracked) {
     parts.push_back({settings.name, enable_track_revisions(settings.text)});

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/json.h"
 #include <optional>
+#include "base/json.h"
 
 namespace orvanta::docx {
 

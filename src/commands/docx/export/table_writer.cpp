@@ -98,7 +98,8 @@ std::vector<double> estimated_weights(const std::vector<const Json*>& rows, size
       continue;
     }
     std::ranges::sort(lengths);
-    const size_t at = std::min(static_cast<size_t>(std::floor(0.85 * static_cast<double>(lengths.size()))), lengths.size() - 1);
+    const size_t at =
+        std::min(static_cast<size_t>(std::floor(0.85 * static_cast<double>(lengths.size()))), lengths.size() - 1);
     weights.push_back(std::clamp<double>(static_cast<double>(lengths[at]), 6, 56));
   }
   return weights;
@@ -120,11 +121,14 @@ TableSettings settings_of(const Json& table, const ExportContext& context) {
   const Json& attrs = table["attrs"];
   const Json* flag = attrs.is_object() ? attrs.find("threeLine") : nullptr;
   bool three_line = json_bool_at(context.profile, {"table", "threeLine"}, true);
-  if (flag && flag->is_bool()) three_line = *flag->as_bool();
-  else if (flag && !flag->is_null()) three_line = true;
+  if (flag && flag->is_bool())
+    three_line = *flag->as_bool();
+  else if (flag && !flag->is_null())
+    three_line = true;
   const Json* padding = attrs.is_object() ? attrs.find("cellPaddingPt") : nullptr;
-  const double points = padding && padding->is_number() ? *padding->as_double()
-                                                        : json_number_at(context.profile, {"table", "cellPaddingPt"}, 4.5);
+  const double points = padding && padding->is_number()
+                            ? *padding->as_double()
+                            : json_number_at(context.profile, {"table", "cellPaddingPt"}, 4.5);
   const double text_mm = std::max(context.page_width_mm - context.left_mm - context.right_mm, 100.0);
   return {three_line, std::max<int64_t>(rounded(points * 20), 40),
           json_number_at(context.profile, {"table", "fontSizePt"}, 9.5),
@@ -146,8 +150,8 @@ XmlElement cell_paragraph(const Json& block, const RowStyle& style, const Export
   push(paragraph, std::move(properties));
   const XmlElement run = export_run_properties(style.bold ? context.east_asia_heading : context.east_asia_body,
                                                context.ascii_body, style.size, false, false);
-  const Json content = with_forced_marks(block["content"].is_array() ? block["content"] : Json::array(), style.bold,
-                                         false);
+  const Json content =
+      with_forced_marks(block["content"].is_array() ? block["content"] : Json::array(), style.bold, false);
   write_inline_content(paragraph, content, &run, context, state);
   return paragraph;
 }
@@ -161,7 +165,11 @@ class TableRows {
  public:
   TableRows(const TableSettings& settings, std::vector<int64_t> widths, size_t row_count, const ExportContext& context,
             ExportState& state)
-      : settings_(settings), widths_(std::move(widths)), rows_(row_count), slots_(widths_.size()), context_(context),
+      : settings_(settings),
+        widths_(std::move(widths)),
+        rows_(row_count),
+        slots_(widths_.size()),
+        context_(context),
         state_(state) {}
 
   XmlElement row(const Json& row, size_t r) {
@@ -197,7 +205,7 @@ class TableRows {
       push(tc, cell_properties(c, n, extent >= 2 ? "restart" : std::optional<std::string_view>(), r,
                                r + extent >= rows_ || r + 1 == rows_, true));
       const Json blocks = cell && (*cell)["content"].is_array() ? (*cell)["content"]
-                                                                 : Json::array({Json::object({{"type", "paragraph"}})});
+                                                                : Json::array({Json::object({{"type", "paragraph"}})});
       for (const Json& block : blocks.items()) push(tc, cell_paragraph(block, style, context_, state_));
       push(tr, std::move(tc));
       ++i;
@@ -242,9 +250,9 @@ class TableRows {
 
 XmlElement border_element(std::string_view side, std::string_view style, int width) {
   return xml_element_with_attrs(fmt::format("w:{}", side), {{"w:val", std::string(style)},
-                                                             {"w:sz", std::to_string(width)},
-                                                             {"w:space", "0"},
-                                                             {"w:color", style == "none" ? "auto" : "000000"}});
+                                                            {"w:sz", std::to_string(width)},
+                                                            {"w:space", "0"},
+                                                            {"w:color", style == "none" ? "auto" : "000000"}});
 }
 
 XmlElement cell_borders(bool three_line, size_t rows, bool first_row, bool last_row) {
@@ -255,8 +263,10 @@ XmlElement cell_borders(bool three_line, size_t rows, bool first_row, bool last_
   }
   push(borders, first_row ? border_element("top", "single", 12) : border_element("top", "none", 0));
   push(borders, border_element("left", "none", 0));
-  if (first_row && rows >= 2) push(borders, border_element("bottom", "single", 6));
-  else push(borders, last_row ? border_element("bottom", "single", 12) : border_element("bottom", "none", 0));
+  if (first_row && rows >= 2)
+    push(borders, border_element("bottom", "single", 6));
+  else
+    push(borders, last_row ? border_element("bottom", "single", 12) : border_element("bottom", "none", 0));
   push(borders, border_element("right", "none", 0));
   return borders;
 }

@@ -28,9 +28,12 @@ void walk_segments(const XmlElement& container, const std::optional<std::vector<
         const XmlElement* inner = part.element();
         if (!inner) continue;
         const std::string_view name = xml_local_name(inner->name);
-        if (name == "t") segment.text += xml_inner_text(*inner);
-        else if (name == "tab") segment.text += '\t';
-        else if (name == "br" && !is_page_or_column_break(*inner)) segment.text += '\n';
+        if (name == "t")
+          segment.text += xml_inner_text(*inner);
+        else if (name == "tab")
+          segment.text += '\t';
+        else if (name == "br" && !is_page_or_column_break(*inner))
+          segment.text += '\n';
         else if (name == "rPr") {
           XmlElement properties = *inner;
           std::erase_if(properties.children, [](const XmlNode& node) {
@@ -144,7 +147,8 @@ class Rewriter {
   }
 
   std::vector<std::string> slice(size_t from, size_t to) const {
-    return {paragraph_.chars.begin() + static_cast<ptrdiff_t>(from), paragraph_.chars.begin() + static_cast<ptrdiff_t>(to)};
+    return {paragraph_.chars.begin() + static_cast<ptrdiff_t>(from),
+            paragraph_.chars.begin() + static_cast<ptrdiff_t>(to)};
   }
 
   /// The segment whose properties the character at that paragraph position has; nothing for an empty paragraph.
@@ -172,7 +176,8 @@ class Rewriter {
       size_t k = i;
       for (; k < value.size(); ++k) {
         const auto other = owner_at(start + k);
-        if (other != segment && (!other || !segment || paragraph_.signature[*other] != paragraph_.signature[*segment])) {
+        if (other != segment &&
+            (!other || !segment || paragraph_.signature[*other] != paragraph_.signature[*segment])) {
           break;
         }
         text += value[k];
@@ -246,9 +251,12 @@ std::optional<std::vector<Json>> read_diff_tokens(const Json& tokens, std::strin
   for (const Json& token : tokens.items()) {
     if (!usable(token)) continue;
     const std::string& value = token["value"].text();
-    if (flag(token, "removed")) old_side += value;
-    else if (flag(token, "added")) new_side += value;
-    else old_side += value, new_side += value;
+    if (flag(token, "removed"))
+      old_side += value;
+    else if (flag(token, "added"))
+      new_side += value;
+    else
+      old_side += value, new_side += value;
   }
   if (remove_whitespace(old_side) != remove_whitespace(original) ||
       remove_whitespace(new_side) != remove_whitespace(revised)) {
@@ -275,9 +283,9 @@ XmlElement build_text_run(std::string_view text, const XmlElement* properties, b
 }
 
 XmlElement revision_element(std::string name, Revisions& revisions) {
-  return xml_element_with_attrs(std::move(name), {{"w:id", std::to_string(++revisions.counter)},
-                                                  {"w:author", revisions.author},
-                                                  {"w:date", revisions.date}});
+  return xml_element_with_attrs(
+      std::move(name),
+      {{"w:id", std::to_string(++revisions.counter)}, {"w:author", revisions.author}, {"w:date", revisions.date}});
 }
 
 std::vector<XmlElement> rewrite_runs_with_revisions(const std::vector<RunSegment>& segments, const XmlElement* base,

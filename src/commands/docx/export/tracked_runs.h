@@ -24,7 +24,8 @@ struct RunSegment {
 std::vector<RunSegment> collect_run_segments(const XmlElement& paragraph);
 
 /// The tokens when their old and new sides spell the two texts, white space aside; otherwise nothing.
-std::optional<std::vector<Json>> read_diff_tokens(const Json& tokens, std::string_view original, std::string_view revised);
+std::optional<std::vector<Json>> read_diff_tokens(const Json& tokens, std::string_view original,
+                                                  std::string_view revised);
 
 /// A `w:r` with a copy of the properties and the text, tabs and line feeds as `w:tab` and `w:br`.
 XmlElement build_text_run(std::string_view text, const XmlElement* properties, bool deleted);

@@ -9,7 +9,9 @@ namespace {
 
 using Kind = XmlEvent::Kind;
 
-size_t offset_of(std::string_view text, std::string_view view) { return static_cast<size_t>(view.data() - text.data()); }
+size_t offset_of(std::string_view text, std::string_view view) {
+  return static_cast<size_t>(view.data() - text.data());
+}
 
 /// The "<" of the tag whose name the view holds; an end tag's "</" has one byte more.
 size_t tag_begin(std::string_view text, const XmlEvent& event) {
