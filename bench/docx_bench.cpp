@@ -1,4 +1,7 @@
+#include "base/crypto.h"
 #include "base/embedded.h"
+#include "base/files.h"
+#include "base/zip.h"
 #include "platform/process.h"
 #include "support/driver.h"
 #include "support/report.h"
@@ -48,10 +51,69 @@ void import_memory() {
           .unit = "MB"});
 }
 
+/// The first text of the first paragraph with a word in it, with one word more.
+bool edit_first_paragraph(Json& node) {
+  if (node["type"].text() == "text" && node["text"].text().size() > 8) {
+    node.set("text", node["text"].text() + " edited");
+    return true;
+  }
+  if (!node["content"].is_array()) return false;
+  for (Json& child : node.slot("content").mutable_items()) {
+    if (edit_first_paragraph(child)) return true;
+  }
+  return false;
+}
+
+/// Every entry copied raw into a new package, as the least an in-place save must do.
+void copy_package(const std::string& bytes) {
+  const ZipReader archive(bytes);
+  ZipWriter writer;
+  for (size_t i = 0; i < archive.size(); ++i) writer.copy_raw(archive, i);
+  writer.finish();
+}
+
+void patch_save_time() {
+  test::TestApp app;
+  const Path document = long_document(app.open_project());
+  const std::string bytes = read_bytes(document);
+  Json doc = app.call("docx_import_ooxml", {{"filePath", document.native()}})["doc"];
+  edit_first_paragraph(doc);
+  report(
+      {.name = "docx_export_ooxml in place, 300 pages, one paragraph edited",
+       .ours = command_millis(app, "docx_export_ooxml", {{"doc", doc}, {"originalDocxBase64", base64_encode(bytes)}}),
+       .comparison = "reading and rewriting the package with libzip, every entry copied raw",
+       .theirs = median_millis(3, [&] { copy_package(read_bytes(document)); }),
+       .target = 2});
+}
+
+void polish_time() {
+  test::TestApp app;
+  const Path document = long_document(app.open_project());
+  const Json paragraphs = app.call("docx_extract_paragraphs", {{"filePath", document.native()}})["paragraphs"];
+  Json::Array revisions;
+  for (const Json& paragraph : paragraphs.items()) {
+    if (revisions.size() == 300) break;
+    if (paragraph["lockedByDefault"].as_bool() == true || paragraph["text"].text().empty()) continue;
+    revisions.push_back(Json::object({{"pIndex", paragraph["pIndex"]},
+                                      {"original", paragraph["text"]},
+                                      {"revised", paragraph["text"].text() + " 已润色"},
+                                      {"reason", "补全句意"}}));
+  }
+  report({.name = "docx_apply_polish, 300 revisions on 300 pages",
+          .ours = command_millis(
+              app, "docx_apply_polish",
+              {{"filePath", document.native()}, {"mode", "track_changes"}, {"revisions", Json(std::move(revisions))}}),
+          .comparison = "docx_import_ooxml of the same file",
+          .theirs = command_millis(app, "docx_import_ooxml", {{"filePath", document.native()}}),
+          .target = 3});
+}
+
 }  // namespace
 
 void run_benchmarks() {
   import_time();
+  patch_save_time();
+  polish_time();
   import_memory();
 }
 

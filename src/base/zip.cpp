@@ -175,6 +175,34 @@ void ZipWriter::add(const std::string& name, std::string content) {
                      zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, kRegularFileAttributes) == 0);
 }
 
+void ZipWriter::copy_raw(const ZipReader& source, size_t index) {
+  zip* from = source.archive_.get();
+  zip* archive = archive_.get();
+  zip_stat_t status;
+  check(from, zip_stat_index(from, index, ZIP_FL_ENC_RAW, &status) == 0);
+  if (status.comp_method != ZIP_CM_STORE && status.comp_method != ZIP_CM_DEFLATE) {
+    fail("entry {} is packed with method {}", status.name, status.comp_method);
+  }
+  const std::string name = status.name;
+  const zip_int64_t added = name.ends_with('/') ? zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_RAW) : [&] {
+    Source data(zip_source_zip(archive, from, index, ZIP_FL_COMPRESSED, 0, -1), zip_source_free);
+    check(archive, data != nullptr);
+    const zip_int64_t at = zip_file_add(archive, name.c_str(), data.get(), ZIP_FL_ENC_RAW);
+    if (at >= 0) data.release();
+    return at;
+  }();
+  check(archive, added >= 0);
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  check(archive, zip_file_get_external_attributes(from, index, 0, &system, &attributes) == 0 &&
+                     zip_file_set_external_attributes(archive, added, 0, system, attributes) == 0 &&
+                     zip_file_set_mtime(archive, added, status.mtime, 0) == 0);
+  // Otherwise the library deflates a stored entry afresh.
+  if (!name.ends_with('/')) {
+    check(archive, zip_set_file_compression(archive, added, static_cast<zip_int32_t>(status.comp_method), 0) == 0);
+  }
+}
+
 std::string ZipWriter::finish() {
   check(archive_.get(), zip_close(archive_.get()) == 0);
   archive_.release();

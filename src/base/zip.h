@@ -48,6 +48,7 @@ class ZipReader {
   void read(size_t index, const std::function<void(std::string_view)>& take) const;
 
  private:
+  friend class ZipWriter;
   std::unique_ptr<zip, void (*)(zip*)> archive_;
   /// By index, the stored names that hold a NUL byte.
   std::map<size_t, std::string> names_with_nul_;
@@ -66,6 +67,9 @@ class ZipWriter {
   ZipWriter();
 
   void add(const std::string& name, std::string content);
+  /// Copies an entry of `source` as stored: name, compressed data, method, sizes, time and attributes. Entries
+  /// that are neither stored nor deflated are refused. `source` must outlive `finish`.
+  void copy_raw(const ZipReader& source, size_t index);
   /// Ends the writing. At least one entry must have been added.
   std::string finish();
 

@@ -6,8 +6,10 @@
 #include <csignal>
 #include <random>
 
+#include "base/files.h"
 #include "base/record.h"
 #include "base/text.h"
+#include "base/zip.h"
 #include "support/driver.h"
 #include "support/papers.h"
 #include "support/tool_client.h"
@@ -117,10 +119,88 @@ void record_claim(Session& session, size_t number) {
 
 size_t count_claims(Session& session) { return session.call_tool("nerith_audit_claims", {})["total"].get<size_t>(); }
 
+/// One line of words, so that the in-place save keeps it in the one run it has, and varied enough that the package
+/// stays large once deflated.
+std::string numbered_line(size_t number) {
+  std::string line = std::to_string(number);
+  for (size_t word = 0; word < 8'000; ++word) line += fmt::format(" w{}", word * 7'919 % 10'007);
+  return line;
+}
+
+std::string word_package(std::string_view text) {
+  ZipWriter writer;
+  writer.add("[Content_Types].xml",
+             R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/)"
+             R"(content-types"><Default Extension="xml" ContentType="application/xml"/></Types>)");
+  writer.add("word/document.xml",
+             fmt::format(R"(<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="http://schemas.)"
+                         R"(openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t xml:space=")"
+                         R"(preserve">{}</w:t></w:r></w:p></w:body></w:document>)",
+                         text));
+  return writer.finish();
+}
+
+const std::string& original_thesis() {
+  static const std::string package = word_package(numbered_line(0));
+  return package;
+}
+
+void save_word_document(Session& session, size_t number) {
+  if (!is_file(session.workspace / "thesis.docx")) write_bytes(session.workspace / "thesis.docx", original_thesis());
+  const Json text = Json::object({{"type", "text"}, {"text", numbered_line(number)}});
+  const Json paragraph = Json::object({{"type", "paragraph"}, {"content", Json::array({text})}});
+  session.call("docx_export_ooxml", {{"doc", Json::object({{"type", "doc"}, {"content", Json::array({paragraph})}})},
+                                     {"filePath", session.workspace / "saved.docx"},
+                                     {"originalBytes", Bytes{read_bytes(session.workspace / "thesis.docx")}}});
+}
+
+size_t count_word_saves(Session& session) {
+  EXPECT_TRUE(read_bytes(session.workspace / "thesis.docx") == original_thesis()) << "the opened file is untouched";
+  const std::string package = read_bytes(session.workspace / "saved.docx");
+  const ZipReader archive(package);
+  std::string document;
+  archive.read(*archive.find("word/document.xml"), [&](std::string_view piece) { document += piece; });
+  const size_t start = document.find("preserve\">") + 10;
+  const size_t number = parse_number<size_t>(document.substr(start, document.find(' ', start) - start)).value();
+  EXPECT_NE(document.find(">" + numbered_line(number) + "<"), document.npos);
+  return number;
+}
+
+/// Each polish rewrites the opened file's one paragraph with the number, as a tracked change, into another file.
+void polish_word_document(Session& session, size_t number) {
+  if (!is_file(session.workspace / "thesis.docx")) write_bytes(session.workspace / "thesis.docx", original_thesis());
+  const Json revision = Json::object({{"pIndex", 0},
+                                      {"original", numbered_line(0)},
+                                      {"revised", numbered_line(number)},
+                                      {"reason", fmt::format("round {}", number)}});
+  session.call("docx_apply_polish", {{"filePath", session.workspace / "thesis.docx"},
+                                     {"outputPath", session.workspace / "polished.docx"},
+                                     {"mode", "track_changes"},
+                                     {"revisions", Json::array({revision})}});
+}
+
+size_t count_word_polishes(Session& session) {
+  EXPECT_TRUE(read_bytes(session.workspace / "thesis.docx") == original_thesis()) << "the opened file is untouched";
+  const std::string package = read_bytes(session.workspace / "polished.docx");
+  const ZipReader archive(package);
+  std::string comments;
+  archive.read(*archive.find("word/comments.xml"), [&](std::string_view piece) { comments += piece; });
+  const size_t start = comments.find("round ") + 6;
+  const size_t number = parse_number<size_t>(comments.substr(start, comments.find('<', start) - start)).value();
+  std::string document;
+  archive.read(*archive.find("word/document.xml"), [&](std::string_view piece) { document += piece; });
+  EXPECT_NE(document.find(">" + numbered_line(number) + "<"), document.npos);
+  return number;
+}
+
 constexpr Work kWork[] = {
-    {"FileSaves", save_file, count_file_saves},    {"ReferenceImports", import_references, count_reference_imports},
-    {"PdfImports", import_pdf, count_pdf_imports}, {"VersionSaves", save_version, count_versions},
+    {"FileSaves", save_file, count_file_saves},
+    {"ReferenceImports", import_references, count_reference_imports},
+    {"PdfImports", import_pdf, count_pdf_imports},
+    {"VersionSaves", save_version, count_versions},
     {"LedgerWrites", record_claim, count_claims},
+    {"WordSaves", save_word_document, count_word_saves},
+    {"WordPolishes", polish_word_document, count_word_polishes},
 };
 
 class Durability : public testing::TestWithParam<Work> {

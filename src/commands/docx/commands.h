@@ -1,4 +1,4 @@
-// The commands of the Word engine's reading side: import, inspection and paragraph extraction.
+// The commands of the Word engine: import, inspection, paragraph extraction, export and polish.
 #pragma once
 
 #include <optional>
@@ -19,6 +19,16 @@ OoxmlInspection docx_inspect_ooxml(App& app, fs::ProjectState& project, std::opt
                                    std::optional<std::string> docx_base64);
 ParagraphExtraction docx_extract_paragraphs(App& app, fs::ProjectState& project, std::optional<std::string> file_path,
                                             std::optional<std::string> docx_base64);
+
+/// The in-place save: the edited document written back into the package it came from, optionally also to a file.
+Json docx_export_ooxml(App& app, fs::ProjectState& project, Json doc, std::optional<std::string> file_path,
+                       std::optional<Json> profile, std::optional<Bytes> original_bytes,
+                       std::optional<std::string> original_docx_base64);
+
+/// The polishing assistant's revisions written into the package as tracked changes with comments, or clean.
+Json docx_apply_polish(App& app, fs::ProjectState& project, std::optional<std::string> file_path,
+                       std::optional<std::string> docx_base64, std::optional<std::string> output_path, std::string mode,
+                       std::optional<std::string> author, Json revisions);
 
 extern const Feature feature;
 

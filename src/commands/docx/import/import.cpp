@@ -89,16 +89,17 @@ class BodyImport {
     if (holds_type(content, "mathInline") || !text.empty()) {
       if (content.size() == 1 && text.empty() && content[0]["attrs"]["display"].as_bool() == true) {
         const std::string omml = content[0]["attrs"]["rawOmml"].text();
-        return blocks_.push_back(node("mathBlock", "attrs", editor::record("latex", "", "rawOmml", omml)));
+        return push_block(node("mathBlock", "attrs", editor::record("latex", "", "rawOmml", omml)));
       }
       return add_text_block(paragraph, std::move(content), text, style);
     }
-    if (has_page_break(paragraph)) return blocks_.push_back(node("pageBreak"));
-    if (child_of(xml_find_child(paragraph, "pPr"), "pBdr")) blocks_.push_back(node("horizontalRule"));
+    if (has_page_break(paragraph)) return push_block(node("pageBreak"));
+    if (child_of(xml_find_child(paragraph, "pPr"), "pBdr")) push_block(node("horizontalRule"));
   }
 
   void add_table(const XmlElement& table) {
     close_list();
+    origins.push_back(current);
     blocks_.push_back(convert_table(table, page_width_, context_));
   }
 
@@ -108,6 +109,10 @@ class BodyImport {
     return std::move(blocks_);
   }
 
+  /// The body child that the walk reads now; every block and list item made from it records it.
+  size_t current = 0;
+  /// The source child of each block, a list counting as its items, in the order they were made.
+  std::vector<size_t> origins;
   std::string title;
 
  private:
@@ -139,7 +144,13 @@ class BodyImport {
     pending_kind_ = std::string(kind);
     std::vector<Json::Member> members;
     if (!content.empty()) members.emplace_back("content", std::move(content));
+    origins.push_back(current);
     pending_items_.push_back(node("listItem", "content", editor::only(node_with("paragraph", std::move(members)))));
+  }
+
+  void push_block(Json block) {
+    origins.push_back(current);
+    blocks_.push_back(std::move(block));
   }
 
   void close_list() { flush_list_block(pending_kind_, pending_items_, blocks_); }
@@ -171,15 +182,15 @@ class BodyImport {
       if (title.empty()) title = text;
       attrs = {{"blockRole", "docTitle"}, {"textAlign", align.value_or("center")}};
       if (break_before) attrs.emplace_back("pageBreakBefore", true);
-      blocks_.push_back(node("paragraph", "attrs", Json::record(std::move(attrs)), "content", std::move(content)));
+      push_block(node("paragraph", "attrs", Json::record(std::move(attrs)), "content", std::move(content)));
     } else if (level) {
       if (title.empty() && *level == 1) title = text;
       attrs = {{"level", *level}};
       if (align) attrs.emplace_back("textAlign", *align);
       if (break_before) attrs.emplace_back("pageBreakBefore", true);
-      blocks_.push_back(node("heading", "attrs", Json::record(std::move(attrs)), "content", std::move(content)));
+      push_block(node("heading", "attrs", Json::record(std::move(attrs)), "content", std::move(content)));
     } else if (contains(style, "quote") || contains(style, "引用")) {
-      blocks_.push_back(node("blockquote", "content", editor::only(node("paragraph", "content", std::move(content)))));
+      push_block(node("blockquote", "content", editor::only(node("paragraph", "content", std::move(content)))));
     } else {
       if (role) attrs.emplace_back("blockRole", *role);
       if (align) attrs.emplace_back("textAlign", *align);
@@ -189,7 +200,7 @@ class BodyImport {
       std::vector<Json::Member> members;
       if (!attrs.empty()) members.emplace_back("attrs", Json::record(std::move(attrs)));
       members.emplace_back("content", std::move(content));
-      blocks_.push_back(node_with("paragraph", std::move(members)));
+      push_block(node_with("paragraph", std::move(members)));
     }
     if (is_references_heading(text)) in_references_ = true;
   }
@@ -211,14 +222,19 @@ std::optional<std::string> read_part(const ZipReader& archive, const std::string
 
 }  // namespace
 
-DocxImportResult import_docx(std::string_view bytes) {
-  // The inspection has parsed the main document already; the import reads on from the same parse.
-  const ZipReader archive = open_docx_archive(bytes, "无效的 .docx 压缩包: ");
-  InspectedPackage inspected = inspect_package(archive);
+namespace {
+
+struct WalkedBody {
+  Json doc;
+  std::string title;
+  std::vector<size_t> origins;
+};
+
+WalkedBody walk_body(const ZipReader& archive, const XmlElement& root) {
   const StyleMap styles = load_style_map(read_part(archive, "word/styles.xml"));
   const NumberingMap numbering = load_numbering_map(read_part(archive, "word/numbering.xml"));
   const RelationshipMap relationships = load_relationships(read_part(archive, "word/_rels/document.xml.rels"));
-  const XmlElement& body = require_body_element(xml_find_child(inspected.main.root, "body"));
+  const XmlElement& body = require_body_element(xml_find_child(root, "body"));
   const MediaCatalogue media(archive, count_media_uses(body, relationships));
   uint64_t revisions = 0;
   const InlineContext context{relationships, media, revisions};
@@ -227,9 +243,25 @@ DocxImportResult import_docx(std::string_view bytes) {
     const XmlElement* element = child.element();
     if (element && has_local_name(*element, "p")) walk.add_paragraph(*element);
     if (element && has_local_name(*element, "tbl")) walk.add_table(*element);
+    if (element) ++walk.current;
   }
   Json doc = node("doc", "content", walk.finish());
-  return {.title = std::move(walk.title), .doc = std::move(doc), .inspection = std::move(inspected.report)};
+  return {.doc = std::move(doc), .title = std::move(walk.title), .origins = std::move(walk.origins)};
+}
+
+}  // namespace
+
+DocxImportResult import_docx(std::string_view bytes) {
+  // The inspection has parsed the main document already; the import reads on from the same parse.
+  const ZipReader archive = open_docx_archive(bytes, "无效的 .docx 压缩包: ");
+  InspectedPackage inspected = inspect_package(archive);
+  WalkedBody walked = walk_body(archive, inspected.main.root);
+  return {.title = std::move(walked.title), .doc = std::move(walked.doc), .inspection = std::move(inspected.report)};
+}
+
+ImportedBlocks import_body_blocks(const ZipReader& archive, const XmlElement& root) {
+  WalkedBody walked = walk_body(archive, root);
+  return {.doc = std::move(walked.doc), .origins = std::move(walked.origins)};
 }
 
 Json import_reply(DocxImportResult result) {

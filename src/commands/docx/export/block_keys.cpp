@@ -1,0 +1,119 @@
+#include <fmt/format.h>
+
+#include "commands/docx/export/block_keys.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "base/text.h"
+#include "commands/docx/ooxml/paragraph_text.h"
+
+namespace orvanta::docx {
+namespace {
+
+constexpr size_t kMaxTableCells = 250000;
+
+void node_key_text(const Json& node, std::string& out) {
+  const std::string& type = node["type"].text();
+  if (type == "text") {
+    out += node["text"].text();
+  } else if (type == "image") {
+    out += fmt::format("<<IMG:{:x}>>", std::hash<std::string>{}(node["attrs"]["src"].text()));
+  } else if (type == "mathInline" || type == "inlineMath" || type == "mathBlock" || type == "blockMath") {
+    out += fmt::format("<<MATH:{:x}:{}>>", std::hash<std::string>{}(node["attrs"]["rawOmml"].text()),
+                       node["attrs"]["latex"].text());
+  } else if (type == "pageBreak") {
+    out += "<<PAGEBREAK>>";
+  } else if (type == "horizontalRule") {
+    out += "<<HR>>";
+  }
+  for (const Json& child : node["content"].items()) {
+    node_key_text(child, out);
+    if (type == "tableRow" || type == "tableCell" || type == "tableHeader") out += "|";
+  }
+}
+
+std::vector<std::pair<size_t, size_t>> longest_common(const std::vector<std::string>& a,
+                                                      const std::vector<std::string>& b) {
+  const size_t n = a.size(), m = b.size();
+  const auto matches = [&](size_t i, size_t k) { return is_matchable_key(a[i]) && a[i] == b[k]; };
+  std::vector<uint64_t> table((n + 1) * (m + 1), 0);
+  const auto at = [&](size_t i, size_t k) -> uint64_t& { return table[i * (m + 1) + k]; };
+  for (size_t i = n; i-- > 0;) {
+    for (size_t k = m; k-- > 0;) at(i, k) = matches(i, k) ? at(i + 1, k + 1) + 1 : std::max(at(i + 1, k), at(i, k + 1));
+  }
+  std::vector<std::pair<size_t, size_t>> pairs;
+  for (size_t i = 0, k = 0; i < n && k < m;) {
+    if (matches(i, k)) {
+      pairs.emplace_back(i++, k++);
+    } else if (at(i + 1, k) < at(i, k + 1)) {
+      ++k;
+    } else {
+      ++i;
+    }
+  }
+  return pairs;
+}
+
+std::vector<std::pair<size_t, size_t>> forward_scan(const std::vector<std::string>& a,
+                                                    const std::vector<std::string>& b) {
+  std::map<std::string_view, std::vector<size_t>> positions;
+  for (size_t k = 0; k < b.size(); ++k) positions[b[k]].push_back(k);
+  std::vector<std::pair<size_t, size_t>> pairs;
+  size_t next = 0;
+  for (size_t i = 0; i < a.size() && next < b.size(); ++i) {
+    if (!is_matchable_key(a[i])) continue;
+    const auto found = positions.find(a[i]);
+    if (found == positions.end()) continue;
+    const auto hit = std::ranges::lower_bound(found->second, next);
+    if (hit == found->second.end()) continue;
+    pairs.emplace_back(i, *hit);
+    next = *hit + 1;
+  }
+  return pairs;
+}
+
+}  // namespace
+
+std::vector<Json> flatten_editor_blocks(const Json& doc) {
+  std::vector<Json> blocks;
+  for (const Json& block : doc["content"].items()) {
+    const std::string& type = block["type"].text();
+    if (type == "bulletList" || type == "orderedList") {
+      for (const Json& item : block["content"].items()) {
+        for (const Json& child : item["content"].items()) {
+          Json lifted = child;
+          if (child["type"].text() == "paragraph") lifted.set("_patchListKind", type);
+          blocks.push_back(std::move(lifted));
+        }
+      }
+    } else if (type == "blockquote") {
+      for (const Json& child : block["content"].items()) {
+        Json lifted = child;
+        if (child["type"].text() == "paragraph") lifted.set("_patchBlockquote", true);
+        blocks.push_back(std::move(lifted));
+      }
+    } else {
+      blocks.push_back(block);
+    }
+  }
+  return blocks;
+}
+
+std::string editor_block_key(const Json& block) {
+  std::string text;
+  node_key_text(block, text);
+  return std::string(block["type"].text() == "table" ? "tbl" : "p") + "\t" + remove_whitespace(text);
+}
+
+bool is_matchable_key(const std::string& key) { return !key.ends_with('\t'); }
+
+std::vector<std::pair<size_t, size_t>> align_blocks(const std::vector<std::string>& originals,
+                                                    const std::vector<std::string>& edited) {
+  if (originals.empty() || edited.empty()) return {};
+  if (originals.size() * edited.size() <= kMaxTableCells) return longest_common(originals, edited);
+  return forward_scan(originals, edited);
+}
+
+}  // namespace orvanta::docx
