@@ -1,26 +1,9 @@
-import { expect, test, vi } from "vitest";
+import { expect, test } from "vitest";
 import { STOPPED } from "@/lib/modelCalls";
-import type { ChatAnswer, ChatMessage, StreamOptions } from "@/native/chat";
-import type { ReviewRun, ReviewServices } from "./calls";
 import { computePolishRevisionWarnings, diffTokensOf } from "./diff";
 import { detectManuscriptLanguage, extractStructuredParagraphsFromText, isPolishModeMismatchedWithLanguage } from "./manuscript";
 import { assemblePolishFullText, cardClass, runPolishAgentStreaming } from "./polish";
-
-const said = (content: string, truncated = false): ChatAnswer => ({ content, reasoning: "", finishReason: "stop", truncated });
-
-/** A run whose model answers each call with the next scripted reply, or by a function of what it was sent. */
-export function scriptedRun(reply: (user: string, system: string) => string | ChatAnswer, abort = new AbortController()) {
-  const streamChat = vi.fn(async (messages: ChatMessage[], options: StreamOptions = {}) => {
-    const answer = reply(messages[1]!.content, messages[0]!.content);
-    const full = typeof answer === "string" ? said(answer) : answer;
-    options.onProgress?.({ content: full.content, reasoning: "" });
-    return full;
-  });
-  const refuse = () => Promise.reject(new Error("unavailable"));
-  const services: ReviewServices = { streamChat, completeChat: refuse, searchChunks: refuse, searchPapers: refuse };
-  const run: ReviewRun = { services, signal: abort.signal };
-  return { run, abort, streamChat };
-}
+import { said, scriptedRun } from "./testing";
 
 const MANUSCRIPT = `1. Introduction
 
@@ -108,7 +91,7 @@ test("a stop ends the run with the stop error and no failed cards", async () => 
   const { run } = scriptedRun(() => {
     abort.abort();
     return said("", false);
-  }, abort);
+  }, {}, abort);
   await expect(runPolishAgentStreaming(run, { sourceText: "One.\n\nTwo.", mode: "sci_native" })).rejects.toThrow(STOPPED);
 });
 
