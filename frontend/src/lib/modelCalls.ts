@@ -46,6 +46,8 @@ export async function askForJson({ services, signal }: ModelRun, system: string,
   signal.throwIfAborted();
   return {
     value: reply ? parseJson(extractJsonBlock(reply.content)) : undefined,
+    /** The reply itself, for an answer that holds no JSON. */
+    text: reply?.content ?? "",
     truncated: reply?.truncated ?? false,
   };
 }
