@@ -22,7 +22,12 @@ export interface CallOptions {
 }
 
 /** One streamed call; throws the stop error when stopped, and the call's own error when it fails. */
-export async function streamCall(run: ReviewRun, system: string, user: string, options: CallOptions): Promise<ChatAnswer> {
+export async function streamCall(
+  run: ReviewRun,
+  system: string,
+  user: string,
+  options: CallOptions,
+): Promise<ChatAnswer> {
   checkStopped(run.signal);
   try {
     const answer = await run.services.streamChat(

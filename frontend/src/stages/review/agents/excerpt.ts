@@ -8,7 +8,8 @@ const FRAGMENT_TAIL = 1_800;
 const MIN_LAST_FRAGMENT = 180;
 const LATEX_TABLE = /\\begin\{(table\*?|tabular\*?)\}[\s\S]*?\\end\{\1\}/g;
 const MARKDOWN_TABLE = /(?:^\|.*\|[ \t]*\n){2,16}/gm;
-const KEY_HEADING = /^.{0,12}(?:#{1,6}\s*)?.*(?:ablation|experiment|result|eval|消融|实验|结果|验证|指标|预算|路线).*$/gim;
+const KEY_HEADING =
+  /^.{0,12}(?:#{1,6}\s*)?.*(?:ablation|experiment|result|eval|消融|实验|结果|验证|指标|预算|路线).*$/gim;
 
 function keyFragments(middle: string): string[] {
   const fragments = [...middle.matchAll(LATEX_TABLE), ...middle.matchAll(MARKDOWN_TABLE)].map((match) => match[0]);

@@ -25,7 +25,8 @@ export function buildResponseLetterMarkdown(opening: string, issues: RebuttalIss
         if (issue.afterExcerpt) lines.push(`- *After:* ${issue.afterExcerpt}`);
         lines.push("");
       }
-      if (issue.supportingCitations.length) lines.push(`**Supporting References:** ${issue.supportingCitations.join("; ")}`, "");
+      if (issue.supportingCitations.length)
+        lines.push(`**Supporting References:** ${issue.supportingCitations.join("; ")}`, "");
     }
   }
   return `${lines.join("\n").trimEnd()}\n`;
@@ -59,8 +60,11 @@ export function escapeLatex(text: string): string {
 const HAS_CJK = /[\u3400-\u9fff\uf900-\ufaff\u3000-\u303f\uff00-\uffef]/;
 
 function issueItem(issue: RebuttalIssue): string[] {
-  const lines = [`  \\item \\textbf{${escapeLatex(`[${issue.id}`)} $\\cdot$ ${escapeLatex(`${issue.severity.toUpperCase()}] ${issue.summary}`)}}`];
-  if (issue.originalQuote) lines.push("", `  \\textit{Reviewer Comment:} \\textit{\`\`${escapeLatex(issue.originalQuote)}''}`);
+  const lines = [
+    `  \\item \\textbf{${escapeLatex(`[${issue.id}`)} $\\cdot$ ${escapeLatex(`${issue.severity.toUpperCase()}] ${issue.summary}`)}}`,
+  ];
+  if (issue.originalQuote)
+    lines.push("", `  \\textit{Reviewer Comment:} \\textit{\`\`${escapeLatex(issue.originalQuote)}''}`);
   lines.push("", `  \\textbf{Response:} ${escapeLatex(issue.draftedResponse)}`);
   if (issue.manuscriptAction) lines.push("", `  \\textbf{Revision Action:} ${escapeLatex(issue.manuscriptAction)}`);
   if (issue.beforeExcerpt || issue.afterExcerpt) {
@@ -74,11 +78,19 @@ function issueItem(issue: RebuttalIssue): string[] {
 }
 
 export function buildResponseLetterLatex(opening: string, issues: RebuttalIssue[]): string {
-  const everything = [opening, ...issues.flatMap((issue) => Object.values(issue).filter((value) => typeof value === "string"))];
+  const everything = [
+    opening,
+    ...issues.flatMap((issue) => Object.values(issue).filter((value) => typeof value === "string")),
+  ];
   const cjk = everything.some((value) => HAS_CJK.test(value as string));
   const lines = cjk
     ? ["% Compile with XeLaTeX or LuaLaTeX for Chinese support", "\\documentclass[11pt]{article}", "\\usepackage{ctex}"]
-    : ["% Compile with pdfLaTeX / XeLaTeX", "\\documentclass[11pt]{article}", "\\usepackage[utf8]{inputenc}", "\\usepackage[T1]{fontenc}"];
+    : [
+        "% Compile with pdfLaTeX / XeLaTeX",
+        "\\documentclass[11pt]{article}",
+        "\\usepackage[utf8]{inputenc}",
+        "\\usepackage[T1]{fontenc}",
+      ];
   lines.push(
     "\\usepackage[margin=1in]{geometry}",
     "\\usepackage{enumitem}",

@@ -20,6 +20,11 @@ test.each([
 });
 
 test("code and references are not linted, and findings are numbered", () => {
-  const { paragraphs } = extractStructuredParagraphsFromText("TODO first.\n\n参考文献\n\n[1] TODO a reference entry here.\n\nAnd TODO again.");
-  expect(runOfflinePreflightLint(paragraphs).map((finding) => `${finding.id} ${finding.paragraphId}`)).toEqual(["lint_1 txt_0", "lint_2 txt_3"]);
+  const { paragraphs } = extractStructuredParagraphsFromText(
+    "TODO first.\n\n参考文献\n\n[1] TODO a reference entry here.\n\nAnd TODO again.",
+  );
+  expect(runOfflinePreflightLint(paragraphs).map((finding) => `${finding.id} ${finding.paragraphId}`)).toEqual([
+    "lint_1 txt_0",
+    "lint_2 txt_3",
+  ]);
 });

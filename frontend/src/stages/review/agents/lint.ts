@@ -13,20 +13,31 @@ export interface LintFinding {
   suggestion: string;
 }
 
-type Check = (text: string) => Omit<LintFinding, "id" | "paragraphId" | "sectionTitle" | "excerpt"> & { at: number; length: number } | null;
+type Check = (
+  text: string,
+) => (Omit<LintFinding, "id" | "paragraphId" | "sectionTitle" | "excerpt"> & { at: number; length: number }) | null;
 
 const MAX_FINDINGS = 60;
 const EXCERPT_SIDE = 24;
 
-const found = (
-  pattern: RegExp,
-  make: (match: string) => Omit<LintFinding, "id" | "paragraphId" | "sectionTitle" | "excerpt">,
-): Check => (text) => {
-  const match = pattern.exec(text);
-  return match ? { ...make(match[0]), at: match.index, length: match[0].length } : null;
-};
+const found =
+  (
+    pattern: RegExp,
+    make: (match: string) => Omit<LintFinding, "id" | "paragraphId" | "sectionTitle" | "excerpt">,
+  ): Check =>
+  (text) => {
+    const match = pattern.exec(text);
+    return match ? { ...make(match[0]), at: match.index, length: match[0].length } : null;
+  };
 
-const PAIRS: [string, string][] = [["(", ")"], ["（", "）"], ["[", "]"], ["【", "】"], ["“", "”"], ["《", "》"]];
+const PAIRS: [string, string][] = [
+  ["(", ")"],
+  ["（", "）"],
+  ["[", "]"],
+  ["【", "】"],
+  ["“", "”"],
+  ["《", "》"],
+];
 
 function unbalanced(text: string): ReturnType<Check> {
   if (text.length < 16 || /^\d+[)）]/.test(text)) return null;
@@ -35,11 +46,25 @@ function unbalanced(text: string): ReturnType<Check> {
     for (let at = 0; at < text.length; at++) {
       if (text[at] === open) depth++;
       else if (text[at] === close && --depth < 0)
-        return { severity: "warn", category: "balance", message: `检测到未配对的「${close}」`, suggestion: `请检查「${open}${close}」是否成对`, at, length: 1 };
+        return {
+          severity: "warn",
+          category: "balance",
+          message: `检测到未配对的「${close}」`,
+          suggestion: `请检查「${open}${close}」是否成对`,
+          at,
+          length: 1,
+        };
     }
     if (depth > 0) {
       const at = text.lastIndexOf(open);
-      return { severity: "warn", category: "balance", message: `检测到未闭合的「${open}」`, suggestion: `请检查「${open}${close}」是否成对`, at, length: 1 };
+      return {
+        severity: "warn",
+        category: "balance",
+        message: `检测到未闭合的「${open}」`,
+        suggestion: `请检查「${open}${close}」是否成对`,
+        at,
+        length: 1,
+      };
     }
   }
   return null;
@@ -53,14 +78,30 @@ const ENGLISH_STOCK: [string, string][] = [
   ["delve into", "高频 AI 词汇，建议换用 investigate / examine"],
   ["comprehensive landscape", "高频 AI 套话，建议具体化"],
 ];
-const CHINESE_STOCK = [/综上所述，本文不仅/, /值得注意的是，/, /总而言之，/, /具有重要意义和广阔的应用前景/, /闭环赋能/, /赋能/, /抓手/, /显著提升了.{0,20}?的性能表现/];
+const CHINESE_STOCK = [
+  /综上所述，本文不仅/,
+  /值得注意的是，/,
+  /总而言之，/,
+  /具有重要意义和广阔的应用前景/,
+  /闭环赋能/,
+  /赋能/,
+  /抓手/,
+  /显著提升了.{0,20}?的性能表现/,
+];
 
 function englishStock(text: string): ReturnType<Check> {
   const lower = text.toLowerCase();
   for (const [phrase, tip] of ENGLISH_STOCK) {
     const at = lower.indexOf(phrase);
     if (at >= 0)
-      return { severity: "info", category: "wording", message: `表达可精简/去 AI 味：「${text.slice(at, at + phrase.length)}」`, suggestion: tip, at, length: phrase.length };
+      return {
+        severity: "info",
+        category: "wording",
+        message: `表达可精简/去 AI 味：「${text.slice(at, at + phrase.length)}」`,
+        suggestion: tip,
+        at,
+        length: phrase.length,
+      };
   }
   return null;
 }

@@ -19,7 +19,16 @@ export function cjkShare(text: string): number {
   return cjk + latin === 0 ? 0 : cjk / (cjk + latin);
 }
 
-const GRANT_WORDS = ["揭榜挂帅", "项目规划书", "立项依据", "研究内容", "拟解决的关键科学问题", "国家自然科学基金", "预算表", "考核指标"];
+const GRANT_WORDS = [
+  "揭榜挂帅",
+  "项目规划书",
+  "立项依据",
+  "研究内容",
+  "拟解决的关键科学问题",
+  "国家自然科学基金",
+  "预算表",
+  "考核指标",
+];
 
 export function detectManuscriptLanguage(text: string) {
   const head = text.slice(0, 12_000);
@@ -52,13 +61,19 @@ const CAPTION_START = /^(?:附图|附表|图|表|Fig\.?|Figure|Table)\s*(?:\d|[�
 const SECTION_NAMES =
   /^(?:摘要|Abstract|引言|绪论|结论|总结|参考文献|References|Bibliography|致谢|Acknowledgments?|附录|Appendix)[:：]?$/i;
 const BIBLIOGRAPHY = /^(?:\d+[.、\s]*)?(?:参考文献|主要参考文献|References?|Bibliography|Works Cited)[:：]?$/i;
-const DESCRIBING = /展示了|表明|所示|显示了|说明了|\b(?:shows?|presents?|compares?|illustrates?|depicts?|demonstrates?)\b/i;
+const DESCRIBING =
+  /展示了|表明|所示|显示了|说明了|\b(?:shows?|presents?|compares?|illustrates?|depicts?|demonstrates?)\b/i;
 
 export function headingLevelOf(text: string): number | null {
-  if (text.length > 72 || text.includes("\n") || /[。！？.!?;；，]$/.test(text) || CAPTION_START.test(text)) return null;
+  if (text.length > 72 || text.includes("\n") || /[。！？.!?;；，]$/.test(text) || CAPTION_START.test(text))
+    return null;
   const marks = /^(#{1,3}) /.exec(text);
   if (marks) return marks[1]!.length;
-  if (/^[一二三四五六七八九十]+[、.．]/.test(text) || /^第\s*[\d一二三四五六七八九十百]+\s*(?:章|节|部分|篇)/.test(text)) return 1;
+  if (
+    /^[一二三四五六七八九十]+[、.．]/.test(text) ||
+    /^第\s*[\d一二三四五六七八九十百]+\s*(?:章|节|部分|篇)/.test(text)
+  )
+    return 1;
   if (SECTION_NAMES.test(text)) return 1;
   if (/^\d+\.\d+\.\d+\s+\S/.test(text)) return 3;
   if (/^\d+\.\d+\s+\S/.test(text)) return 2;
@@ -129,13 +144,27 @@ function assignSections(paragraphs: Paragraph[]): Section[] {
   const opensSection = (paragraph: Paragraph) =>
     paragraph.headingLevel !== null && paragraph.headingLevel <= (hasTopLevel ? 1 : 2);
   const sections: Section[] = [];
-  let current: Section = { id: "sec_0", title: "文档开头", level: 0, paragraphCount: 0, editableCount: 0, charCount: 0 };
+  let current: Section = {
+    id: "sec_0",
+    title: "文档开头",
+    level: 0,
+    paragraphCount: 0,
+    editableCount: 0,
+    charCount: 0,
+  };
   let opened = 0;
   for (const paragraph of paragraphs) {
     if (opensSection(paragraph)) {
       if (current.paragraphCount > 0) sections.push(current);
       const title = paragraph.text.replace(/^#+\s*/, "").slice(0, 48);
-      current = { id: `sec_${++opened}`, title, level: paragraph.headingLevel!, paragraphCount: 0, editableCount: 0, charCount: 0 };
+      current = {
+        id: `sec_${++opened}`,
+        title,
+        level: paragraph.headingLevel!,
+        paragraphCount: 0,
+        editableCount: 0,
+        charCount: 0,
+      };
     }
     paragraph.sectionId = current.id;
     paragraph.sectionTitle = current.title;

@@ -1,6 +1,11 @@
 import { expect, test } from "vitest";
 import { STOPPED } from "@/lib/modelCalls";
-import { buildReviewReportMarkdown, panelToRebuttalText, runPeerReviewPanelAgentStreaming, type Assessment } from "./panel";
+import {
+  buildReviewReportMarkdown,
+  panelToRebuttalText,
+  runPeerReviewPanelAgentStreaming,
+  type Assessment,
+} from "./panel";
 import { RUBRICS } from "./rubrics";
 import { scriptedRun } from "./testing";
 
@@ -12,7 +17,13 @@ const assessment = (score: string) =>
     majorWeaknesses: ["缺少消融实验"],
     questions: ["基线为何不同？"],
     anchoredFindings: [
-      { severity: "致命", category: "实验设计", quote: "reaches 95.3% accuracy", issue: "未报告方差", fix: "补充多次运行" },
+      {
+        severity: "致命",
+        category: "实验设计",
+        quote: "reaches 95.3% accuracy",
+        issue: "未报告方差",
+        fix: "补充多次运行",
+      },
       { severity: "minor", quote: "no issue here" },
     ],
   });
@@ -23,7 +34,7 @@ test.each(RUBRICS.map((rubric) => [rubric.id, rubric] as const))(
   "three reviewers and the chair of %s give scores and one of its decisions",
   async (_, rubric) => {
     const decision = rubric.decisions[1]!;
-    const { run, streamChat } = scriptedRun((user, system) =>
+    const { run, streamChat } = scriptedRun((_, system) =>
       system.includes("Meta-Reviewer")
         ? `{"overallDecision":"${decision}","overallScore":"7.2","metaSummary":"综合意见","priorityChecklist":["P0: 补消融"]}`
         : assessment(system.includes(rubric.reviewers[0].name) ? "8/10" : "6"),
@@ -38,13 +49,23 @@ test.each(RUBRICS.map((rubric) => [rubric.id, rubric] as const))(
     expect(streamChat.mock.calls[0]![0][0]!.content).toContain(`under rubric "${rubric.label}" for ${rubric.venue}.`);
     expect(panel).toMatchObject({ overallDecision: decision, overallScore: "7.2 / 10", truncatedWarning: "" });
     expect(rubric.decisions).toContain(panel.overallDecision);
-    expect(panel.reviewers.map((reviewer) => `${reviewer.reviewerName} ${reviewer.score} ${reviewer.confidence}`)).toEqual(
-      rubric.reviewers.map((persona, index) => `${persona.name} ${index === 0 ? "8/10" : "6/10"} 4/5`),
-    );
+    expect(
+      panel.reviewers.map((reviewer) => `${reviewer.reviewerName} ${reviewer.score} ${reviewer.confidence}`),
+    ).toEqual(rubric.reviewers.map((persona, index) => `${persona.name} ${index === 0 ? "8/10" : "6/10"} 4/5`));
     expect(panel.reviewers[0]!.anchoredFindings).toEqual([
-      { severity: "fatal", category: "experiment", quote: "reaches 95.3% accuracy", issue: "未报告方差", fix: "补充多次运行", section: "" },
+      {
+        severity: "fatal",
+        category: "experiment",
+        quote: "reaches 95.3% accuracy",
+        issue: "未报告方差",
+        fix: "补充多次运行",
+        section: "",
+      },
     ]);
-    expect(phases).toEqual([`正在按「${rubric.label}」量表并发调度 3 位独立专家...`, `已完成 3/3 位专家独立评审，${rubric.chair} 正在综合裁决...`]);
+    expect(phases).toEqual([
+      `正在按「${rubric.label}」量表并发调度 3 位独立专家...`,
+      `已完成 3/3 位专家独立评审，${rubric.chair} 正在综合裁决...`,
+    ]);
   },
 );
 
@@ -64,7 +85,11 @@ test("with two reviewers failing the one left gives the score, and a garbled cha
   ]);
   expect(panel.reviewers[0]!.summary).toBe("该审稿人请求失败（网关超时），可点击卡片右上角单独重试。");
   expect(panel.reviewers[1]!.summary).toBe("模型未按约定 JSON 返回，原始内容摘要：I think the paper is fine.");
-  expect(panel).toMatchObject({ overallDecision: "修改完善后再报 (C)", overallScore: "7.0 / 10", metaSummary: "不好意思" });
+  expect(panel).toMatchObject({
+    overallDecision: "修改完善后再报 (C)",
+    overallScore: "7.0 / 10",
+    metaSummary: "不好意思",
+  });
   expect(panel.truncatedWarning).toBe(
     "部分审稿人失败（成功 1/3），已保留已完成意见并支持单卡重试。 会评主审专家 综合裁决阶段异常，已自动按专家均分兜底汇总。",
   );
@@ -97,11 +122,15 @@ test("a stop mid-run keeps the reviews already finished and raises the stop", as
 
 test("the report and the hand-off to the rebuttal tab list what each reviewer said", async () => {
   const { run } = scriptedRun((_, system) =>
-    system.includes("Meta-Reviewer") ? '{"overallDecision":"Accept","overallScore":"8 / 10","metaSummary":"好"}' : assessment("8/10"),
+    system.includes("Meta-Reviewer")
+      ? '{"overallDecision":"Accept","overallScore":"8 / 10","metaSummary":"好"}'
+      : assessment("8/10"),
   );
   const panel = await runPeerReviewPanelAgentStreaming(run, { manuscript: MANUSCRIPT });
   const report = buildReviewReportMarkdown(panel, "稀疏方法");
-  expect(report).toContain("# 多角色模拟审稿报告（稀疏方法）\n\n- **Area Chair 综合裁决**：Accept\n- **综合评分**：8 / 10");
+  expect(report).toContain(
+    "# 多角色模拟审稿报告（稀疏方法）\n\n- **Area Chair 综合裁决**：Accept\n- **综合评分**：8 / 10",
+  );
   expect(report).toContain("## Reviewer #2（创新性与文献覆盖审查员）\n\n- **Score**: 8/10 | **Confidence**: 4/5");
   expect(report).not.toContain("### Minor Weaknesses");
   expect(panelToRebuttalText(panel).split("\n\n")[0]).toBe(

@@ -68,7 +68,8 @@ const MAX_FINDINGS = 12;
 
 const texts = (value: unknown): string[] =>
   Array.isArray(value) ? value.map((item) => (typeof item === "string" ? item.trim() : "")).filter(Boolean) : [];
-const text = (value: unknown) => (typeof value === "string" ? value.trim() : typeof value === "number" ? String(value) : "");
+const text = (value: unknown) =>
+  typeof value === "string" ? value.trim() : typeof value === "number" ? String(value) : "";
 
 function severityOf(value: unknown): Severity {
   const word = text(value).toLowerCase();
@@ -127,7 +128,9 @@ function failedAssessment(persona: Persona, summary: string, error: string): Ass
 }
 
 const looksLikeAssessment = (value: Record<string, unknown>) =>
-  ["summary", "score", "majorWeaknesses", "minorWeaknesses", "questions", "actionableFixes"].some((key) => key in value);
+  ["summary", "score", "majorWeaknesses", "minorWeaknesses", "questions", "actionableFixes"].some(
+    (key) => key in value,
+  );
 
 /** An assessment from a reviewer's reply, repairing a reply that was cut off. */
 export function readAssessment(reply: string, persona: Persona): Assessment {
@@ -201,7 +204,8 @@ export function averageScore(reviewers: Assessment[]): string {
     .filter((reviewer) => !reviewer.failed)
     .map((reviewer) => {
       const fraction = /(-?\d+(?:\.\d+)?)\s*\/\s*(\d+(?:\.\d+)?)/.exec(reviewer.score);
-      if (fraction && Number(fraction[2]) > 0) return Math.min(10, Math.max(0, (Number(fraction[1]) / Number(fraction[2])) * 10));
+      if (fraction && Number(fraction[2]) > 0)
+        return Math.min(10, Math.max(0, (Number(fraction[1]) / Number(fraction[2])) * 10));
       const first = /-?\d+(?:\.\d+)?/.exec(reviewer.score);
       if (!first) return null;
       const value = Number(first[0]);
@@ -235,13 +239,35 @@ interface Verdict {
   truncated: boolean;
 }
 
-async function chair(run: ReviewRun, rubric: Rubric, venue: string, tier: ModelTier, reviewers: Assessment[]): Promise<Verdict> {
-  const system = fill(CHAIR_PROMPT, { chair: rubric.chair, venue, label: rubric.label, decisions: rubric.decisions.join(" | ") });
+async function chair(
+  run: ReviewRun,
+  rubric: Rubric,
+  venue: string,
+  tier: ModelTier,
+  reviewers: Assessment[],
+): Promise<Verdict> {
+  const system = fill(CHAIR_PROMPT, {
+    chair: rubric.chair,
+    venue,
+    label: rubric.label,
+    decisions: rubric.decisions.join(" | "),
+  });
   try {
-    const answer = await streamCall(run, system, chairUser(reviewers), { tier, temperature: 0.2, profile: "long_review" });
+    const answer = await streamCall(run, system, chairUser(reviewers), {
+      tier,
+      temperature: 0.2,
+      profile: "long_review",
+    });
     const value = parseJson(extractJsonBlock(answer.content));
     if (!isRecord(value))
-      return { decision: "", score: "", summary: answer.content.trim(), checklist: [], failed: true, truncated: answer.truncated };
+      return {
+        decision: "",
+        score: "",
+        summary: answer.content.trim(),
+        checklist: [],
+        failed: true,
+        truncated: answer.truncated,
+      };
     const score = text(value.overallScore);
     return {
       decision: text(value.overallDecision),
@@ -296,7 +322,9 @@ export async function runPeerReviewPanelAgentStreaming(run: ReviewRun, request: 
     excerptNote,
     succeeded < 3 ? `部分审稿人失败（成功 ${succeeded}/3），已保留已完成意见并支持单卡重试。` : "",
     verdict.failed ? `${rubric.chair} 综合裁决阶段异常，已自动按专家均分兜底汇总。` : "",
-    reviews.some((one) => one.truncated) || verdict.truncated ? "模型输出长度达到上限，部分评审细节可能被截断（已尽量自动解析）。" : "",
+    reviews.some((one) => one.truncated) || verdict.truncated
+      ? "模型输出长度达到上限，部分评审细节可能被截断（已尽量自动解析）。"
+      : "",
   ];
   return {
     ...base,
@@ -317,7 +345,13 @@ export async function retrySingleReviewer(
 ): Promise<PanelResult> {
   const rubric = rubricOf(panel.rubric);
   const excerpt = excerptManuscript(request.manuscript, EXCERPT_BUDGET.reviewers);
-  const { assessment } = await review(run, { ...request, rubric: rubric.id }, rubric.reviewers[index]!, excerpt.text, () => {});
+  const { assessment } = await review(
+    run,
+    { ...request, rubric: rubric.id },
+    rubric.reviewers[index]!,
+    excerpt.text,
+    () => {},
+  );
   const reviewers = panel.reviewers.map((reviewer, at) => (at === index ? assessment : reviewer));
   const average = averageScore(reviewers);
   return { ...panel, reviewers, overallScore: average !== "-" ? average : panel.overallScore };

@@ -1,7 +1,11 @@
 import { expect, test } from "vitest";
 import { STOPPED } from "@/lib/modelCalls";
 import { computePolishRevisionWarnings, diffTokensOf } from "./diff";
-import { detectManuscriptLanguage, extractStructuredParagraphsFromText, isPolishModeMismatchedWithLanguage } from "./manuscript";
+import {
+  detectManuscriptLanguage,
+  extractStructuredParagraphsFromText,
+  isPolishModeMismatchedWithLanguage,
+} from "./manuscript";
 import { assemblePolishFullText, cardClass, runPolishAgentStreaming } from "./polish";
 import { said, scriptedRun } from "./testing";
 
@@ -22,15 +26,27 @@ References
 test("pasted text is cut into roles, locks and sections", () => {
   const { paragraphs, sections } = extractStructuredParagraphsFromText(MANUSCRIPT);
   expect(paragraphs.map((paragraph) => `${paragraph.role}:${paragraph.lockReason ?? ""}`)).toEqual([
-    "heading:", "body:", "body:", "body:", "caption:图/表题注", "heading:", "reference:参考文献",
+    "heading:",
+    "body:",
+    "body:",
+    "body:",
+    "caption:图/表题注",
+    "heading:",
+    "reference:参考文献",
   ]);
-  expect(sections.map((section) => `${section.id} ${section.title} ${section.paragraphCount}/${section.editableCount}`)).toEqual([
-    "sec_0 文档开头 5/4", "sec_1 References 2/1",
-  ]);
+  expect(
+    sections.map((section) => `${section.id} ${section.title} ${section.paragraphCount}/${section.editableCount}`),
+  ).toEqual(["sec_0 文档开头 5/4", "sec_1 References 2/1"]);
 });
 
 test.each([
-  ["量子计算在图神经网络中的应用研究，本文提出了一种新的方法。".repeat(3), "zh", "zh_zelmar", "sci_native", "会把中文改写成英文"],
+  [
+    "量子计算在图神经网络中的应用研究，本文提出了一种新的方法。".repeat(3),
+    "zh",
+    "zh_zelmar",
+    "sci_native",
+    "会把中文改写成英文",
+  ],
   ["国家自然科学基金 立项依据 研究内容".repeat(4), "zh", "grant_proposal", "zh_zelmar", null],
   ["We propose a sparse method for large graphs that runs fast.".repeat(2), "en", "sci_native", "zh_to_en", "无需使用"],
   ["", "zh", "zh_zelmar", "sci_native", null],
@@ -58,14 +74,20 @@ test("a batch that skips a paragraph polishes it alone, and one that stays silen
   });
   // The two skipped paragraphs go out as halves; the one still unanswered then gets a call of its own.
   expect(streamChat.mock.calls.map((call) => call[0][1]!.content.slice(0, 10))).toEqual([
-    "[P1] (标题) ", "[P1] It ru", "It run fas", "[P1] (标题) ",
+    "[P1] (标题) ",
+    "[P1] It ru",
+    "It run fas",
+    "[P1] (标题) ",
   ]);
   expect(cards.map(cardClass)).toEqual(["unchanged", "pending", "failed", "pending", "locked", "unchanged", "locked"]);
   expect(cards[2]!.reason).toBe("模型返回为空或被截断，已保留原文（可点击「重试」或直接手动编辑）");
   expect(cards[3]!.revised).toBe("It scales linearly with nodes.");
   expect(cards[4]!.reason).toBe("已自动保护（图/表题注）");
   expect(cards[6]!.reason).toBe("已自动保护（参考文献）");
-  expect(cards[1]!.diffTokens.filter((token) => token.added || token.removed).map((token) => token.value)).toEqual(["reach", "reaches"]);
+  expect(cards[1]!.diffTokens.filter((token) => token.added || token.removed).map((token) => token.value)).toEqual([
+    "reach",
+    "reaches",
+  ]);
   expect(progress[0]).toBe("已按自然段切分为 1 批（共 5 段，1 路并行精修）...");
   expect(progress.at(-1)).toBe("已完成 1/1 批（5/5 段 · 1 段失败）");
   expect(polishedFullText).toBe(MANUSCRIPT);
@@ -88,11 +110,17 @@ test("a batch reply with no usable item falls back to halves", async () => {
 
 test("a stop ends the run with the stop error and no failed cards", async () => {
   const abort = new AbortController();
-  const { run } = scriptedRun(() => {
-    abort.abort();
-    return said("", false);
-  }, {}, abort);
-  await expect(runPolishAgentStreaming(run, { sourceText: "One.\n\nTwo.", mode: "sci_native" })).rejects.toThrow(STOPPED);
+  const { run } = scriptedRun(
+    () => {
+      abort.abort();
+      return said("", false);
+    },
+    {},
+    abort,
+  );
+  await expect(runPolishAgentStreaming(run, { sourceText: "One.\n\nTwo.", mode: "sci_native" })).rejects.toThrow(
+    STOPPED,
+  );
 });
 
 test.each([

@@ -138,8 +138,10 @@ function batchSystem(mode: PolishMode, custom?: string) {
     badge: mode.badge,
     instruction: mode.instruction,
     extra: extraRequirement("Additional author requirement", custom),
-    conciseRule: mode.id === "concise" ? " In this mode, tighten the wording but keep every claim, metric and caveat." : "",
-    headingRule: mode.id === "zh_to_en" ? " In this mode, translate headings into English and keep their numbering." : "",
+    conciseRule:
+      mode.id === "concise" ? " In this mode, tighten the wording but keep every claim, metric and caveat." : "",
+    headingRule:
+      mode.id === "zh_to_en" ? " In this mode, translate headings into English and keep their numbering." : "",
   });
 }
 
@@ -164,14 +166,18 @@ export function cleanRevision(text: string, source: string): string {
 }
 
 const normaliseId = (id: unknown) => {
-  const text = String(id ?? "").replace(/[[\]\s]/g, "").toUpperCase();
+  const text = String(id ?? "")
+    .replace(/[[\]\s]/g, "")
+    .toUpperCase();
   return /^\d+$/.test(text) ? `P${text}` : text;
 };
 
 /** The items of a batch reply: strict JSON first, then JSON with raw line breaks and trailing commas, then salvage. */
 export function readBatchItems(reply: string): Record<string, unknown>[] | null {
   const block = extractJsonBlock(reply, false);
-  const loose = block.replace(/,\s*([}\]])/g, "$1").replace(/"(?:[^"\\]|\\.)*"/gs, (text) => text.replace(/\n/g, "\\n"));
+  const loose = block
+    .replace(/,\s*([}\]])/g, "$1")
+    .replace(/"(?:[^"\\]|\\.)*"/gs, (text) => text.replace(/\n/g, "\\n"));
   for (const candidate of [block, loose]) {
     const value = parseJson(candidate);
     const items = Array.isArray(value) ? value : isRecord(value) ? value.items : undefined;
@@ -254,9 +260,17 @@ async function polishBatch(context: Context, batch: Paragraph[], split: boolean)
   const outcomes = items ? matchItems(items, batch) : new Map<Paragraph, Outcome>();
   if (!items && batch.length === 1 && answer.content.trim() && !looksLikeJson(answer.content)) {
     const revised = cleanRevision(answer.content, batch[0]!.text);
-    outcomes.set(batch[0]!, revised === batch[0]!.text ? outcomeOfItem({ unchanged: true }, batch[0]!) : { revised, reason: "学术表达优化" });
+    outcomes.set(
+      batch[0]!,
+      revised === batch[0]!.text ? outcomeOfItem({ unchanged: true }, batch[0]!) : { revised, reason: "学术表达优化" },
+    );
   }
-  await coverMissing(context, batch.filter((paragraph) => !outcomes.has(paragraph)), split, outcomes);
+  await coverMissing(
+    context,
+    batch.filter((paragraph) => !outcomes.has(paragraph)),
+    split,
+    outcomes,
+  );
   return outcomes;
 }
 
@@ -303,7 +317,11 @@ async function polishAlone(context: Context, paragraph: Paragraph): Promise<Outc
   const answer = await streamCall(context.run, system, paragraph.text, { tier: context.tier, ...CALL });
   const revised = cleanRevision(answer.content, paragraph.text);
   if (!revised || answer.truncated)
-    return { revised: paragraph.text, reason: "模型返回为空或被截断，已保留原文（可点击「重试」或直接手动编辑）", failed: true };
+    return {
+      revised: paragraph.text,
+      reason: "模型返回为空或被截断，已保留原文（可点击「重试」或直接手动编辑）",
+      failed: true,
+    };
   if (revised === paragraph.text) return { revised, reason: "保持原文", unchanged: true };
   return { revised, reason: `${mode.label}（兜底精修）` };
 }
@@ -346,7 +364,8 @@ export async function runPolishAgentStreaming(run: ReviewRun, options: PolishOpt
     mode,
     tier: options.tier ?? "pro",
     custom: options.customInstruction,
-    onStream: () => report(`正在并行精修（已完成 ${doneBatches}/${batches.length} 批 · ${doneParagraphs}/${toPolish.length} 段）...`),
+    onStream: () =>
+      report(`正在并行精修（已完成 ${doneBatches}/${batches.length} 批 · ${doneParagraphs}/${toPolish.length} 段）...`),
   };
   options.onCards?.(cardsNow());
 

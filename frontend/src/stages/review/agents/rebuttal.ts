@@ -112,9 +112,20 @@ async function findSupportingPapers(run: ReviewRun, comments: string): Promise<P
   const { value, text: reply } = await askForJson(run, QUERIES_PROMPT, shortenComments(comments));
   const queries = Array.isArray(value)
     ? value.filter((query): query is string => typeof query === "string" && query.trim().length >= 3).slice(0, 3)
-    : [reply.replace(/<think>[\s\S]*?(?:<\/think>|$)/g, "").replace(/[`"[\]{}]/g, "").trim().slice(0, 80)].filter(Boolean);
+    : [
+        reply
+          .replace(/<think>[\s\S]*?(?:<\/think>|$)/g, "")
+          .replace(/[`"[\]{}]/g, "")
+          .trim()
+          .slice(0, 80),
+      ].filter(Boolean);
   const found = await Promise.all(
-    queries.map((query) => run.services.searchPapers(query, { limit: 4 }).then((result) => result.papers).catch(() => [])),
+    queries.map((query) =>
+      run.services
+        .searchPapers(query, { limit: 4 })
+        .then((result) => result.papers)
+        .catch(() => []),
+    ),
   );
   run.signal.throwIfAborted();
   const seen = new Set<string>();
@@ -203,7 +214,10 @@ function issueOf(item: Record<string, unknown>, index: number, taken: Set<string
 function readRebuttalReply(reply: string): { opening: string; items: Record<string, unknown>[] } {
   const value = parseJson(extractJsonBlock(reply));
   if (isRecord(value) && (Array.isArray(value.issues) || text(value.openingStatement)))
-    return { opening: text(value.openingStatement), items: Array.isArray(value.issues) ? value.issues.filter(isRecord) : [] };
+    return {
+      opening: text(value.openingStatement),
+      items: Array.isArray(value.issues) ? value.issues.filter(isRecord) : [],
+    };
   const opening = /"openingStatement"\s*:\s*"((?:[^"\\]|\\.)*)"/.exec(reply);
   return {
     opening: opening ? text(parseJson(`"${opening[1]}"`)) : "",
@@ -211,7 +225,8 @@ function readRebuttalReply(reply: string): { opening: string; items: Record<stri
   };
 }
 
-const letterNotes = (issues: RebuttalIssue[]) => issues.flatMap((issue) => issue.safetyFlags.map((flag) => `[${issue.id}] ${flag}`));
+const letterNotes = (issues: RebuttalIssue[]) =>
+  issues.flatMap((issue) => issue.safetyFlags.map((flag) => `[${issue.id}] ${flag}`));
 
 function userText(comments: string, context: string, notes: string, pool: string) {
   return [
@@ -315,9 +330,16 @@ export async function draftRebuttalResponsesFromPlan(run: ReviewRun, request: Dr
   const notes = request.notes ?? "";
   const context = manuscript ? excerptManuscript(manuscript, EXCERPT_BUDGET.draft).text : "未提供原文上下文";
   const user = `${planText(plan)}\n\nGlobal Supplementary Notes:\n${notes.trim() || "无"}\n\nManuscript Context:\n${context}`;
-  const answer = await streamCall(run, DRAFT_PROMPT, user, { tier: request.tier ?? "pro", ...LONG_CALL, onProgress: request.onProgress });
+  const answer = await streamCall(run, DRAFT_PROMPT, user, {
+    tier: request.tier ?? "pro",
+    ...LONG_CALL,
+    onProgress: request.onProgress,
+  });
   const value = parseJson(extractJsonBlock(answer.content));
-  const items = isRecord(value) && Array.isArray(value.items) ? value.items.filter(isRecord) : (salvageObjects(answer.content, /"items"\s*:\s*\[/) ?? []);
+  const items =
+    isRecord(value) && Array.isArray(value.items)
+      ? value.items.filter(isRecord)
+      : (salvageObjects(answer.content, /"items"\s*:\s*\[/) ?? []);
   const byId = new Map(items.map((item) => [text(item.id).toLowerCase(), item]));
   const verified = verifiedDois(
     ...(request.libraryPapers ?? []).map((paper) => paper.doi ?? ""),
@@ -381,7 +403,11 @@ export async function regenerateSingleRebuttalIssue(run: ReviewRun, request: Ton
     "Manuscript Context:",
     context,
   ].join("\n");
-  const answer = await streamCall(run, system, user, { tier: request.tier ?? "pro", temperature: 0.25, profile: "synthesis" });
+  const answer = await streamCall(run, system, user, {
+    tier: request.tier ?? "pro",
+    temperature: 0.25,
+    profile: "synthesis",
+  });
   if (answer.truncated) throw new Error("单条回复重写输出被截断，已保留原内容，请重试");
   const value = parseJson(extractJsonBlock(answer.content));
   const looksLikeJson = /^\s*(?:```|\{)/.test(answer.content);

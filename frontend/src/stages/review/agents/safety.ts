@@ -7,7 +7,8 @@ const GITHUB_REPOSITORY = /github\.com\/(?!anonymous)[\w.-]+\/[\w.-]+/i;
 const CONFRONTATIONAL =
   /\bobviously\b|clearly wrong|completely misunderstood|failed to read|\bnonsense\b|\babsurd\b|\bridiculous\b|显然错误|完全误解|没仔细看|荒谬|无稽之谈/i;
 const EXACT_NUMBER = /\d+\.\d+\s*%|\bp\s*[<>=≤≥]\s*0?\.\d+/gi;
-const DOI = /\b(?:https?:\/\/(?:dx\.)?doi\.org\/|doi:\s*)?(10\.\d{4,9}\/[^\s"'<>,;，；。）)\]]*[^\s"'<>,;，；。）)\].:!?])/gi;
+const DOI =
+  /\b(?:https?:\/\/(?:dx\.)?doi\.org\/|doi:\s*)?(10\.\d{4,9}\/[^\s"'<>,;，；。）)\]]*[^\s"'<>,;，；。）)\].:!?])/gi;
 
 /** A DOI as compared: without its resolver prefix and trailing punctuation, in lower case. */
 export function normaliseDoi(doi: string): string {
@@ -37,10 +38,13 @@ export function stripUnverifiedDois(text: string, verified: Set<string>): { text
 export function scanRebuttalSafetyGates(response: string, reference: string): string[] {
   const flags: string[] = [];
   if (PLACEHOLDER.test(response) || /\[待补|\[待填/.test(response)) flags.push("含待补充占位符，提交前需填入真实数据");
-  if (EMAIL.test(response) || GITHUB_REPOSITORY.test(response)) flags.push("疑似双盲匿名泄露（含邮箱或非匿名 GitHub 链接）");
+  if (EMAIL.test(response) || GITHUB_REPOSITORY.test(response))
+    flags.push("疑似双盲匿名泄露（含邮箱或非匿名 GitHub 链接）");
   if (CONFRONTATIONAL.test(response)) flags.push("语气偏对抗/生硬，建议改为建设性学术措辞");
   const known = reference.replace(/\s/g, "");
-  const unknown = [...new Set(response.match(EXACT_NUMBER) ?? [])].filter((number) => !known.includes(number.replace(/\s/g, "")));
+  const unknown = [...new Set(response.match(EXACT_NUMBER) ?? [])].filter(
+    (number) => !known.includes(number.replace(/\s/g, "")),
+  );
   if (unknown.length)
     flags.push(`出现原稿/补充数据中未检索到的精确数值（请核实防幻觉）：${unknown.slice(0, 3).join("、")}`);
   return flags;

@@ -21,7 +21,13 @@ export function scriptedRun(reply: Reply, services: Partial<ReviewServices> = {}
     return full;
   });
   const refuse = () => Promise.reject(new Error("unavailable"));
-  const all: ReviewServices = { streamChat, completeChat: refuse, searchChunks: refuse, searchPapers: refuse, ...services };
+  const all: ReviewServices = {
+    streamChat,
+    completeChat: refuse,
+    searchChunks: refuse,
+    searchPapers: refuse,
+    ...services,
+  };
   const run: ReviewRun = { services: all, signal: abort.signal };
   return { run, abort, streamChat };
 }
