@@ -62,7 +62,7 @@ export function ManuscriptPane({ state, update }: TabProps) {
         <div className="flex min-h-0 flex-1 flex-col p-3">
           <Textarea
             aria-label="粘贴文稿"
-            className="min-h-0 flex-1 resize-none font-serif text-sm leading-relaxed"
+            className="min-h-0 flex-1 resize-none text-sm leading-relaxed"
             placeholder="粘贴论文正文（段落之间空一行），或导入 .docx 文稿"
             value={manuscript.text}
             onChange={(event) => replace(manuscriptFromText(event.target.value))}
