@@ -32,7 +32,7 @@ import {
   type PolishCard,
 } from "./agents/polish";
 import { DiffText } from "./DiffText";
-import { exportPolishedDocx, type ExportMode } from "./exportPolish";
+import { exportPastedDocx, exportPolishedDocx, type ExportMode } from "./exportPolish";
 import type { TabProps } from "./ReviewStage";
 import type { PolishView, ReviewState } from "./session";
 import { useAgentRun } from "./useAgentRun";
@@ -135,7 +135,11 @@ export function PolishTab({ state, update, onBusy }: TabProps) {
 
   const exportAs = (mode: ExportMode) =>
     attempt("导出失败", async () => {
-      if (!manuscript.document) return;
+      if (!manuscript.document) {
+        const path = await exportPastedDocx(manuscript.paragraphs, polish.cards, mode);
+        if (path) toast.success(`已导出：${path}`);
+        return;
+      }
       const result = await exportPolishedDocx(manuscript.document, polish.cards, mode);
       if (result)
         toast.success(`已导出：${result.path}（写入 ${result.applied_count} 处，跳过 ${result.skipped_count} 处）`);
@@ -232,12 +236,12 @@ export function PolishTab({ state, update, onBusy }: TabProps) {
         <Button
           size="sm"
           icon={Download}
-          disabled={!manuscript.document || agent.busy}
+          disabled={polish.cards.length === 0 || agent.busy}
           onClick={() => exportAs("track_changes")}
         >
           导出修订版
         </Button>
-        <Button size="sm" disabled={!manuscript.document || agent.busy} onClick={() => exportAs("clean")}>
+        <Button size="sm" disabled={polish.cards.length === 0 || agent.busy} onClick={() => exportAs("clean")}>
           导出定稿
         </Button>
       </Toolbar>

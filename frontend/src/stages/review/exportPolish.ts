@@ -1,7 +1,9 @@
 // Writing accepted polish back into the author's Word file, as tracked changes with comments or as a clean copy.
 
 import { applyDocxPolish, type PolishRevision } from "@/native/docx";
-import { pickSavePath } from "@/native/plugins";
+import { pickSavePath, saveAs } from "@/native/plugins";
+import type { Paragraph } from "./agents/manuscript";
+import { buildLossyPolishedDocx } from "./lossyDocx";
 import { cardClass, type PolishCard } from "./agents/polish";
 import type { ReviewDocument } from "@/storage/reviewSessions";
 
@@ -32,10 +34,17 @@ export function polishRevisions(
 const sameFile = (a: string, b: string) => a.replace(/\\/g, "/").toLowerCase() === b.replace(/\\/g, "/").toLowerCase();
 
 /** Asks where to save and writes the polished document there; null when the author cancels. */
+const exportTitle = (mode: ExportMode) =>
+  mode === "track_changes" ? "导出 Word 原生留痕修订版 (.docx)" : "导出 Word 学术润色定稿 (.docx)";
+const exportName = (stem: string, mode: ExportMode) => `${stem}-${mode === "track_changes" ? "修订版" : "定稿"}.docx`;
+
+/** Pasted text has no original, so a new document is written; null when the author cancels. */
+export function exportPastedDocx(paragraphs: Paragraph[], cards: PolishCard[], mode: ExportMode) {
+  return saveAs(exportTitle(mode), exportName("manuscript", mode), buildLossyPolishedDocx(paragraphs, cards, mode));
+}
+
 export async function exportPolishedDocx(document: ReviewDocument, cards: PolishCard[], mode: ExportMode) {
-  const title = mode === "track_changes" ? "导出 Word 原生留痕修订版 (.docx)" : "导出 Word 学术润色定稿 (.docx)";
-  const stem = document.fileName.replace(/\.docx$/i, "");
-  const target = await pickSavePath(title, `${stem}-${mode === "track_changes" ? "修订版" : "定稿"}.docx`);
+  const target = await pickSavePath(exportTitle(mode), exportName(document.fileName.replace(/\.docx$/i, ""), mode));
   if (!target) return null;
   if (document.filePath && sameFile(target, document.filePath))
     throw new Error("为避免直接覆盖原始文稿，请另存为新的 .docx 文件名");
