@@ -1,6 +1,6 @@
 // The pre-submission check: the offline lint at once, then a panel of three reviewers and the rubric's chair.
 
-import { ArrowRight, ClipboardCheck, FileDown, RotateCcw, Square } from "lucide-react";
+import { ArrowRight, ClipboardCheck, FileDown, RotateCcw } from "lucide-react";
 import { useMemo } from "react";
 import type { ResearchProject } from "@/native/projects";
 import { saveAs } from "@/native/plugins";
@@ -31,6 +31,7 @@ import {
 import { RUBRICS, rubricOf, type RubricId } from "./agents/rubrics";
 import type { TabProps } from "./ReviewStage";
 import type { ReviewState } from "./session";
+import { RunButton } from "./RunButton";
 import { useAgentRun } from "./useAgentRun";
 
 const SEVERITY_TONES = { fatal: "danger", major: "warning", minor: "neutral" } as const;
@@ -136,15 +137,15 @@ export function PanelTab({ state, update, onBusy, project }: TabProps & { projec
         />
         <span />
         <div className="flex items-center gap-2">
-          {agent.busy ? (
-            <Button icon={Square} onClick={agent.stop}>
-              停止
-            </Button>
-          ) : (
-            <Button variant="primary" icon={ClipboardCheck} disabled={!manuscript.text.trim()} onClick={run}>
-              开始模拟审稿
-            </Button>
-          )}
+          <RunButton
+            busy={agent.busy}
+            icon={ClipboardCheck}
+            disabled={!manuscript.text.trim()}
+            onRun={run}
+            onStop={agent.stop}
+          >
+            开始模拟审稿
+          </RunButton>
           {agent.busy && <span className="truncate text-xs text-muted">{agent.phase}</span>}
         </div>
       </div>

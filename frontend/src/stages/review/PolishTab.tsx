@@ -1,7 +1,7 @@
 // The polish tab: a mode, the sections to include, then one card per paragraph to accept or reject, and the export
 // of what was accepted into the author's own Word file.
 
-import { Check, Download, RotateCcw, Sparkles, Square, X } from "lucide-react";
+import { Check, Download, RotateCcw, Sparkles, X } from "lucide-react";
 import { useMemo, useState } from "react";
 import { errorText } from "@/lib/errors";
 import { isStopped } from "@/lib/modelCalls";
@@ -35,6 +35,7 @@ import { DiffText } from "./DiffText";
 import { exportPastedDocx, exportPolishedDocx, type ExportMode } from "./exportPolish";
 import type { TabProps } from "./ReviewStage";
 import type { PolishView, ReviewState } from "./session";
+import { RunButton } from "./RunButton";
 import { useAgentRun } from "./useAgentRun";
 
 type Filter = "all" | "pending" | "failed" | "accepted";
@@ -168,15 +169,15 @@ export function PolishTab({ state, update, onBusy }: TabProps) {
             onChange={(protectTables) => setPolish({ protectTables })}
           />
           <div className="flex-1" />
-          {agent.busy ? (
-            <Button icon={Square} onClick={agent.stop}>
-              停止
-            </Button>
-          ) : (
-            <Button variant="primary" icon={Sparkles} disabled={!manuscript.text.trim()} onClick={run}>
-              开始精修
-            </Button>
-          )}
+          <RunButton
+            busy={agent.busy}
+            icon={Sparkles}
+            disabled={!manuscript.text.trim()}
+            onRun={run}
+            onStop={agent.stop}
+          >
+            开始精修
+          </RunButton>
         </div>
         <Textarea
           aria-label="额外要求"

@@ -1,6 +1,6 @@
 // The rebuttal tab: reviewers' comments in, atomic issues with their triage and tone out, then the response letter.
 
-import { FileDown, FileUp, MessagesSquare, Square, Wand2 } from "lucide-react";
+import { FileDown, FileUp, MessagesSquare, Wand2 } from "lucide-react";
 import { useEffect, useState } from "react";
 import { errorText } from "@/lib/errors";
 import { listPapers, type LibraryPaper } from "@/native/library";
@@ -33,6 +33,7 @@ import {
 import { openCommentsFile } from "./manuscript";
 import type { TabProps } from "./ReviewStage";
 import type { ReviewState } from "./session";
+import { RunButton } from "./RunButton";
 import { useAgentRun } from "./useAgentRun";
 
 const TIER_TONES = { must_do: "danger", optional: "warning", explain_only: "success" } as const;
@@ -181,15 +182,9 @@ export function RebuttalTab({ state, update, onBusy, project }: TabProps & { pro
             onChange={(twoStage) => setRebuttal({ twoStage })}
           />
           <div className="flex-1" />
-          {agent.busy ? (
-            <Button icon={Square} onClick={agent.stop}>
-              停止
-            </Button>
-          ) : (
-            <Button variant="primary" icon={MessagesSquare} onClick={run}>
-              {rebuttal.twoStage ? "拆解审稿问题" : "生成回复信"}
-            </Button>
-          )}
+          <RunButton busy={agent.busy} icon={MessagesSquare} onRun={run} onStop={agent.stop}>
+            {rebuttal.twoStage ? "拆解审稿问题" : "生成回复信"}
+          </RunButton>
         </div>
         {agent.busy && agent.phase && <p className="text-xs text-muted">{agent.phase}</p>}
       </div>

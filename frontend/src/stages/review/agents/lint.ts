@@ -42,30 +42,20 @@ const PAIRS: [string, string][] = [
 function unbalanced(text: string): ReturnType<Check> {
   if (text.length < 16 || /^\d+[)）]/.test(text)) return null;
   for (const [open, close] of PAIRS) {
+    const finding = (message: string, at: number) => ({
+      severity: "warn" as const,
+      category: "balance" as const,
+      message,
+      suggestion: `请检查「${open}${close}」是否成对`,
+      at,
+      length: 1,
+    });
     let depth = 0;
     for (let at = 0; at < text.length; at++) {
       if (text[at] === open) depth++;
-      else if (text[at] === close && --depth < 0)
-        return {
-          severity: "warn",
-          category: "balance",
-          message: `检测到未配对的「${close}」`,
-          suggestion: `请检查「${open}${close}」是否成对`,
-          at,
-          length: 1,
-        };
+      else if (text[at] === close && --depth < 0) return finding(`检测到未配对的「${close}」`, at);
     }
-    if (depth > 0) {
-      const at = text.lastIndexOf(open);
-      return {
-        severity: "warn",
-        category: "balance",
-        message: `检测到未闭合的「${open}」`,
-        suggestion: `请检查「${open}${close}」是否成对`,
-        at,
-        length: 1,
-      };
-    }
+    if (depth > 0) return finding(`检测到未闭合的「${open}」`, text.lastIndexOf(open));
   }
   return null;
 }
