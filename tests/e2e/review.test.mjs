@@ -6,6 +6,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "no
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
+import { strFromU8, unzipSync } from "fflate";
 import { eventually, launch, text } from "./support/app.mjs";
 import { startGateway } from "./support/gateway.mjs";
 import { typeset } from "./support/typeset.mjs";
@@ -221,4 +222,61 @@ test("the three tabs, light and dark, large and small", async (t) => {
     }
   }
   assert.ok(existsSync(join(folder, "review-rebuttal-dark-960x640.png")));
+});
+
+/** The paragraphs of a package's main part, as XML. */
+function paragraphsOf(docx) {
+  const xml = strFromU8(unzipSync(docx)["word/document.xml"]);
+  return [...xml.matchAll(/<w:p[ >].*?<\/w:p>/gs)].map(([paragraph]) => paragraph);
+}
+
+/** A paragraph's text once every change in it is accepted, or rejected. */
+function textAfter(paragraph, decision) {
+  const dropped = decision === "accept" ? /<w:del\b.*?<\/w:del>/gs : /<w:ins\b.*?<\/w:ins>/gs;
+  const kept =
+    decision === "accept" ? /<w:t(?: [^>]*)?>(.*?)<\/w:t>/gs : /<w:(?:t|delText)(?: [^>]*)?>(.*?)<\/w:(?:t|delText)>/gs;
+  return [...paragraph.replace(dropped, "").matchAll(kept)].map((match) => match[1]).join("");
+}
+
+test("accepted cards go into the Word file as tracked changes with their reasons, and nothing else changes", async (t) => {
+  const { app, gateway } = await openReview(t);
+  const original = libreOfficeDocx(PARAGRAPHS);
+  const docx = app.putFile("paper.docx", original);
+  await app.click(text("导入 .docx"));
+  await app.answerFileDialog(docx);
+  await app.waitFor(text("paper.docx"));
+  await gateway.script({ when: "[P2]", text: JSON.stringify({ items: POLISHED }) });
+  await app.click(text("开始精修"));
+  await eventually(async () => (assert.deepEqual(await classes(app), ["pending", "pending", "pending"]), true));
+  await app.click(`${CARDS}:first-of-type [aria-label=采纳]`);
+  await app.click(`${CARDS}:last-of-type [aria-label=拒绝]`);
+
+  const exported = join(app.home, "paper-修订版.docx");
+  await app.click(text("导出修订版"));
+  await app.answerFileDialog(exported);
+  await app.waitFor(text("写入 1 处"));
+
+  const before = paragraphsOf(original);
+  const after = paragraphsOf(readFileSync(exported));
+  assert.deepEqual(
+    after.map((paragraph) => textAfter(paragraph, "reject")),
+    PARAGRAPHS,
+  );
+  assert.deepEqual(
+    after.map((paragraph) => textAfter(paragraph, "accept")),
+    [POLISHED[0].revised, PARAGRAPHS[1], PARAGRAPHS[2]],
+  );
+  assert.deepEqual(after.slice(1), before.slice(1));
+
+  // LibreOffice reads the package back with one tracked deletion and insertion and the comment with its reason.
+  const folder = mkdtempSync(join(tmpdir(), "orvanta-odt-"));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  const profile = `-env:UserInstallation=file://${join(folder, "profile")}`;
+  execFileSync("soffice", [profile, "--headless", "--convert-to", "odt", "--outdir", folder, exported], {
+    stdio: "ignore",
+    timeout: 120_000,
+  });
+  const content = strFromU8(unzipSync(readFileSync(join(folder, "paper-修订版.odt")))["content.xml"]);
+  assert.ok((content.match(/<text:changed-region/g) ?? []).length >= 2);
+  assert.match(content, /<office:annotation\b.*主谓一致/s);
 });
