@@ -126,20 +126,62 @@ test("a Word file is polished into cards; the paragraph the model left out fails
   assert.deepEqual(await classes(app), ["failed"]);
 });
 
-test("three reviewers and the chair decide; a stop keeps the finished reviews", async (t) => {
+const RUBRICS = [
+  ["SCI 期刊 / 顶会", "Reviewer #1", "Minor Revision"],
+  ["中文核心 / 学位盲审", "盲审专家 #1", "小修后录用"],
+  ["NSFC 基金本子", "函评专家 #1", "建议资助 (B)"],
+  ["揭榜挂帅 / 工程规划书", "评审专家 #1", "补充材料后立项"],
+];
+
+test("pasted text is exported as a new Word file with tracked changes, and the cards survive a restart", async (t) => {
+  const { app, gateway } = await openReview(t);
+  await app.fill("[aria-label=粘贴文稿]", PARAGRAPHS.join("\n\n"));
+  await gateway.script({ when: "[P2]", text: JSON.stringify({ items: POLISHED }) });
+  await app.click(text("开始精修"));
+  await app.waitFor("[data-class=pending]");
+  await app.click(`${CARDS}:first-of-type [aria-label=采纳]`);
+
+  const exported = join(app.home, "manuscript-修订版.docx");
+  await app.click(text("导出修订版"));
+  await app.answerFileDialog(exported);
+  await eventually(() => existsSync(exported));
+  const folder = mkdtempSync(join(tmpdir(), "orvanta-odt-"));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  const profile = `-env:UserInstallation=file://${join(folder, "profile")}`;
+  execFileSync("soffice", [profile, "--headless", "--convert-to", "odt", "--outdir", folder, exported], {
+    stdio: "ignore",
+    timeout: 120_000,
+  });
+  const content = strFromU8(unzipSync(readFileSync(join(folder, "manuscript-修订版.odt")))["content.xml"]);
+  assert.equal((content.match(/<text:changed-region/g) ?? []).length, 2);
+
+  await app.restart();
+  await app.click(text("审润回稿", "nav"));
+  await eventually(async () => (assert.deepEqual(await classes(app), ["accepted", "pending", "pending"]), true));
+});
+
+test("three reviewers and the chair decide under each rubric; a stop keeps the finished reviews", async (t) => {
   const { app, gateway } = await openReview(t);
   await app.click(text("投前体检"));
   await app.fill("[aria-label=粘贴文稿]", PARAGRAPHS.join("\n\n"));
 
-  await gateway.script(
-    { when: "Manuscript Content:", text: assessment("8/10"), repeat: true },
-    { when: "| Conf:", text: CHAIR },
-  );
-  await app.click(text("开始模拟审稿"));
-  await app.waitFor(text("Minor Revision", "[aria-label=综合裁决]"));
-  assert.deepEqual(await app.texts("[aria-label=综合裁决] .font-serif"), ["7.6 / 10"]);
+  for (const [label, firstReviewer, decision] of RUBRICS) {
+    await gateway.reset();
+    await gateway.script(
+      { when: "Manuscript Content:", text: assessment("8/10"), repeat: true },
+      { when: "| Conf:", text: JSON.stringify({ ...JSON.parse(CHAIR), overallDecision: decision }) },
+    );
+    await app.click("[aria-label=评审量表][role=combobox]");
+    await app.click(text(label, "[role=listbox]"));
+    await app.click(text("开始模拟审稿"));
+    await app.waitFor(text(decision, "[aria-label=综合裁决]"));
+    assert.deepEqual(await app.texts("[aria-label=综合裁决] .font-serif"), ["7.6 / 10"]);
+    assert.equal(await app.count(`article[aria-label="${firstReviewer}"]`), 1);
+  }
 
   await gateway.reset();
+  await app.click("[aria-label=评审量表][role=combobox]");
+  await app.click(text(RUBRICS[0][0], "[role=listbox]"));
   await gateway.script(
     { whenBody: "You are Reviewer #3", text: "", fault: "hang" },
     { when: "Manuscript Content:", text: assessment("6/10"), repeat: true },
@@ -149,6 +191,7 @@ test("three reviewers and the chair decide; a stop keeps the finished reviews", 
   await app.click(text("停止"));
   await app.waitFor(text("已停止生成：保留已完成的 2/3 位专家意见。"));
   assert.equal(await app.count("article[aria-label^=Reviewer]"), 2);
+  assert.equal(await app.count("[data-sonner-toast][data-type=error]"), 0);
 });
 
 test("comments from a PDF become triaged issues and a letter whose LaTeX compiles", async (t) => {
