@@ -1,7 +1,7 @@
 // The polish tab: a mode, the sections to include, then one card per paragraph to accept or reject, and the export
 // of what was accepted into the author's own Word file.
 
-import { Check, Download, RotateCcw, Sparkles, X } from "lucide-react";
+import { Check, Download, RotateCcw, Sparkles, Wand2, X } from "lucide-react";
 import { useMemo, useState } from "react";
 import { errorText } from "@/lib/errors";
 import { isStopped } from "@/lib/modelCalls";
@@ -18,6 +18,7 @@ import {
   Tabs,
   Textarea,
   Toolbar,
+  askText,
   attempt,
   toast,
   type Tone,
@@ -106,16 +107,17 @@ export function PolishTab({ state, update, onBusy }: TabProps) {
       }
     });
 
-  const retry = (targets: PolishCard[]) =>
+  const retry = (targets: PolishCard[], cardHint = "") =>
     agent.start("重试失败", async (agentRun) => {
       for (const card of targets) {
         agent.setPhase(`正在重试第 ${targets.indexOf(card) + 1}/${targets.length} 段...`);
         try {
+          const customInstruction = [polish.hint.trim(), cardHint].filter(Boolean).join("；");
           const again = await repolishSingleCard(agentRun, {
             original: card.original,
             mode: polish.mode,
             tier,
-            customInstruction: polish.hint,
+            customInstruction,
           });
           setCards((cards) =>
             cards.map((one) =>
@@ -261,6 +263,14 @@ export function PolishTab({ state, update, onBusy }: TabProps) {
               busy={agent.busy}
               onDecide={decide}
               onRetry={() => retry([card])}
+              onRewrite={async () => {
+                const cardHint = await askText({
+                  title: "按提示重写本段",
+                  label: "本段的额外要求",
+                  placeholder: "如：语气更克制，保留第一句",
+                });
+                if (cardHint) retry([card], cardHint);
+              }}
             />
           ))
         )}
@@ -275,9 +285,10 @@ interface CardViewProps {
   busy: boolean;
   onDecide: (card: PolishCard, status: PolishCard["status"]) => void;
   onRetry: () => void;
+  onRewrite: () => void;
 }
 
-function CardView({ card, view, busy, onDecide, onRetry }: CardViewProps) {
+function CardView({ card, view, busy, onDecide, onRetry, onRewrite }: CardViewProps) {
   const kind = cardClass(card);
   const badge = CLASS_BADGES[kind];
   const decidable = kind === "pending" || kind === "accepted" || kind === "rejected";
@@ -290,6 +301,9 @@ function CardView({ card, view, busy, onDecide, onRetry }: CardViewProps) {
           <span className="text-faint tabular-nums">改动 {Math.round(card.changeRatio * 100)}%</span>
         )}
         {kind === "failed" && <IconButton icon={RotateCcw} size="sm" label="重试" disabled={busy} onClick={onRetry} />}
+        {(decidable || kind === "failed") && (
+          <IconButton icon={Wand2} size="sm" label="按提示重写" disabled={busy} onClick={onRewrite} />
+        )}
         {decidable && (
           <>
             <IconButton
