@@ -53,26 +53,25 @@ function laneOf(key: string) {
 
 function open(): Promise<IDBPDatabase> {
   if (typeof indexedDB === "undefined") return Promise.reject(new Error("IndexedDB unavailable"));
-  const opening = openDB("orvanta-review-session-db", 2, {
-    upgrade(db) {
-      if (!db.objectStoreNames.contains(SESSIONS)) db.createObjectStore(SESSIONS);
-      if (!db.objectStoreNames.contains(BLOBS)) db.createObjectStore(BLOBS);
-    },
-    blocked: () => {},
-    terminated: () => {
-      database = undefined;
-    },
-  }).then((db) => {
-    db.addEventListener("versionchange", () => {
-      db.close();
-      database = undefined;
-    });
-    return db;
+  return new Promise((resolve, reject) => {
+    openDB("orvanta-review-session-db", 2, {
+      upgrade(db) {
+        if (!db.objectStoreNames.contains(SESSIONS)) db.createObjectStore(SESSIONS);
+        if (!db.objectStoreNames.contains(BLOBS)) db.createObjectStore(BLOBS);
+      },
+      // Another page holds the older version open; the sessions then go to local storage.
+      blocked: () => reject(new Error("Review IndexedDB open blocked")),
+      terminated: () => {
+        database = undefined;
+      },
+    }).then((db) => {
+      db.addEventListener("versionchange", () => {
+        db.close();
+        database = undefined;
+      });
+      resolve(db);
+    }, reject);
   });
-  const blocked = new Promise<never>((_, reject) =>
-    setTimeout(() => reject(new Error("Review IndexedDB open blocked")), 5_000),
-  );
-  return Promise.race([opening, blocked]);
 }
 
 const db = () =>
