@@ -17,7 +17,6 @@ import {
   Switch,
   Tabs,
   Textarea,
-  Toolbar,
   askText,
   attempt,
   toast,
@@ -214,40 +213,41 @@ export function PolishTab({ state, update, onBusy }: TabProps) {
         )}
         {agent.busy && agent.phase && <p className="text-xs text-muted">{agent.phase}</p>}
       </div>
-      <Toolbar className="border-b px-3">
+      <div className="flex flex-wrap items-center gap-x-2 border-b px-3">
         <Tabs
           label="卡片筛选"
           value={filter}
           onChange={setFilter}
           options={FILTERS.map((one) => ({ value: one.value, label: one.label, badge: counts[one.value] }))}
         />
-        <div className="flex-1" />
-        <SegmentedControl
-          label="视图"
-          value={polish.view}
-          onChange={(view: PolishView) => setPolish({ view })}
-          options={VIEWS}
-        />
-        {failedCards.length > 0 && (
-          <Button size="sm" icon={RotateCcw} disabled={agent.busy} onClick={() => retry(failedCards)}>
-            重试失败 {failedCards.length}
+        <div className="ml-auto flex flex-wrap items-center gap-1 py-1.5">
+          <SegmentedControl
+            label="视图"
+            value={polish.view}
+            onChange={(view: PolishView) => setPolish({ view })}
+            options={VIEWS}
+          />
+          {failedCards.length > 0 && (
+            <Button size="sm" icon={RotateCcw} disabled={agent.busy} onClick={() => retry(failedCards)}>
+              重试失败 {failedCards.length}
+            </Button>
+          )}
+          <Button size="sm" icon={Check} disabled={!counts.pending} onClick={acceptAll}>
+            全部采纳
           </Button>
-        )}
-        <Button size="sm" icon={Check} disabled={!counts.pending} onClick={acceptAll}>
-          全部采纳
-        </Button>
-        <Button
-          size="sm"
-          icon={Download}
-          disabled={polish.cards.length === 0 || agent.busy}
-          onClick={() => exportAs("track_changes")}
-        >
-          导出修订版
-        </Button>
-        <Button size="sm" disabled={polish.cards.length === 0 || agent.busy} onClick={() => exportAs("clean")}>
-          导出定稿
-        </Button>
-      </Toolbar>
+          <Button
+            size="sm"
+            icon={Download}
+            disabled={polish.cards.length === 0 || agent.busy}
+            onClick={() => exportAs("track_changes")}
+          >
+            导出修订版
+          </Button>
+          <Button size="sm" disabled={polish.cards.length === 0 || agent.busy} onClick={() => exportAs("clean")}>
+            导出定稿
+          </Button>
+        </div>
+      </div>
       <div className="min-h-0 flex-1 space-y-2 overflow-y-auto p-3">
         {polish.cards.length === 0 ? (
           <EmptyState
