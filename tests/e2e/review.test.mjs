@@ -55,24 +55,39 @@ const REBUTTAL = JSON.stringify({
   ],
 });
 
+/** Runs LibreOffice on `file` in a folder of its own and gives the bytes of the file it makes. */
+function convertWithLibreOffice(file, format, made) {
+  const folder = mkdtempSync(join(tmpdir(), "orvanta-office-"));
+  try {
+    const profile = `-env:UserInstallation=file://${join(folder, "profile")}`;
+    execFileSync("soffice", [profile, "--headless", "--convert-to", format, "--outdir", folder, file], {
+      stdio: "ignore",
+      timeout: 120_000,
+    });
+    return readFileSync(join(folder, made));
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 /** A .docx as LibreOffice writes it, from one paragraph a line. */
 function libreOfficeDocx(lines) {
   const folder = mkdtempSync(join(tmpdir(), "orvanta-docx-"));
   try {
     writeFileSync(join(folder, "paper.txt"), lines.join("\n"));
-    const profile = `-env:UserInstallation=file://${join(folder, "profile")}`;
-    execFileSync(
-      "soffice",
-      [profile, "--headless", "--convert-to", "docx:MS Word 2007 XML", "--outdir", folder, join(folder, "paper.txt")],
-      {
-        stdio: "ignore",
-        timeout: 120_000,
-      },
-    );
-    return readFileSync(join(folder, "paper.docx"));
+    return convertWithLibreOffice(join(folder, "paper.txt"), "docx:MS Word 2007 XML", "paper.docx");
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
+}
+
+/** The body of the document as LibreOffice reads a .docx, in its own format. */
+function asLibreOfficeReadsIt(docx) {
+  const name = docx
+    .split("/")
+    .at(-1)
+    .replace(/\.docx$/, ".odt");
+  return strFromU8(unzipSync(convertWithLibreOffice(docx, "odt", name))["content.xml"]);
 }
 
 const assessment = (score) =>
@@ -145,14 +160,7 @@ test("pasted text is exported as a new Word file with tracked changes, and the c
   await app.click(text("导出修订版"));
   await app.answerFileDialog(exported);
   await eventually(() => existsSync(exported));
-  const folder = mkdtempSync(join(tmpdir(), "orvanta-odt-"));
-  t.after(() => rmSync(folder, { recursive: true, force: true }));
-  const profile = `-env:UserInstallation=file://${join(folder, "profile")}`;
-  execFileSync("soffice", [profile, "--headless", "--convert-to", "odt", "--outdir", folder, exported], {
-    stdio: "ignore",
-    timeout: 120_000,
-  });
-  const content = strFromU8(unzipSync(readFileSync(join(folder, "manuscript-修订版.odt")))["content.xml"]);
+  const content = asLibreOfficeReadsIt(exported);
   assert.equal((content.match(/<text:changed-region/g) ?? []).length, 2);
 
   await app.restart();
@@ -312,14 +320,7 @@ test("accepted cards go into the Word file as tracked changes with their reasons
   assert.deepEqual(after.slice(1), before.slice(1));
 
   // LibreOffice reads the package back with one tracked deletion and insertion and the comment with its reason.
-  const folder = mkdtempSync(join(tmpdir(), "orvanta-odt-"));
-  t.after(() => rmSync(folder, { recursive: true, force: true }));
-  const profile = `-env:UserInstallation=file://${join(folder, "profile")}`;
-  execFileSync("soffice", [profile, "--headless", "--convert-to", "odt", "--outdir", folder, exported], {
-    stdio: "ignore",
-    timeout: 120_000,
-  });
-  const content = strFromU8(unzipSync(readFileSync(join(folder, "paper-修订版.odt")))["content.xml"]);
+  const content = asLibreOfficeReadsIt(exported);
   assert.ok((content.match(/<text:changed-region/g) ?? []).length >= 2);
   assert.match(content, /<office:annotation\b.*主谓一致/s);
 });
