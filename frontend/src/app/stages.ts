@@ -2,11 +2,11 @@
 // stage is one folder under stages/ and one entry here. A stage's code loads on its first visit; after that it stays
 // mounted, hidden, so that conversations, scroll positions and open files survive a switch.
 
-import { Compass, FlaskConical, LibraryBig, PenLine, type LucideIcon } from "lucide-react";
+import { Compass, FlaskConical, LibraryBig, PenLine, ScrollText, type LucideIcon } from "lucide-react";
 import type { ComponentType } from "react";
 import type { ResearchProject } from "@/native/projects";
 
-export type StageId = "explore" | "library" | "autopaper" | "writer";
+export type StageId = "explore" | "library" | "autopaper" | "writer" | "review";
 
 export interface StageProps {
   /** False while another stage is showing. */
@@ -94,6 +94,21 @@ export const STAGES: Stage[] = [
     loadingText: "正在加载 LaTeX 专业工作台...",
     standalone: true,
     load: () => import("@/stages/writing/WritingStage"),
+  },
+  {
+    id: "review",
+    label: "审润回稿",
+    name: "审润回稿",
+    icon: ScrollText,
+    digit: "5",
+    palette: {
+      label: "前往 · 审润回稿",
+      subtitle: () => "学术润色对比、模拟审稿与 Rebuttal 回复",
+      keywords: "review polish rebuttal 审稿 润色 回复信 修订",
+    },
+    loadingText: "正在加载审润回稿...",
+    identity: (project) => project.projectId || "global",
+    load: () => import("@/stages/review/ReviewStage"),
   },
 ];
 

@@ -11,3 +11,10 @@ export function dataUrlOf(blob: Blob): Promise<string> {
 export const base64Of = (dataUrl: string) => dataUrl.slice(dataUrl.indexOf("base64,") + "base64,".length);
 
 export const bytesOf = (dataUrl: string) => Uint8Array.from(atob(base64Of(dataUrl)), (byte) => byte.charCodeAt(0));
+
+/** Bytes as standard base64, in slices small enough for one call of `String.fromCharCode`. */
+export function bytesToBase64(bytes: Uint8Array): string {
+  let binary = "";
+  for (let at = 0; at < bytes.length; at += 0x8000) binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+  return btoa(binary);
+}

@@ -3,6 +3,7 @@ import { beforeEach, expect, test, vi } from "vitest";
 import { assistantChats, type StorableMessage } from "./assistantChats";
 import { storedLibraryDensity, storedTaskPapers, storedTheme } from "./preferences";
 import { deleteReaderChats, loadReaderChat, saveReaderChat } from "./readerChats";
+import { loadReviewSession, saveReviewSession } from "./reviewSessions";
 import type { Stored } from "./stored";
 import { storedEditorSettings, storedEditorSplitRatio, storedFileSidebarWidth, storedRecentProjects } from "./writer";
 
@@ -85,4 +86,42 @@ test("reader chats move out of local storage, and a deletion beats the saves que
   void saveReaderChat("p1", ["late"]);
   await deleteReaderChats(["p1"]);
   expect([await load("p1"), await load("p2")]).toEqual([[], ["kept"]]);
+});
+
+const doc = (blobId: string) => ({ blobId, fileName: "a.docx", filePath: null, bytes: "UEsDBA==", html: "<p>a</p>" });
+
+test("a session keeps its document bytes apart and joins them back only to the same document", async () => {
+  await saveReviewSession("p1", { activeTab: "polish", polishDocMeta: doc("one") });
+  expect(await loadReviewSession("p1")).toMatchObject({
+    activeTab: "polish",
+    schemaVersion: 4,
+    polishDocMeta: doc("one"),
+  });
+  expect(await loadReviewSession("p2")).toBeNull();
+
+  // A later save names another document without bytes: the old bytes must not be joined to it.
+  await saveReviewSession("p1", { polishDocMeta: { blobId: "two", fileName: "b.docx", filePath: "/b.docx" } });
+  expect((await loadReviewSession("p1"))?.polishDocMeta).toEqual({
+    blobId: "two",
+    fileName: "b.docx",
+    filePath: "/b.docx",
+  });
+});
+
+test("the newer of the database and the local copy wins", async () => {
+  await saveReviewSession("p3", { activeTab: "rebuttal" });
+  items.set(
+    "orvanta-review-session-v4:p3",
+    JSON.stringify({ activeTab: "peer_review", updatedAt: Date.now() + 60_000 }),
+  );
+  expect(await loadReviewSession("p3")).toMatchObject({ activeTab: "peer_review" });
+  items.set("orvanta-review-session-v4:p3", JSON.stringify({ activeTab: "polish", updatedAt: 1 }));
+  expect(await loadReviewSession("p3")).toMatchObject({ activeTab: "rebuttal" });
+});
+
+test("an older session without a project moves into the database once", async () => {
+  items.set("orvanta-review-session-v1", JSON.stringify({ activeTab: "rebuttal", updatedAt: 5 }));
+  expect(await loadReviewSession(null)).toMatchObject({ activeTab: "rebuttal" });
+  expect(items.has("orvanta-review-session-v1")).toBe(false);
+  expect(await loadReviewSession(null)).toMatchObject({ activeTab: "rebuttal" });
 });

@@ -78,3 +78,21 @@ export function openLatexProject(request: LatexProjectRequest) {
   latexProjectRequests.setState({ request });
   goToStage("writer");
 }
+
+export interface ReviewManuscriptRequest {
+  projectId: string;
+  fileName: string;
+  /** The .docx on disk, when it has been saved. */
+  filePath: string | null;
+  /** The .docx in base64, for a document that exists only in the editor. */
+  docxBase64: string | null;
+}
+
+export const reviewManuscriptRequests = createMailbox<ReviewManuscriptRequest>();
+
+/** Opens a Word manuscript in the review stage, for a check, polish or a rebuttal. */
+export function sendManuscriptToReview(request: ReviewManuscriptRequest) {
+  if (request.projectId !== activeProject()?.projectId) return;
+  reviewManuscriptRequests.setState({ request });
+  goToStage("review");
+}

@@ -1,16 +1,16 @@
 // What the reading agents need from outside. It is passed in, so they run without a window, a core or a model.
 
 import { untilAborted } from "@/lib/abort";
-import { extractJsonBlock } from "@/lib/modelReply";
-import { isFiniteNumber, parseJson } from "@/lib/values";
-import type { completeChat, embed, streamChat } from "@/native/chat";
+import type { ModelCalls, ModelRun } from "@/lib/modelCalls";
+import { isFiniteNumber } from "@/lib/values";
+import type { embed } from "@/native/chat";
 import type { ChunkHit, LibraryPaper, searchChunks } from "@/native/library";
 import type { verifyDoi } from "@/native/literature";
 import type { extractPageTexts } from "@/pdf";
 
-export interface Services {
-  completeChat: typeof completeChat;
-  streamChat: typeof streamChat;
+export { askForJson } from "@/lib/modelCalls";
+
+export interface Services extends ModelCalls {
   embed: typeof embed;
   searchChunks: typeof searchChunks;
   verifyDoi: typeof verifyDoi;
@@ -18,10 +18,7 @@ export interface Services {
 }
 
 /** One run of an agent. The signal stops whichever call is under way. */
-export interface Run {
-  services: Services;
-  signal: AbortSignal;
-}
+export type Run = ModelRun<Services>;
 
 export interface Evidence {
   paper: LibraryPaper;
@@ -47,22 +44,4 @@ export async function retrieveChunks(
   const queryEmbedding = vector?.length && vector.every(isFiniteNumber) ? vector : null;
   const paperIds = papers.map((paper) => paper.id);
   return untilAborted(services.searchChunks(query, { paperIds, topK, queryEmbedding }), signal);
-}
-
-/** A short question to the fast model. `value` is undefined when the call or its JSON failed; only a stop throws. */
-export async function askForJson({ services, signal }: Run, system: string, user: string) {
-  const reply = await services
-    .completeChat(
-      [
-        { role: "system", content: system },
-        { role: "user", content: user },
-      ],
-      { modelTier: "fast", temperature: 0.1, taskProfile: "micro_json", signal },
-    )
-    .catch(() => null);
-  signal.throwIfAborted();
-  return {
-    value: reply ? parseJson(extractJsonBlock(reply.content)) : undefined,
-    truncated: reply?.truncated ?? false,
-  };
 }
