@@ -27,6 +27,8 @@ export interface ConversationProfile {
   modelTier: () => ModelTier;
   /** Runs before each turn. What it throws keeps the message from being sent. */
   prepareTurn: () => TurnSetup | Promise<TurnSetup>;
+  /** Whether the session gets the research tools; a slide session works on its files alone. */
+  researchTools?: boolean;
 }
 
 interface ConversationState {
@@ -114,7 +116,7 @@ export class Conversation {
 
   private async createSession(): Promise<AgentSession> {
     const title = this.tag + this.profile.sessionName(this.sessions.length + 1);
-    const session = await agent.createSession(this.workspaceDir, title);
+    const session = await agent.createSession(this.workspaceDir, title, this.profile.researchTools ?? true);
     this.mirror.add(session);
     return session;
   }

@@ -3,6 +3,8 @@
 
 import { errorText } from "@/lib/errors";
 import { useNativeEvent } from "@/lib/useNativeEvent";
+import { publishSlideProgress } from "./state/slideProgress";
+import { onEngineEvent } from "@/native/slides";
 import { onRenderRequest, replyRendered, replyRenderFailed, type RenderRequest } from "@/native/render";
 
 interface RenderService {
@@ -49,5 +51,6 @@ function answer(request: RenderRequest) {
 
 export function NerithPlotRuntime() {
   useNativeEvent(onRenderRequest, answer);
+  useNativeEvent(onEngineEvent, publishSlideProgress);
   return null;
 }

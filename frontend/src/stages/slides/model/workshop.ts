@@ -1,0 +1,310 @@
+// The slide workshop of one folder: the conversation with the slide agent, the deck that it writes there, the user's
+// pins, the engine's findings and the deliverables. The deck is read again whenever the agent has touched the folder,
+// so pages show up while they are being written.
+
+import { createContext, use } from "react";
+import { createStore, useStore } from "zustand";
+import { Conversation } from "@/agent/conversation";
+import { usePapers } from "@/app/state/papers";
+import { onSlideProgress, type SlideProgress } from "@/app/state/slideProgress";
+import type { SlidePaperProject } from "@/app/state/slideProjects";
+import { debounce } from "@/lib/debounce";
+import { errorText } from "@/lib/errors";
+import { onAgentEvent } from "@/native/agent";
+import type { AgentEvent } from "@/native/agentRecords";
+import type { ModelTier } from "@/native/chat";
+import { getFileTree } from "@/native/files";
+import type { ResearchProject } from "@/native/projects";
+import { exportPptx, renderSlides, type RenderedDeck } from "@/native/slides";
+import { readWorkspaceDataUrl, readWorkspaceFile, writeWorkspaceFile } from "@/native/workspace";
+import {
+  deckPages,
+  DECK_FILE,
+  hiddenSlides,
+  NOTES_FILE,
+  notesByPage,
+  stemOf,
+  SVG_FOLDER,
+  type SlidePage,
+} from "./deck";
+import { slidePage } from "./documents";
+import { slideFonts } from "./fonts";
+import { inlinePictures, picturePaths } from "./pictures";
+import { revisionRequest, type Pin } from "./pins";
+import { presentationHtml } from "./presentation";
+import { generationRequest, slideTurnContext } from "./prompts";
+
+export const DECK_DIR = ".";
+const REFRESH_MS = 200;
+
+export interface Finding {
+  errors: string[];
+  warnings: string[];
+  brokenImages: string[];
+}
+
+export interface Deliverables {
+  pptx?: string;
+  html?: string;
+}
+
+interface SlideWorkshopState {
+  pages: SlidePage[];
+  /** The preview page of each slide by its path, fonts and pictures inline. */
+  documents: Record<string, string>;
+  selected: number;
+  pins: Pin[];
+  findings: Record<string, Finding>;
+  quality: RenderedDeck["quality"] | null;
+  summary: string | null;
+  /** The engine's last word while it works. */
+  progress: string | null;
+  busy: "render" | "pptx" | "html" | null;
+  deliverables: Deliverables;
+  presenting: boolean;
+  modelTier: ModelTier;
+  /** Library papers the deck is about. */
+  paperIds: string[];
+  error: string | null;
+}
+
+export class SlideWorkshop {
+  readonly store = createStore<SlideWorkshopState>(() => ({
+    pages: [],
+    documents: {},
+    selected: 0,
+    pins: [],
+    findings: {},
+    quality: null,
+    summary: null,
+    progress: null,
+    busy: null,
+    deliverables: {},
+    presenting: false,
+    modelTier: "pro",
+    paperIds: [],
+    error: null,
+  }));
+  readonly conversation: Conversation;
+  readonly refreshSoon = debounce(() => this.refresh(), REFRESH_MS);
+  private latestRefresh = 0;
+  private readonly markups = new Map<string, string>();
+
+  constructor(
+    readonly project: ResearchProject,
+    readonly paper: SlidePaperProject | null,
+  ) {
+    this.conversation = new Conversation(paper ? { ...project, workspaceDir: paper.workspace_dir } : project, {
+      kind: "ppt",
+      sessionName: (number) => `${project.name} · 学术 PPT${number > 1 ? ` #${number}` : ""}`,
+      compactedNotice: "已压缩当前会话上下文，释放窗口空间",
+      modelTier: () => this.store.getState().modelTier,
+      prepareTurn: () => this.prepareTurn(),
+      researchTools: false,
+    });
+    void onAgentEvent((event) => this.touchesDeck(event) && this.refreshSoon());
+    onSlideProgress((progress) => this.follow(progress));
+    this.conversation.store.subscribe((now, before) => {
+      if (now.workspaceDir !== before.workspaceDir) void this.refresh();
+    });
+  }
+
+  get dir() {
+    return this.conversation.workspaceDir;
+  }
+
+  private state() {
+    return this.store.getState();
+  }
+
+  async refresh() {
+    if (!this.dir) return;
+    const refresh = ++this.latestRefresh;
+    try {
+      const pages = await this.readPages();
+      if (refresh !== this.latestRefresh) return;
+      const selected = Math.min(this.state().selected, Math.max(0, pages.length - 1));
+      this.store.setState({ pages, selected, error: null });
+      await this.prepareDocuments(pages);
+    } catch (error) {
+      if (refresh === this.latestRefresh) this.store.setState({ error: errorText(error) });
+    }
+  }
+
+  private async readPages(): Promise<SlidePage[]> {
+    const names = await getFileTree(`${this.dir}/${SVG_FOLDER}`).then(
+      (nodes) => nodes.filter(({ type }) => type === "file").map(({ name }) => name),
+      () => [],
+    );
+    const optional = (path: string) => readWorkspaceFile(this.dir, path).catch(() => "");
+    const [deck, notes] = await Promise.all([optional(DECK_FILE), optional(NOTES_FILE)]);
+    const paths = deckPages(names, hiddenSlides(deck));
+    const markups = await Promise.all(paths.map((path) => optional(path)));
+    const pageNotes = notesByPage(notes, paths.map(stemOf));
+    return paths.map((path, index) => ({
+      path,
+      stem: stemOf(path),
+      number: index + 1,
+      markup: markups[index]!,
+      notes: pageNotes[index]!,
+    }));
+  }
+
+  /** Only pages whose markup changed are made again. */
+  private async prepareDocuments(pages: SlidePage[]) {
+    const changed = pages.filter(({ path, markup }) => this.markups.get(path) !== markup);
+    const made = await Promise.all(
+      changed.map(async ({ path, markup }) => [
+        path,
+        slidePage(await this.withPictures(path, markup), await slideFonts.css(markup)),
+      ]),
+    );
+    for (const { path, markup } of changed) this.markups.set(path, markup);
+    if (made.length > 0)
+      this.store.setState(({ documents }) => ({ documents: { ...documents, ...Object.fromEntries(made) } }));
+  }
+
+  private async withPictures(path: string, markup: string): Promise<string> {
+    const urls = new Map<string, string>();
+    await Promise.all(
+      picturePaths(markup, path).map(async (picture) => {
+        const url = await readWorkspaceDataUrl(this.dir, picture).catch(() => null);
+        if (url) urls.set(picture, url);
+      }),
+    );
+    return inlinePictures(markup, path, urls);
+  }
+
+  select(index: number) {
+    const { pages } = this.state();
+    if (pages.length > 0) this.store.setState({ selected: Math.max(0, Math.min(pages.length - 1, index)) });
+  }
+
+  // Pins
+
+  addPin(pin: Omit<Pin, "id" | "comment">) {
+    const id = `pin-${Date.now().toString(36)}-${this.state().pins.length}`;
+    this.store.setState(({ pins }) => ({ pins: [...pins, { ...pin, id, comment: "" }] }));
+    return id;
+  }
+
+  editPin(id: string, comment: string) {
+    this.store.setState(({ pins }) => ({ pins: pins.map((pin) => (pin.id === id ? { ...pin, comment } : pin)) }));
+  }
+
+  removePin(id: string) {
+    this.store.setState(({ pins }) => ({ pins: pins.filter((pin) => pin.id !== id) }));
+  }
+
+  /** The pins with a wish become one request to the agent; they are cleared once it has taken it. */
+  async sendPins() {
+    const pins = this.state().pins.filter(({ comment }) => comment.trim());
+    if (pins.length === 0) return false;
+    const sent = await this.conversation.send(revisionRequest(pins));
+    if (sent) this.store.setState(({ pins: all }) => ({ pins: all.filter((pin) => !pins.includes(pin)) }));
+    return sent;
+  }
+
+  // Generation
+
+  /** Opens the agent and asks it for the deck of the paper project. */
+  async generate() {
+    await this.conversation.open(true);
+    if (!this.paper) return;
+    await this.conversation.send(generationRequest(this.paper));
+  }
+
+  addPapers(paperIds: string[]) {
+    this.store.setState(({ paperIds: before }) => ({ paperIds: [...new Set([...before, ...paperIds])] }));
+  }
+
+  private prepareTurn() {
+    const { paperIds } = this.state();
+    const papers = usePapers.getState().papers.filter(({ id }) => paperIds.includes(id));
+    return { agentId: "zelmar-ppt" as const, turnContext: slideTurnContext(this.paper, papers) };
+  }
+
+  // Engine
+
+  /** Renders and checks the deck; each page's findings show on it. */
+  async check() {
+    this.store.setState({ busy: "render", progress: null });
+    try {
+      const deck = await renderSlides(this.dir, DECK_DIR);
+      const findings = Object.fromEntries(
+        deck.rendered.map((slide) => [slide.source_path.replace(/\\/g, "/"), findingOf(slide)]),
+      );
+      this.store.setState({ findings, quality: deck.quality, summary: deck.summary });
+      return deck;
+    } finally {
+      this.store.setState({ busy: null });
+    }
+  }
+
+  async exportPowerPoint() {
+    this.store.setState({ busy: "pptx", progress: null });
+    try {
+      const { output_path } = await exportPptx(this.dir, DECK_DIR);
+      this.store.setState(({ deliverables }) => ({ deliverables: { ...deliverables, pptx: output_path } }));
+      return output_path;
+    } finally {
+      this.store.setState({ busy: null });
+    }
+  }
+
+  /** One HTML file that presents the deck with no network and no font files beside it. */
+  async exportPresentation() {
+    this.store.setState({ busy: "html" });
+    try {
+      const pages = await Promise.all(
+        this.state().pages.map(async ({ path, markup }) => ({ markup: await this.withPictures(path, markup) })),
+      );
+      const fontCss = await slideFonts.css(pages.map(({ markup }) => markup).join("\n"));
+      const path = `exports/${fileStem(this.project.name)}-slides.html`;
+      await writeWorkspaceFile(this.dir, path, await presentationHtml(this.project.name, pages, fontCss));
+      this.store.setState(({ deliverables }) => ({ deliverables: { ...deliverables, html: path } }));
+      return path;
+    } finally {
+      this.store.setState({ busy: null });
+    }
+  }
+
+  private follow(progress: SlideProgress) {
+    if (progress.workspaceDir !== this.dir) return;
+    this.store.setState({ progress: progress.type === "completed" ? progress.summary : progress.message });
+  }
+
+  private touchesDeck({ type, properties }: AgentEvent): boolean {
+    const { transcripts } = this.conversation.mirror.store.getState();
+    if (type === "file.edited" || type === "file.watcher.updated") return properties.file.startsWith(`${this.dir}/`);
+    if (type === "session.idle") return properties.sessionID in transcripts;
+    if (type !== "message.part.updated") return false;
+    return properties.part.sessionID in transcripts && properties.part.state?.status === "completed";
+  }
+}
+
+const findingOf = (slide: RenderedDeck["rendered"][number]): Finding => ({
+  errors: slide.ppt_master_errors,
+  warnings: slide.ppt_master_warnings,
+  brokenImages: slide.broken_images,
+});
+
+const fileStem = (name: string) => name.replace(/[^\p{L}\p{N}_-]+/gu, "_").slice(0, 40) || "deck";
+
+const workshops = new Map<string, SlideWorkshop>();
+
+/** One workshop per research project and folder, for the life of the page. */
+export function slideWorkshopOf(project: ResearchProject, paper: SlidePaperProject | null): SlideWorkshop {
+  const key = `${project.projectId}\n${paper?.workspace_dir ?? project.workspaceDir}`;
+  let workshop = workshops.get(key);
+  if (!workshop) workshops.set(key, (workshop = new SlideWorkshop(project, paper)));
+  return workshop;
+}
+
+export const SlideWorkshopContext = createContext<SlideWorkshop | null>(null);
+
+export const useSlideWorkshop = () => use(SlideWorkshopContext)!;
+
+export function useSlideState<Value>(select: (state: SlideWorkshopState) => Value): Value {
+  return useStore(useSlideWorkshop().store, select);
+}
