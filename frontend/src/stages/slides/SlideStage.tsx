@@ -15,7 +15,7 @@ import { Presenter } from "./views/Presenter";
 
 const INVITATION: Invitation = {
   heading: "把论文讲成一场报告",
-  description: "智能体在工作区里规划并逐页写出 SVG 幻灯片；导出可编辑的 PowerPoint、PDF 与离线演示。",
+  description: "智能体在工作区里规划并逐页写出 SVG 幻灯片；导出可编辑的 PowerPoint 与离线演示。",
   suggestions: [
     { icon: LayoutList, title: "先定大纲", draft: "读工作区里的论文，和我一起确定一场 15 分钟报告的大纲与每页结论" },
     { icon: Wand2, title: "直接成稿", draft: "根据工作区里的论文写一份 12 页左右的学术汇报幻灯片，并写好讲稿" },
