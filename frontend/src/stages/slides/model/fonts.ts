@@ -2,6 +2,8 @@
 // slide asks for, cut down to the shards that hold its characters, each inlined as a base64 source. Previews and the
 // exported presentation both use it, so they look the same offline.
 
+import { base64OfBytes } from "@/lib/dataUrl";
+
 export interface FontShard {
   file: string;
   ranges: [number, number][];
@@ -109,13 +111,6 @@ export function neededShards(face: FontFace, codePoints: number[]): FontShard[] 
   return face.shards.filter(({ ranges }) => ranges.length === 0 || codePoints.some((code) => covers(ranges, code)));
 }
 
-function base64(bytes: ArrayBuffer): string {
-  const view = new Uint8Array(bytes);
-  let binary = "";
-  for (let at = 0; at < view.length; at += 0x8000) binary += String.fromCharCode(...view.subarray(at, at + 0x8000));
-  return btoa(binary);
-}
-
 function fontFaceRule(name: string, face: FontFace, shard: FontShard, source: string): string {
   const declarations = [
     `font-family:"${name.replace(/["\\]/g, "")}"`,
@@ -166,7 +161,7 @@ export class FontEmbedder {
     let source = this.sources.get(file);
     if (!source) {
       source = this.source.file(file).then(
-        (bytes) => `data:font/woff2;base64,${base64(bytes)}`,
+        (bytes) => `data:font/woff2;base64,${base64OfBytes(bytes)}`,
         () => null,
       );
       this.sources.set(file, source);

@@ -9,13 +9,16 @@ function paperLine({ id, title, year, doi }: LibraryPaper): string {
   return `- ${title}（${facts.filter(Boolean).join("，")}）`;
 }
 
-export function slideTurnContext(paper: SlidePaperProject | null, papers: LibraryPaper[]): string {
+/** `figures` is the engine's sheet of the deck's pictures, when it has two or more. */
+export function slideTurnContext(paper: SlidePaperProject | null, papers: LibraryPaper[], figures: unknown = null) {
   return [
     "你在幻灯片工坊里工作，按 zelmar-slides 技能制作 1280×720 的 SVG 页面。",
     `页面写到工作区的 ${SVG_FOLDER}/slide_01.svg 这样的文件，讲稿写 ${NOTES_FILE}。`,
     paper && `汇报依据的论文工程主稿是 ${paper.main_file}。`,
     papers.length > 0 && "作者为这份汇报选定的文献如下：",
     ...papers.map(paperLine),
+    figures &&
+      `幻灯片已用到的图片一览（引擎生成）：\n${typeof figures === "string" ? figures : JSON.stringify(figures)}`,
   ]
     .filter(Boolean)
     .join("\n");

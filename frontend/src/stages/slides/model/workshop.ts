@@ -8,6 +8,7 @@ import { Conversation } from "@/agent/conversation";
 import { usePapers } from "@/app/state/papers";
 import { onSlideProgress, type SlideProgress } from "@/app/state/slideProgress";
 import type { SlidePaperProject } from "@/app/state/slideProjects";
+import { base64OfBytes } from "@/lib/dataUrl";
 import { debounce } from "@/lib/debounce";
 import { errorText } from "@/lib/errors";
 import { onAgentEvent } from "@/native/agent";
@@ -15,8 +16,16 @@ import type { AgentEvent } from "@/native/agentRecords";
 import type { ModelTier } from "@/native/chat";
 import { getFileTree } from "@/native/files";
 import type { ResearchProject } from "@/native/projects";
-import { exportPptx, renderSlides, type RenderedDeck } from "@/native/slides";
-import { readWorkspaceDataUrl, readWorkspaceFile, writeWorkspaceFile } from "@/native/workspace";
+import { readPickedFile } from "@/native/plugins";
+import {
+  buildFiguresSheet,
+  exportPptx,
+  importTemplate,
+  removeDeckFiles,
+  renderSlides,
+  type RenderedDeck,
+} from "@/native/slides";
+import { readWorkspaceDataUrl, readWorkspaceFile, writeWorkspaceBinary, writeWorkspaceFile } from "@/native/workspace";
 import {
   deckPages,
   DECK_FILE,
@@ -218,10 +227,20 @@ export class SlideWorkshop {
     this.store.setState(({ paperIds: before }) => ({ paperIds: [...new Set([...before, ...paperIds])] }));
   }
 
-  private prepareTurn() {
-    const { paperIds } = this.state();
+  /** Removes a page's file; the agent's other pages keep their names. */
+  async removePage(path: string) {
+    await removeDeckFiles(this.dir, DECK_DIR, [path]);
+    this.markups.delete(path);
+    this.store.setState(({ pins }) => ({ pins: pins.filter((pin) => pin.path !== path) }));
+    await this.refresh();
+  }
+
+  private async prepareTurn() {
+    const { paperIds, pages } = this.state();
     const papers = usePapers.getState().papers.filter(({ id }) => paperIds.includes(id));
-    return { agentId: "zelmar-ppt" as const, turnContext: slideTurnContext(this.paper, papers) };
+    const pictures = new Set(pages.flatMap(({ path, markup }) => picturePaths(markup, path)));
+    const sheet = pictures.size >= 2 ? await buildFiguresSheet(this.dir, DECK_DIR) : null;
+    return { agentId: "zelmar-ppt" as const, turnContext: slideTurnContext(this.paper, papers, sheet) };
   }
 
   // Engine
@@ -250,6 +269,16 @@ export class SlideWorkshop {
     } finally {
       this.store.setState({ busy: null });
     }
+  }
+
+  /** Copies a picked .pptx into the deck's templates/ folder and has the engine take its layouts and colours. */
+  async importTemplate(pickedPath: string) {
+    const name = pickedPath.replace(/\\/g, "/").split("/").pop()!;
+    const relPath = `templates/${name}`;
+    await writeWorkspaceBinary(this.dir, relPath, base64OfBytes(await readPickedFile(pickedPath)));
+    await importTemplate(this.dir, DECK_DIR, relPath);
+    await this.refresh();
+    return relPath;
   }
 
   /** One HTML file that presents the deck with no network and no font files beside it. */

@@ -1,14 +1,16 @@
 // The deck beside the conversation: thumbnails as the agent writes them, the chosen slide with its pins and findings,
 // its speaker notes, and the engine's deliverables.
 
-import { FileDown, Globe, MapPin, Play, ScanSearch, Send, TriangleAlert, X } from "lucide-react";
+import { FileDown, FileUp, Globe, MapPin, Play, ScanSearch, Send, Trash2, TriangleAlert, X } from "lucide-react";
 import { useCanSend } from "@/agent/hooks";
+import { pickFile } from "@/native/plugins";
 import { openWorkspaceFileExternally } from "@/native/workspace";
 import {
   attempt,
   Badge,
   Banner,
   Button,
+  confirm,
   EmptyState,
   IconButton,
   Textarea,
@@ -59,6 +61,23 @@ function DeckToolbar() {
       <span className="px-1 text-sm font-medium">幻灯片</span>
       {pageCount > 0 && <Badge>{pageCount} 页</Badge>}
       <span className="flex-1" />
+      <Button
+        size="sm"
+        variant="ghost"
+        icon={FileUp}
+        disabled={busy !== null}
+        onClick={() =>
+          run("导入模板失败", async () => {
+            const picked = await pickFile({
+              title: "选择 PowerPoint 模板",
+              filters: [{ name: "PPTX", extensions: ["pptx"] }],
+            });
+            if (picked) toast.success(`已导入模板 ${await workshop.importTemplate(picked)}`);
+          })
+        }
+      >
+        导入模板
+      </Button>
       <Button
         size="sm"
         variant="ghost"
@@ -193,6 +212,12 @@ function ChosenSlide() {
       <div ref={ref} className="w-full">
         {width > 0 && <PinnedSlide page={page} width={width} />}
       </div>
+      <div className="flex items-center gap-2">
+        <span className="text-sm font-medium">第 {page.number} 页</span>
+        <span className="truncate text-xs text-faint">{page.path}</span>
+        <span className="flex-1" />
+        <RemovePage page={page} />
+      </div>
       <Findings page={page} />
       <Pins page={page} />
       <section aria-label="讲稿" className="rounded-lg border p-3">
@@ -303,4 +328,18 @@ function Pins({ page }: { page: SlidePage }) {
       </div>
     </section>
   );
+}
+
+function RemovePage({ page }: { page: SlidePage }) {
+  const workshop = useSlideWorkshop();
+  const remove = async () => {
+    const question = {
+      title: `删除第 ${page.number} 页？`,
+      message: `将删除文件 ${page.path}。`,
+      confirmLabel: "删除",
+      danger: true,
+    };
+    if (await confirm(question)) await attempt("删除页面失败", () => workshop.removePage(page.path));
+  };
+  return <IconButton icon={Trash2} label="删除此页" onClick={() => void remove()} />;
 }
