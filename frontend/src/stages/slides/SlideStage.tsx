@@ -6,6 +6,7 @@ import { ConversationContext, useStageConversation } from "@/agent/hooks";
 import { ConversationView, type Invitation } from "@/agent/views/ConversationView";
 import type { StageProps } from "@/app/stages";
 import { slidePaperRequests, useHandoff } from "@/app/state/handoffs";
+import { useRefreshWhileShown } from "@/lib/useRefreshWhileShown";
 import { activeSlideProject, closeSlideProject, takeGeneration, useSlideProjects } from "@/app/state/slideProjects";
 import type { ModelTier } from "@/native/chat";
 import { Attachment, Select, SplitPane } from "@/ui";
@@ -44,12 +45,7 @@ function Workshop({ project, active, paperFolder }: StageProps & { paperFolder?:
   useEffect(() => {
     if (active && paperFolder && takeGeneration(paperFolder)) void workshop.generate();
   }, [workshop, active, paperFolder]);
-  useEffect(() => {
-    if (!active) return;
-    void workshop.refresh();
-    window.addEventListener("focus", workshop.refreshSoon);
-    return () => window.removeEventListener("focus", workshop.refreshSoon);
-  }, [workshop, active]);
+  useRefreshWhileShown(workshop, active);
 
   return (
     <SlideWorkshopContext value={workshop}>
