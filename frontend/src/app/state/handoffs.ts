@@ -5,7 +5,7 @@ import { useEffect, useEffectEvent } from "react";
 import { createStore, type StoreApi } from "zustand";
 import { toast } from "@/ui";
 import { goToStage } from "./navigation";
-import { activeProject, setTaskPapers, taskPaperIds } from "./projects";
+import { activeProject, setProjectDeck, setTaskPapers, taskPaperIds } from "./projects";
 import { rememberSlideProject } from "./slideProjects";
 
 type Mailbox<Request> = StoreApi<{ request: Request | null }>;
@@ -99,5 +99,6 @@ export function openPaperProject({ kind, ...project }: PaperProjectRequest) {
     { workspace_dir: project.path, main_file: project.file, compiler: project.compiler, researchProjectId },
     true,
   );
+  if (researchProjectId) void setProjectDeck(researchProjectId, project.path);
   goToStage("ppt");
 }

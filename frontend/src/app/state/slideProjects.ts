@@ -52,10 +52,21 @@ export function rememberSlideProject(project: SlidePaperProject, generate: boole
   });
 }
 
-export function activeSlideProject(researchProjectId: string): SlidePaperProject | null {
+/**
+ * The paper project that the research project's slide stage shows: the active one when it is the project's, else the
+ * one that the project's record names as its deck.
+ */
+export function activeSlideProject(
+  researchProjectId: string,
+  pptDeckId: string | null = null,
+): SlidePaperProject | null {
   const { projects, active } = useSlideProjects.getState();
-  const project = projects.find(({ workspace_dir }) => workspace_dir === active);
-  return project && (!project.researchProjectId || project.researchProjectId === researchProjectId) ? project : null;
+  const ours = (folder: string | null) =>
+    projects.find(
+      ({ workspace_dir, researchProjectId: owner }) =>
+        workspace_dir === folder && (!owner || owner === researchProjectId),
+    ) ?? null;
+  return ours(active) ?? ours(pptDeckId);
 }
 
 /** Leaves the paper project: the stage works in the research project's own folder again. */

@@ -6,6 +6,7 @@ import { ConversationContext, useStageConversation } from "@/agent/hooks";
 import { ConversationView, type Invitation } from "@/agent/views/ConversationView";
 import type { StageProps } from "@/app/stages";
 import { slidePaperRequests, useHandoff } from "@/app/state/handoffs";
+import { setProjectDeck } from "@/app/state/projects";
 import { useRefreshWhileShown } from "@/lib/useRefreshWhileShown";
 import { activeSlideProject, closeSlideProject, takeGeneration, useSlideProjects } from "@/app/state/slideProjects";
 import type { ModelTier } from "@/native/chat";
@@ -30,15 +31,19 @@ const TIERS: { value: ModelTier; label: string }[] = [
 ];
 
 export default function SlideStage({ project, active }: StageProps) {
-  const folder = useSlideProjects((state) => state.active);
-  const paper = folder ? activeSlideProject(project.projectId) : null;
+  // Read again whenever the remembered list changes.
+  useSlideProjects((state) => state.active);
+  const paper = activeSlideProject(project.projectId, project.pptDeckId);
   return (
     <Workshop key={paper?.workspace_dir ?? ""} project={project} active={active} paperFolder={paper?.workspace_dir} />
   );
 }
 
 function Workshop({ project, active, paperFolder }: StageProps & { paperFolder?: string }) {
-  const workshop = slideWorkshopOf(project, paperFolder ? activeSlideProject(project.projectId) : null);
+  const workshop = slideWorkshopOf(
+    project,
+    paperFolder ? activeSlideProject(project.projectId, project.pptDeckId) : null,
+  );
   const [ratio, setRatio] = useState(0.36);
   useStageConversation(workshop.conversation, "ppt", active);
   useHandoff(slidePaperRequests, (ids) => workshop.addPapers(ids));
@@ -65,6 +70,11 @@ function Workshop({ project, active, paperFolder }: StageProps & { paperFolder?:
   );
 }
 
+function leavePaperProject(projectId: string) {
+  closeSlideProject();
+  void setProjectDeck(projectId, null);
+}
+
 function SlideConversation() {
   const workshop = useSlideWorkshop();
   const modelTier = useSlideState((state) => state.modelTier);
@@ -79,7 +89,7 @@ function SlideConversation() {
     />
   );
   const extras = workshop.paper && (
-    <Attachment label="改回课题文件夹" onRemove={closeSlideProject}>
+    <Attachment label="改回课题文件夹" onRemove={() => leavePaperProject(workshop.project.projectId)}>
       <BookOpenText className="size-3.5" />
       <span className="truncate">{workshop.paper.main_file}</span>
     </Attachment>

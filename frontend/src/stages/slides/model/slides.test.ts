@@ -244,3 +244,24 @@ test("the build's manifest numbers each face's shards without gaps and keeps the
     { file: "lxgw-wenkai.woff2", ranges: [], unicodeRangeCss: "" },
   ]);
 });
+
+test("a paper project opened for slides moves to the front once, and the research project's deck is the fallback", async () => {
+  const { activeSlideProject, closeSlideProject, rememberSlideProject, takeGeneration, useSlideProjects } =
+    await import("@/app/state/slideProjects");
+  const paper = (folder: string, owner = "p1") => ({
+    workspace_dir: folder,
+    main_file: "main.tex",
+    researchProjectId: owner,
+  });
+  rememberSlideProject(paper("/a"), false);
+  rememberSlideProject(paper("/b"), true);
+  rememberSlideProject(paper("/a"), false);
+  expect(useSlideProjects.getState().projects.map(({ workspace_dir }) => workspace_dir)).toEqual(["/a", "/b"]);
+  expect(takeGeneration("/b")).toBe(false);
+  rememberSlideProject(paper("/b"), true);
+  expect([takeGeneration("/b"), takeGeneration("/b")]).toEqual([true, false]);
+  expect(activeSlideProject("p2")).toBeNull();
+  closeSlideProject();
+  expect(activeSlideProject("p1")).toBeNull();
+  expect(activeSlideProject("p1", "/a")?.workspace_dir).toBe("/a");
+});
