@@ -1,7 +1,7 @@
 // The slide stage with the real agent behind a scripted gateway: pages that appear while the agent writes them, pins
 // that become a request, the offline presentation and the presenter, and how a long deck looks.
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -56,6 +56,15 @@ test("a deck grows while the agent writes it, a pin becomes a request, and the d
   await app.click(text("发给智能体修改"));
   await turnEndsWith(app, "已按批注修改");
   assert.match(await lastPrompt(gateway), /第 2 页（svg_output\/slide_02\.svg）坐标 \(\d+, \d+\) 附近：把标题改短一些/);
+  // The deck as it was before the request is kept, and can be had back.
+  const [before] = readdirSync(path("deck-history"));
+  assert.match(before, /批注修改前$/);
+  assert.ok(existsSync(path(`deck-history/${before}/svg_output/slide_02.svg`)));
+  await app.click(text("历史"));
+  await app.click(text("恢复", "[aria-label=快照与历史]"));
+  await app.click(text("恢复此快照"));
+  await eventually(() => readdirSync(path("deck-history")).some((name) => name.endsWith("恢复前")));
+  await app.press("Escape");
 
   await app.click(text("离线演示"));
   await app.waitFor(text("已导出 exports/"));

@@ -265,3 +265,12 @@ test("a paper project opened for slides moves to the front once, and the researc
   expect(activeSlideProject("p1")).toBeNull();
   expect(activeSlideProject("p1", "/a")?.workspace_dir).toBe("/a");
 });
+
+test("snapshot folders are named by their moment and listed newest first", async () => {
+  const { snapshotName, snapshotsOf } = await import("./history");
+  const name = snapshotName(new Date(2026, 11, 28, 23, 4, 5), "批注 修改/前");
+  expect(name).toBe("20261228-230405-批注_修改_前");
+  const listed = snapshotsOf(["notes", "20261228-230405-a", name, "20261229-000000-b"]);
+  expect(listed.map(({ reason }) => reason)).toEqual(["b", "批注_修改_前", "a"]);
+  expect(listed[0]!.time).toBe("2026-12-29 00:00:00");
+});

@@ -14,7 +14,7 @@ import { errorText } from "@/lib/errors";
 import { onAgentEvent } from "@/native/agent";
 import type { AgentEvent } from "@/native/agentRecords";
 import type { ModelTier } from "@/native/chat";
-import { getFileTree } from "@/native/files";
+import { deletePath, getFileTree } from "@/native/files";
 import type { ResearchProject } from "@/native/projects";
 import { readPickedFile } from "@/native/plugins";
 import {
@@ -38,6 +38,7 @@ import {
 } from "./deck";
 import { slidePage } from "./documents";
 import { slideFonts } from "./fonts";
+import { HISTORY_FOLDER, snapshotName, snapshotsOf, type Snapshot } from "./history";
 import { inlinePictures, picturePaths } from "./pictures";
 import { revisionRequest, type Pin } from "./pins";
 import { presentationHtml } from "./presentation";
@@ -74,6 +75,7 @@ interface SlideWorkshopState {
   modelTier: ModelTier;
   /** Library papers the deck is about. */
   paperIds: string[];
+  snapshots: Snapshot[];
   error: string | null;
 }
 
@@ -92,6 +94,7 @@ export class SlideWorkshop {
     presenting: false,
     modelTier: "pro",
     paperIds: [],
+    snapshots: [],
     error: null,
   }));
   readonly conversation: Conversation;
@@ -133,18 +136,24 @@ export class SlideWorkshop {
       const pages = await this.readPages();
       if (refresh !== this.latestRefresh) return;
       const selected = Math.min(this.state().selected, Math.max(0, pages.length - 1));
-      this.store.setState({ pages, selected, error: null });
+      const snapshots = snapshotsOf(await this.folderEntries(HISTORY_FOLDER, "directory"));
+      this.store.setState({ pages, selected, snapshots, error: null });
       await this.prepareDocuments(pages);
     } catch (error) {
       if (refresh === this.latestRefresh) this.store.setState({ error: errorText(error) });
     }
   }
 
-  private async readPages(): Promise<SlidePage[]> {
-    const names = await getFileTree(`${this.dir}/${SVG_FOLDER}`).then(
-      (nodes) => nodes.filter(({ type }) => type === "file").map(({ name }) => name),
+  /** The names of a folder's files or folders; none when it is not there. */
+  private folderEntries(folder: string, type: "file" | "directory" = "file"): Promise<string[]> {
+    return getFileTree(`${this.dir}/${folder}`).then(
+      (nodes) => nodes.filter((node) => node.type === type).map(({ name }) => name),
       () => [],
     );
+  }
+
+  private async readPages(): Promise<SlidePage[]> {
+    const names = await this.folderEntries(SVG_FOLDER);
     const optional = (path: string) => readWorkspaceFile(this.dir, path).catch(() => "");
     const [deck, notes] = await Promise.all([optional(DECK_FILE), optional(NOTES_FILE)]);
     const paths = deckPages(names, hiddenSlides(deck));
@@ -209,6 +218,7 @@ export class SlideWorkshop {
   async sendPins() {
     const pins = this.state().pins.filter(({ comment }) => comment.trim());
     if (pins.length === 0) return false;
+    await this.snapshot("批注修改前");
     const sent = await this.conversation.send(revisionRequest(pins));
     if (sent) this.store.setState(({ pins: all }) => ({ pins: all.filter((pin) => !pins.includes(pin)) }));
     return sent;
@@ -225,6 +235,42 @@ export class SlideWorkshop {
 
   addPapers(paperIds: string[]) {
     this.store.setState(({ paperIds: before }) => ({ paperIds: [...new Set([...before, ...paperIds])] }));
+  }
+
+  // History
+
+  /** Copies every page, drafts and hidden ones too, and the notes. */
+  async snapshot(reason: string) {
+    const folder = `${HISTORY_FOLDER}/${snapshotName(new Date(), reason)}`;
+    const files = [
+      ...(await this.folderEntries(SVG_FOLDER)).map((name) => `${SVG_FOLDER}/${name}`),
+      NOTES_FILE,
+      DECK_FILE,
+    ];
+    await this.copy(files, "", `${folder}/`);
+    await this.refresh();
+  }
+
+  /** Copies the files that exist of `paths` from below one prefix to below another. */
+  private async copy(paths: string[], from: string, to: string) {
+    await Promise.all(
+      paths.map(async (path) => {
+        const text = await readWorkspaceFile(this.dir, from + path).catch(() => null);
+        if (text !== null) await writeWorkspaceFile(this.dir, to + path, text);
+      }),
+    );
+  }
+
+  /** Puts a snapshot's pages back, after a snapshot of what is there now; pages it did not have go. */
+  async restore({ name }: Snapshot) {
+    await this.snapshot("恢复前");
+    const folder = `${HISTORY_FOLDER}/${name}`;
+    const kept = await this.folderEntries(`${folder}/${SVG_FOLDER}`);
+    const gone = (await this.folderEntries(SVG_FOLDER)).filter((page) => !kept.includes(page));
+    await Promise.all(gone.map((page) => deletePath(`${this.dir}/${SVG_FOLDER}/${page}`)));
+    const files = [...kept.map((page) => `${SVG_FOLDER}/${page}`), NOTES_FILE, DECK_FILE];
+    await this.copy(files, `${folder}/`, "");
+    await this.refresh();
   }
 
   /** Removes a page's file; the agent's other pages keep their names. */

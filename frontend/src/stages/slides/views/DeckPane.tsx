@@ -1,7 +1,19 @@
 // The deck beside the conversation: thumbnails as the agent writes them, the chosen slide with its pins and findings,
 // its speaker notes, and the engine's deliverables.
 
-import { FileDown, FileUp, Globe, MapPin, Play, ScanSearch, Send, Trash2, TriangleAlert, X } from "lucide-react";
+import {
+  FileDown,
+  FileUp,
+  Globe,
+  History,
+  MapPin,
+  Play,
+  ScanSearch,
+  Send,
+  Trash2,
+  TriangleAlert,
+  X,
+} from "lucide-react";
 import { useCanSend } from "@/agent/hooks";
 import { pickFile } from "@/native/plugins";
 import { openWorkspaceFileExternally } from "@/native/workspace";
@@ -13,6 +25,7 @@ import {
   confirm,
   EmptyState,
   IconButton,
+  Popover,
   Textarea,
   Toolbar,
   ToolbarDivider,
@@ -21,6 +34,7 @@ import {
 } from "@/ui";
 import { slideSize } from "../model/documents";
 import type { SlidePage } from "../model/deck";
+import type { Snapshot } from "../model/history";
 import { useSlideState, useSlideWorkshop, type Finding } from "../model/workshop";
 import { SlideFrame } from "./SlideFrame";
 
@@ -110,6 +124,7 @@ function DeckToolbar() {
       >
         离线演示
       </Button>
+      <HistoryButton />
       <ToolbarDivider />
       <Button
         size="sm"
@@ -342,4 +357,49 @@ function RemovePage({ page }: { page: SlidePage }) {
     if (await confirm(question)) await attempt("删除页面失败", () => workshop.removePage(page.path));
   };
   return <IconButton icon={Trash2} label="删除此页" onClick={() => void remove()} />;
+}
+
+/** Snapshots of the deck, newest first: a new one by hand, or going back to one. */
+function HistoryButton() {
+  const workshop = useSlideWorkshop();
+  const snapshots = useSlideState((state) => state.snapshots);
+  const pageCount = useSlideState((state) => state.pages.length);
+  const restore = async (snapshot: Snapshot) => {
+    const question = {
+      title: "恢复到这个快照？",
+      message: `当前页面会先存为快照，再换成 ${snapshot.time} 的版本。`,
+      confirmLabel: "恢复此快照",
+    };
+    if (await confirm(question)) await attempt("恢复快照失败", () => workshop.restore(snapshot));
+  };
+  const trigger = (
+    <Button size="sm" variant="ghost" icon={History}>
+      历史
+    </Button>
+  );
+  return (
+    <Popover label="快照与历史" trigger={trigger} align="end" className="flex w-80 flex-col gap-2 p-3">
+      <Button
+        size="sm"
+        disabled={pageCount === 0}
+        onClick={() => attempt("保存快照失败", () => workshop.snapshot("手动快照"))}
+      >
+        保存当前快照
+      </Button>
+      {snapshots.length === 0 && <p className="text-xs text-faint">还没有快照。每次发送批注修改前会自动保存一份。</p>}
+      <ul aria-label="快照" className="flex flex-col">
+        {snapshots.map((snapshot) => (
+          <li key={snapshot.name} className="flex items-center gap-2 rounded px-1 py-1 hover:bg-hover">
+            <span className="min-w-0 flex-1">
+              <span className="block text-sm">{snapshot.reason}</span>
+              <span className="block text-xs text-faint tabular-nums">{snapshot.time}</span>
+            </span>
+            <Button size="sm" variant="ghost" onClick={() => void restore(snapshot)}>
+              恢复
+            </Button>
+          </li>
+        ))}
+      </ul>
+    </Popover>
+  );
 }
