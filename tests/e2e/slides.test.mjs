@@ -155,6 +155,7 @@ test("a twenty-slide deck in light and dark, large and small", async (t) => {
   await eventually(async () => (await app.count(THUMBNAILS)) === 30, { timeout: 30_000 });
   await app.click(text("放映"));
   await app.waitFor(text("1 / 30", PRESENTER));
+  await app.screenshot(join(SHOTS, "slides-presenter.png"));
   const moves = await app.evaluate(presenterMoves);
   assert.ok(
     moves.every(({ moved }) => moved),
