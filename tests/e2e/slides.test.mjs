@@ -27,6 +27,15 @@ function slide(title, number) {
 
 const notes = (titles) => titles.map((title, index) => `## ${index + 1} ${title}\n讲稿第 ${index + 1} 页`).join("\n\n");
 
+/** In the page: drops a file of that many megabytes on the message box, as another program would. */
+function dropLarge(name, megabytes) {
+  const box = document.querySelector("[data-stage]:not([inert]) textarea[aria-label=给智能体的消息]");
+  const carried = new DataTransfer();
+  carried.items.add(new File([new Uint8Array(megabytes * 1024 * 1024)], name));
+  box.dispatchEvent(new DragEvent("dragover", { dataTransfer: carried, bubbles: true, cancelable: true }));
+  box.dispatchEvent(new DragEvent("drop", { dataTransfer: carried, bubbles: true, cancelable: true }));
+}
+
 async function openSlides(t) {
   const research = await launchResearch(t);
   const { app } = research;
@@ -44,6 +53,14 @@ test("a deck grows while the agent writes it, a pin becomes a request, and the d
     write("notes/total.md", notes(TITLES)),
     { text: "三页已写好" },
   );
+  // Sources may be up to 32 MB, style screenshots up to 16 MB.
+  for (const [name, megabytes] of [
+    ["paper.pdf", 33],
+    ["style.png", 17],
+  ]) {
+    await app.evaluate(dropLarge, name, megabytes);
+    await app.waitFor(text(`${name} 超过`));
+  }
   await say(app, "把论文做成汇报");
   await turnEndsWith(app, "三页已写好");
   await eventually(async () => (await app.count(THUMBNAILS)) === 3, { timeout: 30_000 });

@@ -46,6 +46,7 @@ import { generationRequest, slideTurnContext } from "./prompts";
 
 export const DECK_DIR = ".";
 const REFRESH_MS = 200;
+const MEGABYTE = 1024 * 1024;
 
 export interface Finding {
   errors: string[];
@@ -113,6 +114,7 @@ export class SlideWorkshop {
       modelTier: () => this.store.getState().modelTier,
       prepareTurn: () => this.prepareTurn(),
       researchTools: false,
+      uploadLimits: { fileBytes: 32 * MEGABYTE, imageBytes: 16 * MEGABYTE },
     });
     void onAgentEvent((event) => this.touchesDeck(event) && this.refreshSoon());
     onSlideProgress((progress) => this.follow(progress));
