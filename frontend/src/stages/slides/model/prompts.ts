@@ -9,11 +9,21 @@ function paperLine({ id, title, year, doi }: LibraryPaper): string {
   return `- ${title}（${facts.filter(Boolean).join("，")}）`;
 }
 
-/** `figures` is the engine's sheet of the deck's pictures, when it has two or more. */
-export function slideTurnContext(paper: SlidePaperProject | null, papers: LibraryPaper[], figures: unknown = null) {
+interface Briefing {
+  paper: SlidePaperProject | null;
+  papers: LibraryPaper[];
+  /** The engine's sheet of the deck's pictures, when it has two or more. */
+  figures: unknown;
+  /** Relative to the workspace, "." for its root. */
+  deckDir: string;
+}
+
+export function slideTurnContext({ paper, papers, figures, deckDir }: Briefing): string {
+  const deck = deckDir === "." ? "" : `${deckDir}/`;
   return [
     "你在幻灯片工坊里工作，按 zelmar-slides 技能制作 1280×720 的 SVG 页面。",
-    `页面写到工作区的 ${SVG_FOLDER}/slide_01.svg 这样的文件，讲稿写 ${NOTES_FILE}。`,
+    `当前幻灯片目录是 ${deckDir === "." ? "工作区根目录" : deckDir}（调用幻灯片工具时 deck_dir 传 ${JSON.stringify(deckDir)}）。`,
+    `页面写到 ${deck}${SVG_FOLDER}/slide_01.svg 这样的文件，讲稿写 ${deck}${NOTES_FILE}。`,
     paper && `汇报依据的论文工程主稿是 ${paper.main_file}。`,
     papers.length > 0 && "作者为这份汇报选定的文献如下：",
     ...papers.map(paperLine),

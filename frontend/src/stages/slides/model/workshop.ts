@@ -44,8 +44,8 @@ import { revisionRequest, type Pin } from "./pins";
 import { presentationHtml } from "./presentation";
 import { generationRequest, slideTurnContext } from "./prompts";
 
-export const DECK_DIR = ".";
 const REFRESH_MS = 200;
+const DECKS_FOLDER = "ppt-decks";
 const MEGABYTE = 1024 * 1024;
 
 export interface Finding {
@@ -77,6 +77,9 @@ interface SlideWorkshopState {
   /** Library papers the deck is about. */
   paperIds: string[];
   snapshots: Snapshot[];
+  /** The deck shown, relative to the workspace: "." for its root, or a folder of ppt-decks/. */
+  deckDir: string;
+  decks: string[];
   error: string | null;
 }
 
@@ -96,12 +99,16 @@ export class SlideWorkshop {
     modelTier: "pro",
     paperIds: [],
     snapshots: [],
+    deckDir: ".",
+    decks: ["."],
     error: null,
   }));
   readonly conversation: Conversation;
   readonly refreshSoon = debounce(() => this.refresh(), REFRESH_MS);
   private latestRefresh = 0;
   private readonly markups = new Map<string, string>();
+  /** Whether the user chose the deck; until then the first one with pages is shown. */
+  private picked = false;
 
   constructor(
     readonly project: ResearchProject,
@@ -127,6 +134,22 @@ export class SlideWorkshop {
     return this.conversation.workspaceDir;
   }
 
+  get deckDir() {
+    return this.state().deckDir;
+  }
+
+  /** A deck-relative path as the workspace sees it. */
+  inDeck(path: string) {
+    return this.deckDir === "." ? path : `${this.deckDir}/${path}`;
+  }
+
+  showDeck(deckDir: string) {
+    this.picked = true;
+    this.markups.clear();
+    this.store.setState({ deckDir, pages: [], documents: {}, selected: 0, pins: [], findings: {}, quality: null });
+    void this.refresh();
+  }
+
   private state() {
     return this.store.getState();
   }
@@ -135,6 +158,7 @@ export class SlideWorkshop {
     if (!this.dir) return;
     const refresh = ++this.latestRefresh;
     try {
+      await this.findDecks();
       const pages = await this.readPages();
       if (refresh !== this.latestRefresh) return;
       const selected = Math.min(this.state().selected, Math.max(0, pages.length - 1));
@@ -146,8 +170,31 @@ export class SlideWorkshop {
     }
   }
 
-  /** The names of a folder's files or folders; none when it is not there. */
+  /** The workspace's root and the folders of ppt-decks/; the first that has pages is shown until the user picks. */
+  private async findDecks() {
+    const named = await this.workspaceEntries(DECKS_FOLDER, "directory");
+    const decks = [".", ...named.sort().map((name) => `${DECKS_FOLDER}/${name}`)];
+    const { deckDir, pages } = this.state();
+    this.store.setState({ decks });
+    if (decks.includes(deckDir) && (this.picked || deckDir !== "." || pages.length > 0 || named.length === 0)) return;
+    for (const deck of decks) {
+      const inDeck = deck === "." ? SVG_FOLDER : `${deck}/${SVG_FOLDER}`;
+      if ((await this.workspaceEntries(inDeck)).some((name) => name.endsWith(".svg"))) {
+        if (deck !== deckDir) {
+          this.markups.clear();
+          this.store.setState({ deckDir: deck, documents: {} });
+        }
+        return;
+      }
+    }
+  }
+
+  /** The names of a deck folder's files or folders; none when it is not there. */
   private folderEntries(folder: string, type: "file" | "directory" = "file"): Promise<string[]> {
+    return this.workspaceEntries(this.inDeck(folder), type);
+  }
+
+  private workspaceEntries(folder: string, type: "file" | "directory" = "file"): Promise<string[]> {
     return getFileTree(`${this.dir}/${folder}`).then(
       (nodes) => nodes.filter((node) => node.type === type).map(({ name }) => name),
       () => [],
@@ -156,7 +203,7 @@ export class SlideWorkshop {
 
   private async readPages(): Promise<SlidePage[]> {
     const names = await this.folderEntries(SVG_FOLDER);
-    const optional = (path: string) => readWorkspaceFile(this.dir, path).catch(() => "");
+    const optional = (path: string) => readWorkspaceFile(this.dir, this.inDeck(path)).catch(() => "");
     const [deck, notes] = await Promise.all([optional(DECK_FILE), optional(NOTES_FILE)]);
     const paths = deckPages(names, hiddenSlides(deck));
     const markups = await Promise.all(paths.map((path) => optional(path)));
@@ -188,7 +235,7 @@ export class SlideWorkshop {
     const urls = new Map<string, string>();
     await Promise.all(
       picturePaths(markup, path).map(async (picture) => {
-        const url = await readWorkspaceDataUrl(this.dir, picture).catch(() => null);
+        const url = await readWorkspaceDataUrl(this.dir, this.inDeck(picture)).catch(() => null);
         if (url) urls.set(picture, url);
       }),
     );
@@ -257,8 +304,8 @@ export class SlideWorkshop {
   private async copy(paths: string[], from: string, to: string) {
     await Promise.all(
       paths.map(async (path) => {
-        const text = await readWorkspaceFile(this.dir, from + path).catch(() => null);
-        if (text !== null) await writeWorkspaceFile(this.dir, to + path, text);
+        const text = await readWorkspaceFile(this.dir, this.inDeck(from + path)).catch(() => null);
+        if (text !== null) await writeWorkspaceFile(this.dir, this.inDeck(to + path), text);
       }),
     );
   }
@@ -269,7 +316,7 @@ export class SlideWorkshop {
     const folder = `${HISTORY_FOLDER}/${name}`;
     const kept = await this.folderEntries(`${folder}/${SVG_FOLDER}`);
     const gone = (await this.folderEntries(SVG_FOLDER)).filter((page) => !kept.includes(page));
-    await Promise.all(gone.map((page) => deletePath(`${this.dir}/${SVG_FOLDER}/${page}`)));
+    await Promise.all(gone.map((page) => deletePath(`${this.dir}/${this.inDeck(`${SVG_FOLDER}/${page}`)}`)));
     const files = [...kept.map((page) => `${SVG_FOLDER}/${page}`), NOTES_FILE, DECK_FILE];
     await this.copy(files, `${folder}/`, "");
     await this.refresh();
@@ -277,7 +324,7 @@ export class SlideWorkshop {
 
   /** Removes a page's file; the agent's other pages keep their names. */
   async removePage(path: string) {
-    await removeDeckFiles(this.dir, DECK_DIR, [path]);
+    await removeDeckFiles(this.dir, this.deckDir, [path]);
     this.markups.delete(path);
     this.store.setState(({ pins }) => ({ pins: pins.filter((pin) => pin.path !== path) }));
     await this.refresh();
@@ -287,8 +334,9 @@ export class SlideWorkshop {
     const { paperIds, pages } = this.state();
     const papers = usePapers.getState().papers.filter(({ id }) => paperIds.includes(id));
     const pictures = new Set(pages.flatMap(({ path, markup }) => picturePaths(markup, path)));
-    const sheet = pictures.size >= 2 ? await buildFiguresSheet(this.dir, DECK_DIR) : null;
-    return { agentId: "zelmar-ppt" as const, turnContext: slideTurnContext(this.paper, papers, sheet) };
+    const sheet = pictures.size >= 2 ? await buildFiguresSheet(this.dir, this.deckDir) : null;
+    const turnContext = slideTurnContext({ paper: this.paper, papers, figures: sheet, deckDir: this.deckDir });
+    return { agentId: "zelmar-ppt" as const, turnContext };
   }
 
   // Engine
@@ -297,9 +345,9 @@ export class SlideWorkshop {
   async check() {
     this.store.setState({ busy: "render", progress: null });
     try {
-      const deck = await renderSlides(this.dir, DECK_DIR);
+      const deck = await renderSlides(this.dir, this.deckDir);
       const findings = Object.fromEntries(
-        deck.rendered.map((slide) => [slide.source_path.replace(/\\/g, "/"), findingOf(slide)]),
+        deck.rendered.map((slide) => [this.deckPath(slide.source_path), findingOf(slide)]),
       );
       this.store.setState({ findings, quality: deck.quality, summary: deck.summary });
       return deck;
@@ -311,7 +359,7 @@ export class SlideWorkshop {
   async exportPowerPoint() {
     this.store.setState({ busy: "pptx", progress: null });
     try {
-      const { output_path } = await exportPptx(this.dir, DECK_DIR);
+      const { output_path } = await exportPptx(this.dir, this.deckDir);
       this.store.setState(({ deliverables }) => ({ deliverables: { ...deliverables, pptx: output_path } }));
       return output_path;
     } finally {
@@ -322,9 +370,9 @@ export class SlideWorkshop {
   /** Copies a picked .pptx into the deck's templates/ folder and has the engine take its layouts and colours. */
   async importTemplate(pickedPath: string) {
     const name = pickedPath.replace(/\\/g, "/").split("/").pop()!;
-    const relPath = `templates/${name}`;
+    const relPath = this.inDeck(`templates/${name}`);
     await writeWorkspaceBinary(this.dir, relPath, base64OfBytes(await readPickedFile(pickedPath)));
-    await importTemplate(this.dir, DECK_DIR, relPath);
+    await importTemplate(this.dir, this.deckDir, relPath);
     await this.refresh();
     return relPath;
   }
@@ -337,7 +385,7 @@ export class SlideWorkshop {
         this.state().pages.map(async ({ path, markup }) => ({ markup: await this.withPictures(path, markup) })),
       );
       const fontCss = await slideFonts.css(pages.map(({ markup }) => markup).join("\n"));
-      const path = `exports/${fileStem(this.project.name)}-slides.html`;
+      const path = this.inDeck(`exports/${fileStem(this.project.name)}-slides.html`);
       await writeWorkspaceFile(this.dir, path, await presentationHtml(this.project.name, pages, fontCss));
       this.store.setState(({ deliverables }) => ({ deliverables: { ...deliverables, html: path } }));
       return path;
@@ -346,8 +394,14 @@ export class SlideWorkshop {
     }
   }
 
+  /** The engine may name a page from the workspace or from the deck. */
+  private deckPath(path: string) {
+    const plain = path.replace(/\\/g, "/");
+    return this.deckDir !== "." && plain.startsWith(`${this.deckDir}/`) ? plain.slice(this.deckDir.length + 1) : plain;
+  }
+
   private follow(progress: SlideProgress) {
-    if (progress.workspaceDir !== this.dir) return;
+    if (progress.workspaceDir !== this.dir || progress.deckDir !== this.deckDir) return;
     this.store.setState({ progress: progress.type === "completed" ? progress.summary : progress.message });
   }
 

@@ -26,6 +26,7 @@ import {
   EmptyState,
   IconButton,
   Popover,
+  Select,
   Textarea,
   Toolbar,
   ToolbarDivider,
@@ -73,6 +74,7 @@ function DeckToolbar() {
   return (
     <Toolbar>
       <span className="px-1 text-sm font-medium">幻灯片</span>
+      <DeckChoice />
       {pageCount > 0 && <Badge>{pageCount} 页</Badge>}
       <span className="flex-1" />
       <Button
@@ -401,5 +403,27 @@ function HistoryButton() {
         ))}
       </ul>
     </Popover>
+  );
+}
+
+/** Shown when the workspace holds decks in ppt-decks/ besides its root. */
+function DeckChoice() {
+  const workshop = useSlideWorkshop();
+  const decks = useSlideState((state) => state.decks);
+  const deckDir = useSlideState((state) => state.deckDir);
+  if (decks.length < 2) return null;
+  const options = decks.map((deck) => ({
+    value: deck,
+    label: deck === "." ? "工作区根目录" : deck.replace(/^ppt-decks\//, ""),
+  }));
+  return (
+    <Select
+      label="幻灯片目录"
+      variant="ghost"
+      className="text-xs"
+      options={options}
+      value={deckDir}
+      onChange={(deck) => workshop.showDeck(deck)}
+    />
   );
 }
