@@ -30,8 +30,9 @@ export interface RenderedDeck {
   deck_dir: string;
   svg_source_dir: string;
   total_slides: number;
-  contact_sheet_path: string;
-  flagged_blocking_slides: number[];
+  contact_sheet_path?: string | null;
+  /** The names of the pages that the check blocks. */
+  flagged_blocking_slides: string[];
   summary: string;
   hint: string;
   quality: DeckQuality;
@@ -58,12 +59,8 @@ export interface ExportOptions {
   force?: boolean;
 }
 
-export interface RemovedDeckFiles {
-  removed: string[];
-  missing: string[];
-}
-
-export const renderSlides = (workspaceDir: string, deckDir: string, slides?: number[]) =>
+/** `slides` names pages to render of all of them. */
+export const renderSlides = (workspaceDir: string, deckDir: string, slides?: string[]) =>
   invoke<RenderedDeck>("ppt_engine_render_slides", { workspaceDir, deckDir, ...(slides && { slides }) });
 
 export async function exportPptx(workspaceDir: string, deckDir: string, options: ExportOptions = {}) {
@@ -76,9 +73,10 @@ export async function exportPptx(workspaceDir: string, deckDir: string, options:
 export const importTemplate = (workspaceDir: string, deckDir: string, templateRelPath: string) =>
   invoke<unknown>("ppt_engine_import_template", { workspaceDir, deckDir, templateRelPath });
 
+/** Gives how many of the files were there and are gone. */
 export async function removeDeckFiles(workspaceDir: string, deckDir: string, deckRelPaths: string[]) {
-  if (deckRelPaths.length === 0) return { removed: [], missing: [] } satisfies RemovedDeckFiles;
-  return invoke<RemovedDeckFiles>("ppt_engine_remove_deck_files", { workspaceDir, deckDir, deckRelPaths });
+  if (deckRelPaths.length === 0) return 0;
+  return invoke<number>("ppt_engine_remove_deck_files", { workspaceDir, deckDir, deckRelPaths });
 }
 
 /** The sheet that shows the agent the deck's pictures; none when the engine cannot make it. */
