@@ -1,9 +1,10 @@
 // The slide stage with the real agent behind a scripted gateway: pages that appear while the agent writes them, pins
 // that become a request, the offline presentation and the presenter, and how a long deck looks.
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { basename, isAbsolute, join } from "node:path";
 import { test } from "node:test";
 import { eventually, text } from "./support/app.mjs";
 import { call, lastPrompt, launchResearch, say, SLOW, turnEndsWith } from "./support/research.mjs";
@@ -65,6 +66,30 @@ test("a deck grows while the agent writes it, a pin becomes a request, and the d
   await turnEndsWith(app, "三页已写好");
   await eventually(async () => (await app.count(THUMBNAILS)) === 3, { timeout: 30_000 });
   await app.waitFor(text("讲稿第 1 页"));
+
+  // The engine checks the pages and builds the PowerPoint file, whose text stays text.
+  await app.click(text("渲染检查"));
+  await app.waitFor("[data-stage]:not([inert]) [aria-label=渲染检查结果]", SLOW);
+  await app.click(text("导出 PPTX"));
+  const exported = await app.waitFor(text("已导出 "), SLOW);
+  const pptx = /([^\s，（]+\.pptx)/.exec(exported)[1];
+  const folder = mkdtempSync(join(tmpdir(), "slides-pptx-"));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  execFileSync(
+    "soffice",
+    [
+      "--headless",
+      `-env:UserInstallation=file://${folder}/profile`,
+      "--convert-to",
+      "pdf",
+      "--outdir",
+      folder,
+      isAbsolute(pptx) ? pptx : path(pptx),
+    ],
+    { stdio: "ignore", timeout: 120_000 },
+  );
+  const words = execFileSync("pdftotext", [join(folder, `${basename(pptx, ".pptx")}.pdf`), "-"], { encoding: "utf8" });
+  for (const title of TITLES) assert.ok(words.includes(title), `${title} is not text in the PowerPoint file`);
 
   await app.click(text("第 2 页", THUMBNAILS));
   await app.click("[data-stage]:not([inert]) [aria-label=在此处添加批注]");

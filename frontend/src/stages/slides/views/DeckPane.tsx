@@ -293,9 +293,9 @@ function Findings({ page }: { page: SlidePage }) {
     ...finding.brokenImages.map((text) => ({ tone: "danger" as const, text: `图片无法读取：${text}` })),
     ...finding.warnings.map((text) => ({ tone: "warning" as const, text })),
   ];
-  if (items.length === 0) return <Banner tone="success">这一页的渲染检查没有发现问题。</Banner>;
   return (
-    <section aria-label="渲染检查" className="flex flex-col gap-1">
+    <section aria-label="渲染检查结果" className="flex flex-col gap-1">
+      {items.length === 0 && <Banner tone="success">这一页的渲染检查没有发现问题。</Banner>}
       {items.map(({ tone, text }, index) => (
         <Banner key={index} tone={tone}>
           {text}
