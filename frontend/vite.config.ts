@@ -7,6 +7,7 @@ import { fileURLToPath } from "node:url";
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 import { faceFromCollection } from "./build/fontFace";
+import { slideFonts } from "./build/slideFonts";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const packageRoot = (name: string) => dirname(createRequire(import.meta.url).resolve(`${name}/package.json`));
@@ -58,12 +59,20 @@ function bundledFiles(name: string, files: () => Map<string, () => Buffer>): Plu
 const fromDisk = (files: Map<string, string>) =>
   new Map([...files].map(([served, file]) => [served, () => readFileSync(file)]));
 
+/** The slide fonts and their manifest, which the slide previews and the offline presentation embed. */
+function slideFontFiles(): Map<string, () => Buffer> {
+  const { manifest, files } = slideFonts();
+  const served = fromDisk(new Map(files.map(({ name, source }) => [`ppt-fonts/${name}`, source])));
+  return new Map([["ppt-fonts/manifest.json", () => Buffer.from(JSON.stringify(manifest))], ...served]);
+}
+
 export default defineConfig({
   plugins: [
     react(),
     tailwindcss(),
     bundledFiles("pdfjs-data", () => fromDisk(pdfjsDataFiles())),
     bundledFiles("python-figure-runtime", () => new Map([...fromDisk(pythonCoreFiles()), [CJK_FACE, figureFont]])),
+    bundledFiles("ppt-fonts", slideFontFiles),
   ],
   // The build's setting, from CMake; see ORVANTA_FIGURE_PACKAGE_INDEX there.
   define: { __FIGURE_PACKAGE_INDEX__: JSON.stringify(process.env.ORVANTA_FIGURE_PACKAGE_INDEX ?? "") },

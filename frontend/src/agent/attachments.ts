@@ -75,11 +75,32 @@ async function freePlace(workspaceDir: string, name: string): Promise<string> {
   }
 }
 
-export async function copyIntoWorkspace(workspaceDir: string, { name, files }: Upload): Promise<Attachment> {
+/** The largest file that a stage takes, and the largest picture. */
+export interface UploadLimits {
+  fileBytes: number;
+  imageBytes: number;
+}
+
+const megabytes = (bytes: number) => `${Math.round(bytes / 1024 / 1024)} MB`;
+
+function checkSize(name: string, blob: Blob, limits: UploadLimits | undefined) {
+  if (!limits) return;
+  const image = extensionOf(name) in IMAGE_TYPES;
+  const limit = image ? limits.imageBytes : limits.fileBytes;
+  if (blob.size > limit) throw new Error(`${name} 超过 ${megabytes(limit)}，${image ? "风格截图" : "文件"}不能更大`);
+}
+
+export async function copyIntoWorkspace(
+  workspaceDir: string,
+  { name, files }: Upload,
+  limits?: UploadLimits,
+): Promise<Attachment> {
   const place = await freePlace(workspaceDir, storable(name));
   let content = "";
   for (const { path, read } of files) {
-    content = base64Of(await dataUrlOf(await read()));
+    const blob = await read();
+    checkSize(path || name, blob, limits);
+    content = base64Of(await dataUrlOf(blob));
     await writeWorkspaceBinary(workspaceDir, joinPath(place, storable(path)), content);
   }
   if (files[0]?.path) return { path: `${place}/` };

@@ -10,7 +10,14 @@ import type { ModelTier } from "@/native/chat";
 import type { ResearchProject } from "@/native/projects";
 import { ensureProjectWorkspace } from "@/native/workspace";
 import { attempt, toast } from "@/ui";
-import { copyIntoWorkspace, splitAttachments, withAttachments, type Attachment, type Upload } from "./attachments";
+import {
+  copyIntoWorkspace,
+  splitAttachments,
+  withAttachments,
+  type Attachment,
+  type Upload,
+  type UploadLimits,
+} from "./attachments";
 import { imagesOf, lastRequest, spokenText } from "./model/messages";
 import { sessionTag, type SessionKind } from "./model/titles";
 import { startAgent } from "./runtime";
@@ -27,6 +34,9 @@ export interface ConversationProfile {
   modelTier: () => ModelTier;
   /** Runs before each turn. What it throws keeps the message from being sent. */
   prepareTurn: () => TurnSetup | Promise<TurnSetup>;
+  /** Whether the session gets the research tools; a slide session works on its files alone. */
+  researchTools?: boolean;
+  uploadLimits?: UploadLimits;
 }
 
 interface ConversationState {
@@ -114,7 +124,7 @@ export class Conversation {
 
   private async createSession(): Promise<AgentSession> {
     const title = this.tag + this.profile.sessionName(this.sessions.length + 1);
-    const session = await agent.createSession(this.workspaceDir, title);
+    const session = await agent.createSession(this.workspaceDir, title, this.profile.researchTools ?? true);
     this.mirror.add(session);
     return session;
   }
@@ -231,7 +241,7 @@ export class Conversation {
       await this.copying(async () => {
         for (const upload of uploads) {
           this.store.setState({ attaching: true });
-          const attachment = await copyIntoWorkspace(this.workspaceDir, upload);
+          const attachment = await copyIntoWorkspace(this.workspaceDir, upload, this.profile.uploadLimits);
           this.store.setState(({ attachments }) => ({ attachments: [...attachments, attachment] }));
         }
       });

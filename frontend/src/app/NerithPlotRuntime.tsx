@@ -1,8 +1,11 @@
 // Does the work that the agent's tools hand to the page, and answers each request exactly once. A new kind of work is
-// one entry in the table; its code loads with its first request.
+// one entry in the table; its code loads with its first request. It also passes the slide engine's progress on to the
+// slide stage, which may not be open when a job reports.
 
 import { errorText } from "@/lib/errors";
 import { useNativeEvent } from "@/lib/useNativeEvent";
+import { publishSlideProgress } from "./state/slideProgress";
+import { onEngineEvent } from "@/native/slides";
 import { onRenderRequest, replyRendered, replyRenderFailed, type RenderRequest } from "@/native/render";
 
 interface RenderService {
@@ -49,5 +52,6 @@ function answer(request: RenderRequest) {
 
 export function NerithPlotRuntime() {
   useNativeEvent(onRenderRequest, answer);
+  useNativeEvent(onEngineEvent, publishSlideProgress);
   return null;
 }

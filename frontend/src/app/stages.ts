@@ -2,11 +2,11 @@
 // stage is one folder under stages/ and one entry here. A stage's code loads on its first visit; after that it stays
 // mounted, hidden, so that conversations, scroll positions and open files survive a switch.
 
-import { Compass, FlaskConical, LibraryBig, PenLine, ScrollText, type LucideIcon } from "lucide-react";
+import { Compass, FlaskConical, LibraryBig, PenLine, Presentation, ScrollText, type LucideIcon } from "lucide-react";
 import type { ComponentType } from "react";
 import type { ResearchProject } from "@/native/projects";
 
-export type StageId = "explore" | "library" | "autopaper" | "writer" | "review";
+export type StageId = "explore" | "library" | "autopaper" | "writer" | "review" | "ppt";
 
 export interface StageProps {
   /** False while another stage is showing. */
@@ -109,6 +109,21 @@ export const STAGES: Stage[] = [
     loadingText: "正在加载审润回稿...",
     identity: (project) => project.projectId || "global",
     load: () => import("@/stages/review/ReviewStage"),
+  },
+  {
+    id: "ppt",
+    label: "学术PPT",
+    name: "学术 PPT",
+    icon: Presentation,
+    digit: "6",
+    palette: {
+      label: "前往 · 学术 PPT",
+      subtitle: () => "论文转可编辑学术汇报与 Beamer 答辩",
+      keywords: "ppt slides 演示 答辩 幻灯片",
+    },
+    loadingText: "正在加载学术 PPT 工坊...",
+    identity: (project) => `${project.projectId}\n${project.workspaceDir}`,
+    load: () => import("@/stages/slides/SlideStage"),
   },
 ];
 

@@ -12,9 +12,10 @@ export const base64Of = (dataUrl: string) => dataUrl.slice(dataUrl.indexOf("base
 
 export const bytesOf = (dataUrl: string) => Uint8Array.from(atob(base64Of(dataUrl)), (byte) => byte.charCodeAt(0));
 
-/** Bytes as standard base64, in slices small enough for one call of `String.fromCharCode`. */
-export function bytesToBase64(bytes: Uint8Array): string {
+/** Bytes as standard Base64, in pieces small enough for the argument list of one call. */
+export function base64OfBytes(bytes: ArrayBuffer | Uint8Array): string {
+  const view = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   let binary = "";
-  for (let at = 0; at < bytes.length; at += 0x8000) binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+  for (let at = 0; at < view.length; at += 0x8000) binary += String.fromCharCode(...view.subarray(at, at + 0x8000));
   return btoa(binary);
 }

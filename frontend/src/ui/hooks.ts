@@ -65,3 +65,16 @@ export function useStickToBottom() {
 
   return { scrollRef, atBottom, scrollToBottom };
 }
+
+/** The content width of the element that gets `ref`, kept up to date as it is resized. */
+export function useWidth<Element extends HTMLElement>(): [(element: Element | null) => void, number] {
+  const [width, setWidth] = useState(0);
+  const observer = useRef<ResizeObserver | null>(null);
+  const ref = useCallback((element: Element | null) => {
+    observer.current?.disconnect();
+    if (!element) return;
+    observer.current = new ResizeObserver(([entry]) => setWidth(entry?.contentRect.width ?? 0));
+    observer.current.observe(element);
+  }, []);
+  return [ref, width];
+}

@@ -11,7 +11,7 @@ export { Composer } from "./Composer";
 export { Dialog } from "./Dialog";
 export { Disclosure } from "./Disclosure";
 export { Field, Input, PasswordInput, SearchInput, Textarea } from "./Fields";
-export { useIsDark, useLatest, useStickToBottom } from "./hooks";
+export { useIsDark, useLatest, useStickToBottom, useWidth } from "./hooks";
 export { isComposing } from "./keyboard";
 export { Logo } from "./Logo";
 export { Markdown, type InlineMarks, type RenderAnchor } from "./markdown/Markdown";

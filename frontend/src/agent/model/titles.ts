@@ -2,7 +2,7 @@
 
 import type { AgentSession } from "@/native/agentRecords";
 
-export type SessionKind = "explore" | "paper";
+export type SessionKind = "explore" | "paper" | "ppt";
 
 export const sessionTag = (kind: SessionKind, projectId: string) =>
   `[Orvanta/${kind}/${encodeURIComponent(projectId)}] `;

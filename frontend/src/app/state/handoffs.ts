@@ -5,7 +5,8 @@ import { useEffect, useEffectEvent } from "react";
 import { createStore, type StoreApi } from "zustand";
 import { toast } from "@/ui";
 import { goToStage } from "./navigation";
-import { activeProject, setTaskPapers, taskPaperIds } from "./projects";
+import { activeProject, setProjectDeck, setTaskPapers, taskPaperIds } from "./projects";
+import { rememberSlideProject } from "./slideProjects";
 
 type Mailbox<Request> = StoreApi<{ request: Request | null }>;
 
@@ -32,6 +33,8 @@ export const libraryScopeRequests = createMailbox<"project" | "all">();
 /** The ids of the papers that were just added to the workshop's materials. */
 export const workshopMaterialRequests = createMailbox<string[]>();
 export const latexProjectRequests = createMailbox<LatexProjectRequest>();
+/** The ids of the papers that the slide stage is to present. */
+export const slidePaperRequests = createMailbox<string[]>();
 
 /** Calls `receive` once for each request, including one that was sent before the component existed. */
 export function useHandoff<Request>(mailbox: Mailbox<Request>, receive: (request: Request) => void) {
@@ -95,4 +98,25 @@ export function sendManuscriptToReview(request: ReviewManuscriptRequest) {
   if (request.projectId !== activeProject()?.projectId) return;
   reviewManuscriptRequests.setState({ request });
   goToStage("review");
+}
+
+export function sendPapersToSlides(paperIds: string[]) {
+  slidePaperRequests.setState({ request: paperIds });
+  goToStage("ppt");
+}
+
+export interface PaperProjectRequest extends LatexProjectRequest {
+  kind: "latex" | "ppt";
+}
+
+/** A LaTeX project opens in the writing stage; any other becomes the slide stage's, which starts on its deck. */
+export function openPaperProject({ kind, ...project }: PaperProjectRequest) {
+  if (kind === "latex") return openLatexProject(project);
+  const researchProjectId = activeProject()?.projectId;
+  rememberSlideProject(
+    { workspace_dir: project.path, main_file: project.file, compiler: project.compiler, researchProjectId },
+    true,
+  );
+  if (researchProjectId) void setProjectDeck(researchProjectId, project.path);
+  goToStage("ppt");
 }

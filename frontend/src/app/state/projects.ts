@@ -4,8 +4,15 @@
 import { create } from "zustand";
 import { createQueue } from "@/lib/queue";
 import { unique } from "@/lib/values";
-import { createResearchProject, listResearchProjects, setProjectPapers, type ResearchProject } from "@/native/projects";
+import {
+  createResearchProject,
+  listResearchProjects,
+  setProjectPapers,
+  updateResearchProject,
+  type ResearchProject,
+} from "@/native/projects";
 import { storedActiveProjectId, storedTaskPapers } from "@/storage/preferences";
+import { reportError } from "@/ui";
 import { projectRecord } from "../projects/record";
 
 const DEFAULT_PROJECT_NAME = "默认研究项目";
@@ -106,4 +113,19 @@ export function forgetProjectPapers(gone: Set<string>) {
     );
     dropTaskPapers(projectId, gone);
   }
+}
+
+/** Remembers in the project's record the folder of the deck that its slide stage works on. Failing, it says so. */
+export async function setProjectDeck(projectId: string, pptDeckId: string | null) {
+  const project = useProjects.getState().projects.find((entry) => entry.projectId === projectId);
+  if (!project || project.pptDeckId === pptDeckId) return;
+  let stored: ResearchProject;
+  try {
+    stored = await updateResearchProject({ ...project, pptDeckId });
+  } catch (error) {
+    return reportError("保存课题的幻灯片失败", error);
+  }
+  useProjects.setState(({ projects }) => ({
+    projects: projects.map((entry) => (entry.projectId === projectId ? stored : entry)),
+  }));
 }

@@ -8,6 +8,7 @@ import { ConversationView, type Invitation } from "@/agent/views/ConversationVie
 import type { StageProps } from "@/app/stages";
 import { useHandoff, workshopMaterialRequests } from "@/app/state/handoffs";
 import { useNavigation } from "@/app/state/navigation";
+import { useRefreshWhileShown } from "@/lib/useRefreshWhileShown";
 import type { ModelTier } from "@/native/chat";
 import { onCloseRequested } from "@/native/bridge";
 import { Attachment, Button, confirm, SegmentedControl, Select, SplitPane, Tooltip, type MenuEntry } from "@/ui";
@@ -40,13 +41,7 @@ export default function WorkshopStage({ project, active }: StageProps) {
   useStageConversation(workshop.conversation, "autopaper", active);
   useHandoff(workshopMaterialRequests, () => workshop.show("materials"));
   useEffect(() => onCloseRequested(() => workshop.file.save()), [workshop]);
-  // Other stages and other programs change the folder too.
-  useEffect(() => {
-    if (!active) return;
-    void workshop.refresh();
-    window.addEventListener("focus", workshop.refreshSoon);
-    return () => window.removeEventListener("focus", workshop.refreshSoon);
-  }, [workshop, active]);
+  useRefreshWhileShown(workshop, active);
 
   return (
     <WorkshopContext value={workshop}>

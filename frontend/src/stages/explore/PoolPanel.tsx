@@ -1,6 +1,6 @@
 // The result pool beside the conversation: choosing among the papers found, and sending them on.
 
-import { ArrowUpDown, FlaskConical, FolderPlus, LibraryBig, SearchX, Waypoints } from "lucide-react";
+import { ArrowUpDown, FlaskConical, FolderPlus, LibraryBig, Presentation, SearchX, Waypoints } from "lucide-react";
 import { useMemo, useState } from "react";
 import { useCanSend, useMessages } from "@/agent/hooks";
 import { spokenText } from "@/agent/model/messages";
@@ -75,7 +75,7 @@ function Actions({ selected, unrelated }: { selected: PoolPaper[]; unrelated: Po
   const exploration = useExploration();
   const canSend = useCanSend();
   const [storing, setStoring] = useState(false);
-  const store = (action: "addToLibrary" | "addToProject" | "sendToWorkshop") => ({
+  const store = (action: "addToLibrary" | "addToProject" | "sendToWorkshop" | "sendToSlides") => ({
     disabled: storing || selected.length === 0,
     async onClick() {
       setStoring(true);
@@ -93,6 +93,9 @@ function Actions({ selected, unrelated }: { selected: PoolPaper[]; unrelated: Po
       </Button>
       <Button icon={Waypoints} disabled={!canSend} onClick={() => exploration.snowball(selected, unrelated)}>
         追踪引文
+      </Button>
+      <Button icon={Presentation} {...store("sendToSlides")}>
+        做成 PPT
       </Button>
       <Button variant="primary" icon={FlaskConical} {...store("sendToWorkshop")}>
         送入论文工坊

@@ -3,7 +3,7 @@
 import { createContext, use } from "react";
 import { createStore } from "zustand";
 import { Conversation, perProject } from "@/agent/conversation";
-import { sendPapersToWorkshop } from "@/app/state/handoffs";
+import { sendPapersToSlides, sendPapersToWorkshop } from "@/app/state/handoffs";
 import { findInLibrary, putPapers, usePapers } from "@/app/state/papers";
 import { assignProjectPapers } from "@/app/state/projects";
 import { isoDay } from "@/lib/dates";
@@ -67,6 +67,10 @@ export class Exploration {
 
   sendToWorkshop(papers: NerithPaper[]) {
     return attempt("发送失败", async () => sendPapersToWorkshop(await this.storeInProject(papers)));
+  }
+
+  sendToSlides(papers: NerithPaper[]) {
+    return attempt("发送失败", async () => sendPapersToSlides(await this.storeInProject(papers)));
   }
 
   async snowball(positive: NerithPaper[], negative: NerithPaper[]) {

@@ -1,6 +1,6 @@
 // The manuscript the three tabs share, and the files it and the reviewers' comments come from.
 
-import { bytesToBase64 } from "@/lib/dataUrl";
+import { base64OfBytes } from "@/lib/dataUrl";
 import { extractDocxParagraphs, type DocxParagraph } from "@/native/docx";
 import { pickFile, readPickedFile, readPickedText } from "@/native/plugins";
 import { extractPageTexts } from "@/pdf";
@@ -30,7 +30,7 @@ async function readDocx(path: string) {
   try {
     return { reply: await extractDocxParagraphs({ filePath: path }), bytes: null };
   } catch {
-    const bytes = bytesToBase64(await readPickedFile(path));
+    const bytes = base64OfBytes(await readPickedFile(path));
     return { reply: await extractDocxParagraphs({ docxBase64: bytes }), bytes };
   }
 }
@@ -45,7 +45,7 @@ export async function manuscriptFromDocx(source: {
     ? (await readDocx(source.filePath)).reply
     : await extractDocxParagraphs({ docxBase64: source.docxBase64 ?? "" });
   if (!reply.ok) throw new Error(reply.error ?? "解析 .docx 失败");
-  const bytes = source.docxBase64 ?? bytesToBase64(await readPickedFile(source.filePath!));
+  const bytes = source.docxBase64 ?? base64OfBytes(await readPickedFile(source.filePath!));
   const blobId = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 6)}`;
   return {
     text: reply.plain_text,

@@ -1,6 +1,6 @@
 // What the workshop's buttons do with the manuscript, each with its questions and notices.
 
-import { openLatexProject } from "@/app/state/handoffs";
+import { openPaperProject } from "@/app/state/handoffs";
 import { activeProject } from "@/app/state/projects";
 import { packageOf, type LatexTemplate } from "@/latex/templates/catalogue";
 import { errorText } from "@/lib/errors";
@@ -82,7 +82,16 @@ export function openInWriter(workshop: Workshop, version?: manuscript.PaperVersi
   return attempt("创建写作工程失败", async () => {
     const { dir, mainFile, label } = await paperOf(workshop, version);
     const copy = await manuscript.createPaperProject(dir, mainFile, "latex", label);
-    openLatexProject({ path: copy.workspace_dir, file: copy.main_file, compiler: copy.compiler });
+    openPaperProject({ kind: "latex", path: copy.workspace_dir, file: copy.main_file, compiler: copy.compiler });
+  });
+}
+
+/** A copy of the paper in a folder of its own, where the slide agent builds a deck from it. */
+export function openInSlides(workshop: Workshop, version?: manuscript.PaperVersion) {
+  return attempt("创建汇报工程失败", async () => {
+    const { dir, mainFile, label } = await paperOf(workshop, version);
+    const copy = await manuscript.createPaperProject(dir, mainFile, "ppt", label);
+    openPaperProject({ kind: "ppt", path: copy.workspace_dir, file: copy.main_file, compiler: copy.compiler });
   });
 }
 

@@ -1,16 +1,17 @@
 // The saved versions of the paper: one for each successful compile, and those that the user saves.
 
-import { Archive, Ellipsis, History, PenLine, Save } from "lucide-react";
+import { Archive, Ellipsis, History, PenLine, Presentation, Save } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { formatMoment } from "@/lib/dates";
 import type { PaperVersion } from "@/native/manuscript";
 import { Badge, Button, EmptyState, IconButton, Input, Menu, Toolbar, type MenuEntry } from "@/ui";
-import { exportArchive, openInWriter, saveVersion } from "../model/commands";
+import { exportArchive, openInSlides, openInWriter, saveVersion } from "../model/commands";
 import { useInventory, useWorkshop, useWorkshopState, type Workshop } from "../model/workshop";
 
 /** What can be made from a saved version or, without one, from the working manuscript. */
 export const paperMenu = (workshop: Workshop, version?: PaperVersion): MenuEntry[] => [
   { label: "复制到写作舱继续编辑", icon: PenLine, onSelect: () => openInWriter(workshop, version) },
+  { label: "做成学术汇报 PPT", icon: Presentation, onSelect: () => openInSlides(workshop, version) },
   { label: "导出源码包…", icon: Archive, onSelect: () => exportArchive(workshop, version) },
 ];
 

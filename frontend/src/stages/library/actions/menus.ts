@@ -20,6 +20,7 @@ import {
   Pencil,
   PenLine,
   Plus,
+  Presentation,
   ScanText,
   Table2,
   Tag,
@@ -27,7 +28,7 @@ import {
   Trash2,
   Waypoints,
 } from "lucide-react";
-import { sendPapersToWorkshop, sendPapersToWriter } from "@/app/state/handoffs";
+import { sendPapersToSlides, sendPapersToWorkshop, sendPapersToWriter } from "@/app/state/handoffs";
 import type { LibraryPaper } from "@/native/library";
 import type { ResearchProject } from "@/native/projects";
 import type { MenuEntry, MenuItem } from "@/ui";
@@ -128,6 +129,7 @@ export function paperMenu(papers: LibraryPaper[], project: ResearchProject, { in
     ...referenceItems(papers),
     { label: "发送到论文工坊", icon: FlaskConical, onSelect: () => sendPapersToWorkshop(ids) },
     { label: "发送到写作舱", icon: PenLine, onSelect: sendPapersToWriter },
+    { label: "做成学术 PPT", icon: Presentation, onSelect: () => sendPapersToSlides(ids) },
     "separator",
     {
       label: "删除…",

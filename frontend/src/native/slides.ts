@@ -1,0 +1,98 @@
+// The slide engine: rendering and checking a deck's SVG pages, building the PowerPoint file, templates and deck files,
+// and the progress that it reports while it works.
+
+import { invoke, nativeEvent } from "./bridge";
+
+export interface RenderedSlide {
+  slide_index: number;
+  label: string;
+  source_path: string;
+  png_path: string;
+  width: number;
+  height: number;
+  broken_images: string[];
+  ppt_master_errors: string[];
+  ppt_master_warnings: string[];
+  audit: unknown;
+}
+
+export interface DeckQuality {
+  average_score: number;
+  blocking_count: number;
+  warning_count: number;
+  real_image_slide_count: number;
+  formula_count: number;
+  deck_blocking_issues: string[];
+  deck_warnings: string[];
+}
+
+export interface RenderedDeck {
+  deck_dir: string;
+  svg_source_dir: string;
+  total_slides: number;
+  contact_sheet_path?: string | null;
+  /** The names of the pages that the check blocks. */
+  flagged_blocking_slides: string[];
+  summary: string;
+  hint: string;
+  quality: DeckQuality;
+  rendered: RenderedSlide[];
+}
+
+export interface ExportedDeck {
+  status: string;
+  output_path?: string | null;
+  deck_dir: string;
+  slide_count: number;
+  size_bytes: number;
+  omml_equation_count: number;
+  media_count: number;
+  used_roundtrip: boolean;
+  summary: string;
+}
+
+export interface ExportOptions {
+  outputName?: string;
+  templatePath?: string;
+  lang?: string;
+  nativeChartsAndTables?: boolean;
+  force?: boolean;
+}
+
+/** `slides` names pages to render of all of them. */
+export const renderSlides = (workspaceDir: string, deckDir: string, slides?: string[]) =>
+  invoke<RenderedDeck>("ppt_engine_render_slides", { workspaceDir, deckDir, ...(slides && { slides }) });
+
+export async function exportPptx(workspaceDir: string, deckDir: string, options: ExportOptions = {}) {
+  const { force = false, ...set } = options;
+  const reply = await invoke<ExportedDeck>("ppt_engine_export_pptx", { workspaceDir, deckDir, ...set, force });
+  if (reply.status === "blocked" || !reply.output_path) throw new Error(reply.summary || "导出被 PPT Master 质检拦截");
+  return reply as ExportedDeck & { output_path: string };
+}
+
+export const importTemplate = (workspaceDir: string, deckDir: string, templateRelPath: string) =>
+  invoke<unknown>("ppt_engine_import_template", { workspaceDir, deckDir, templateRelPath });
+
+/** Gives how many of the files were there and are gone. */
+export async function removeDeckFiles(workspaceDir: string, deckDir: string, deckRelPaths: string[]) {
+  if (deckRelPaths.length === 0) return 0;
+  return invoke<number>("ppt_engine_remove_deck_files", { workspaceDir, deckDir, deckRelPaths });
+}
+
+/** The sheet that shows the agent the deck's pictures; none when the engine cannot make it. */
+export const buildFiguresSheet = (workspaceDir: string, deckDir: string) =>
+  invoke<unknown>("ppt_engine_build_figures_sheet", { workspaceDir, deckDir }).catch(() => null);
+
+export type EngineJob = "ppt_export_pptx" | "ppt_import_template" | "ppt_render_slides";
+
+export interface EngineEvent {
+  kind: string;
+  workspaceDir: string;
+  deckDir?: string;
+  eventType: string;
+  summary?: string;
+  message?: string;
+  outputPath?: string;
+}
+
+export const onEngineEvent = nativeEvent<EngineEvent>("nerith-ppt-engine-event");

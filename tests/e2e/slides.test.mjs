@@ -1,0 +1,210 @@
+// The slide stage with the real agent behind a scripted gateway: pages that appear while the agent writes them, pins
+// that become a request, the offline presentation and the presenter, and how a long deck looks.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { basename, isAbsolute, join } from "node:path";
+import { test } from "node:test";
+import { eventually, text } from "./support/app.mjs";
+import { call, lastPrompt, launchResearch, say, SLOW, turnEndsWith } from "./support/research.mjs";
+import { workspacePaths } from "./support/workshop.mjs";
+
+const THUMBNAILS = "[data-stage]:not([inert]) [aria-label=幻灯片缩略图] button";
+const PRESENTER = "[aria-label=幻灯片放映]";
+/** Where the pictures of the long deck go, to be looked at. */
+const SHOTS = process.env.ORVANTA_SHOTS ?? mkdtempSync(join(tmpdir(), "slides-"));
+
+const TITLES = ["图网络预测分子性质", "方法：等变消息传递", "结果：误差降低 18%"];
+
+function slide(title, number) {
+  return `<svg xmlns="http://www.w3.org/2000/svg" width="1280" height="720" viewBox="0 0 1280 720">
+  <rect width="1280" height="720" fill="${number % 2 ? "#16324F" : "#F5F7FA"}"/>
+  <rect x="80" y="300" width="${200 + number * 30}" height="24" rx="12" fill="#2F6FB2"/>
+  <text x="80" y="200" font-family="Noto Sans SC" font-size="56" font-weight="700" fill="${number % 2 ? "#FFFFFF" : "#16324F"}">${title}</text>
+  <text x="80" y="640" font-family="Space Grotesk" font-size="24" fill="#64748B">Velmora Zelmar · ${number}</text>
+</svg>`;
+}
+
+const notes = (titles) => titles.map((title, index) => `## ${index + 1} ${title}\n讲稿第 ${index + 1} 页`).join("\n\n");
+
+/** In the page: drops a file of that many megabytes on the message box, as another program would. */
+function dropLarge(name, megabytes) {
+  const box = document.querySelector("[data-stage]:not([inert]) textarea[aria-label=给智能体的消息]");
+  const carried = new DataTransfer();
+  carried.items.add(new File([new Uint8Array(megabytes * 1024 * 1024)], name));
+  box.dispatchEvent(new DragEvent("dragover", { dataTransfer: carried, bubbles: true, cancelable: true }));
+  box.dispatchEvent(new DragEvent("drop", { dataTransfer: carried, bubbles: true, cancelable: true }));
+}
+
+async function openSlides(t) {
+  const research = await launchResearch(t);
+  const { app } = research;
+  const path = await workspacePaths(app);
+  await app.press("Ctrl+6");
+  await app.waitFor(text("默认研究项目 · 学术 PPT"), SLOW);
+  return { ...research, path };
+}
+
+test("a deck grows while the agent writes it, a pin becomes a request, and the deck presents itself", async (t) => {
+  const { app, gateway, path } = await openSlides(t);
+  const write = (file, content) => call("write", { filePath: path(file), content });
+  await gateway.script(
+    ...TITLES.map((title, index) => write(`svg_output/slide_0${index + 1}.svg`, slide(title, index + 1))),
+    write("notes/total.md", notes(TITLES)),
+    { text: "三页已写好" },
+  );
+  // Sources may be up to 32 MB, style screenshots up to 16 MB.
+  for (const [name, megabytes] of [
+    ["paper.pdf", 33],
+    ["style.png", 17],
+  ]) {
+    await app.evaluate(dropLarge, name, megabytes);
+    await app.waitFor(text(`${name} 超过`));
+  }
+  await say(app, "把论文做成汇报");
+  await turnEndsWith(app, "三页已写好");
+  await eventually(async () => (await app.count(THUMBNAILS)) === 3, { timeout: 30_000 });
+  await app.waitFor(text("讲稿第 1 页"));
+
+  // The engine checks the pages and builds the PowerPoint file, whose text stays text.
+  await app.click(text("渲染检查"));
+  await app.waitFor("[data-stage]:not([inert]) [aria-label=渲染检查结果]", SLOW);
+  await app.click(text("导出 PPTX"));
+  const exported = await app.waitFor(text("已导出 "), SLOW);
+  const pptx = /([^\s，（]+\.pptx)/.exec(exported)[1];
+  const folder = mkdtempSync(join(tmpdir(), "slides-pptx-"));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  execFileSync(
+    "soffice",
+    [
+      "--headless",
+      `-env:UserInstallation=file://${folder}/profile`,
+      "--convert-to",
+      "pdf",
+      "--outdir",
+      folder,
+      isAbsolute(pptx) ? pptx : path(pptx),
+    ],
+    { stdio: "ignore", timeout: 120_000 },
+  );
+  const words = execFileSync("pdftotext", [join(folder, `${basename(pptx, ".pptx")}.pdf`), "-"], { encoding: "utf8" });
+  for (const title of TITLES) assert.ok(words.includes(title), `${title} is not text in the PowerPoint file`);
+
+  await app.click(text("第 2 页", THUMBNAILS));
+  await app.click("[data-stage]:not([inert]) [aria-label=在此处添加批注]");
+  await app.fill("textarea[aria-label='批注 1']", "把标题改短一些");
+  await gateway.script({ text: "已按批注修改" });
+  await app.click(text("发给智能体修改"));
+  await turnEndsWith(app, "已按批注修改");
+  assert.match(await lastPrompt(gateway), /第 2 页（svg_output\/slide_02\.svg）坐标 \(\d+, \d+\) 附近：把标题改短一些/);
+  // The deck as it was before the request is kept, and can be had back.
+  const [before] = readdirSync(path("deck-history"));
+  assert.match(before, /批注修改前$/);
+  assert.ok(existsSync(path(`deck-history/${before}/svg_output/slide_02.svg`)));
+  await app.click(text("历史"));
+  await app.click(text("恢复", "[aria-label=快照与历史]"));
+  await app.click(text("恢复此快照"));
+  await eventually(() => readdirSync(path("deck-history")).some((name) => name.endsWith("恢复前")));
+  await app.press("Escape");
+
+  await app.click(text("离线演示"));
+  await app.waitFor(text("已导出 exports/"));
+  const html = readFileSync(path("exports/默认研究项目-slides.html"), "utf8");
+  assert.match(html, /default-src 'none'/);
+  assert.match(html, /@font-face\{font-family:"Noto Sans SC";src:url\(data:font\/woff2;base64,/);
+  assert.doesNotMatch(html, /url\((?!data:)/);
+  for (const title of TITLES) assert.ok(html.includes(title), title);
+  // The file draws its slides in the web view by itself: its fonts come from inside it, as nothing else may.
+  const shown = await app.evaluate(async (source) => {
+    const frame = document.createElement("iframe");
+    frame.style.cssText = "position:fixed;left:0;top:0;width:640px;height:360px";
+    document.body.append(frame);
+    frame.srcdoc = source;
+    await new Promise((done) => frame.addEventListener("load", done, { once: true }));
+    const inside = frame.contentDocument;
+    await Promise.all([...inside.fonts].map((face) => face.load().catch(() => null)));
+    const shown = {
+      slides: inside.querySelectorAll(".slide svg").length,
+      fonts: [...inside.fonts].filter((face) => face.status === "loaded").length,
+    };
+    frame.remove();
+    return shown;
+  }, html);
+  assert.equal(shown.slides, 3);
+  assert.ok(shown.fonts > 0, "no embedded font loaded");
+
+  await app.click(text("放映"));
+  await app.waitFor(text("讲稿第 2 页", PRESENTER));
+  await app.press("ArrowRight");
+  await app.waitFor(text("3 / 3", PRESENTER));
+  await app.waitFor(text("讲稿第 3 页", PRESENTER));
+  await app.press("Home");
+  await app.waitFor(text("1 / 3", PRESENTER));
+  await app.press("t");
+  await app.waitFor(text("00:02", PRESENTER), { timeout: 10_000 });
+  await app.press("Escape");
+  await app.waitForGone(PRESENTER);
+});
+
+/** In the page: moves through the presenter, and gives for each move whether the next frame showed the new slide. */
+const presenterMoves = () =>
+  new Promise((done) => {
+    const counter = () => document.querySelector("[aria-label=幻灯片放映] [aria-label=页码]").textContent.trim();
+    const moves = [];
+    const step = () => {
+      const before = counter();
+      const start = performance.now();
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true }));
+      requestAnimationFrame(() => {
+        moves.push({ ms: performance.now() - start, moved: counter() !== before });
+        if (moves.length < 29) setTimeout(step, 30);
+        else done(moves);
+      });
+    };
+    step();
+  });
+
+test("a twenty-slide deck in light and dark, large and small", async (t) => {
+  const { app, path } = await openSlides(t);
+  const titles = Array.from({ length: 20 }, (_, index) => `${TITLES[index % 3]}（${index + 1}）`);
+  titles.forEach((title, index) =>
+    app.putFile(path(`svg_output/slide_${String(index + 1).padStart(2, "0")}.svg`), slide(title, index + 1)),
+  );
+  app.putFile(path("notes/total.md"), notes(titles));
+  await app.press("Ctrl+1", "Ctrl+6");
+  await eventually(async () => (await app.count(THUMBNAILS)) === 20, { timeout: 30_000 });
+  mkdirSync(SHOTS, { recursive: true });
+  for (const theme of ["light", "dark"]) {
+    await app.evaluate((theme) => {
+      document.documentElement.classList.toggle("dark", theme === "dark");
+    }, theme);
+    for (const [width, height] of [
+      [1440, 900],
+      [1024, 700],
+    ]) {
+      await app.resize(width, height);
+      await app.waitFor(text("讲稿第 1 页"));
+      await new Promise((done) => setTimeout(done, 800));
+      await app.screenshot(join(SHOTS, `slides-${theme}-${width}.png`));
+    }
+  }
+
+  // A thirty-slide deck: moving to a slide that is already drawn shows it in the next frame.
+  for (let number = 21; number <= 30; number++)
+    app.putFile(path(`svg_output/slide_${number}.svg`), slide(`第 ${number} 页`, number));
+  await app.press("Ctrl+1", "Ctrl+6");
+  await eventually(async () => (await app.count(THUMBNAILS)) === 30, { timeout: 30_000 });
+  await app.click(text("放映"));
+  await app.waitFor(text("1 / 30", PRESENTER));
+  await app.screenshot(join(SHOTS, "slides-presenter.png"));
+  const moves = await app.evaluate(presenterMoves);
+  assert.ok(
+    moves.every(({ moved }) => moved),
+    JSON.stringify(moves),
+  );
+  const times = moves.map(({ ms }) => ms).sort((a, b) => a - b);
+  t.diagnostic(
+    `presenter move to the next frame: median ${times[14].toFixed(1)} ms, slowest ${times.at(-1).toFixed(1)} ms`,
+  );
+});
