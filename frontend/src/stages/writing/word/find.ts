@@ -1,0 +1,50 @@
+// Find and replace over the document's visible text. Every replacement is a tracked change, so the user reviews it
+// like any other revision.
+
+import type { Editor } from "@tiptap/core";
+import { Fragment } from "@tiptap/pm/model";
+import { trackedReplace } from "./tracking";
+
+interface Match {
+  from: number;
+  to: number;
+}
+
+/** Matches inside one text block, over text that is not struck through. */
+export function findAll(editor: Editor, query: string): Match[] {
+  if (!query) return [];
+  const matches: Match[] = [];
+  editor.state.doc.descendants((block, blockPos) => {
+    if (!block.isTextblock) return true;
+    const positions: number[] = [];
+    let text = "";
+    block.forEach((child, offset) => {
+      if (!child.isText || child.marks.some((mark) => mark.type.name === "trackDelete")) return;
+      for (let index = 0; index < child.text!.length; index += 1) positions.push(blockPos + 1 + offset + index);
+      text += child.text;
+    });
+    for (let at = text.indexOf(query); at >= 0; at = text.indexOf(query, at + query.length)) {
+      const from = positions[at]!;
+      const to = positions[at + query.length - 1]! + 1;
+      // A match broken by struck-through text is not one the reader sees.
+      if (to - from === query.length) matches.push({ from, to });
+    }
+    return false;
+  });
+  return matches;
+}
+
+/** Replaces every match as a tracked change; gives the count. */
+export function replaceAll(editor: Editor, query: string, replacement: string, author: string): number {
+  const matches = findAll(editor, query);
+  if (!matches.length) return 0;
+  const { state } = editor;
+  const tr = state.tr;
+  for (const { from, to } of matches.reverse()) {
+    const marks = state.doc.resolve(from + 1).marks();
+    const content = replacement ? Fragment.from(state.schema.text(replacement, marks)) : Fragment.empty;
+    trackedReplace(tr, state, from, to, content, author);
+  }
+  editor.view.dispatch(tr.setMeta("trackedAlready", true));
+  return matches.length;
+}
