@@ -1,0 +1,86 @@
+// The Word writing mode in the real window: a LibreOffice document on A4 pages, find and replace as tracked changes,
+// a new document from each Word template, and how long documents look at two window sizes in both themes.
+import assert from "node:assert/strict";
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { test } from "node:test";
+import { eventually, launch, text } from "./support/app.mjs";
+import { longDocx, openDocx, PAGE_TEXT, SHEET, showWordMode, WRITER_SAMPLE } from "./support/word.mjs";
+
+test("a LibreOffice document shows on A4 pages with its table, picture, equation and revisions", async (t) => {
+  const app = await launch(t);
+  await showWordMode(app);
+  await openDocx(app, WRITER_SAMPLE);
+  assert.deepEqual(await app.texts(`${PAGE_TEXT} h1`), ["Sample of a writer document"]);
+  assert.ok((await app.count(SHEET)) >= 1);
+  const width = await app.inspect(SHEET, ([sheet]) => sheet.getBoundingClientRect().width);
+  assert.equal(Math.round(width), 794);
+  assert.equal(await app.count(`${PAGE_TEXT} table`), 1);
+  assert.ok((await app.count(`${PAGE_TEXT} img`)) >= 1);
+  assert.ok((await app.count(`${PAGE_TEXT} .katex`)) >= 1);
+  assert.deepEqual(await app.texts(`${PAGE_TEXT} del.word-del`), ["obsolete words"]);
+  assert.ok((await app.texts(`${PAGE_TEXT} ins.word-ins`)).some((words) => words.includes("inserted")));
+});
+
+test("find and replace writes tracked changes", async (t) => {
+  const app = await launch(t);
+  await showWordMode(app);
+  await openDocx(app, WRITER_SAMPLE);
+  await app.click(`${PAGE_TEXT} h1`);
+  await app.press("Ctrl+H");
+  await app.fill('input[aria-label="查找"]', "Nested item");
+  await app.fill('input[aria-label="替换为"]', "Inner item");
+  await app.waitFor(text("1 处匹配"));
+  await app.click(text("全部替换"));
+  await eventually(async () => (await app.texts(`${PAGE_TEXT} ins.word-ins`)).includes("Inner item"), {
+    what: "the replacement marked as inserted",
+  });
+  assert.ok((await app.texts(`${PAGE_TEXT} del.word-del`)).includes("Nested item"));
+  await app.waitFor(text("未保存"));
+});
+
+test("a new document from each Word template can be typed into", async (t) => {
+  const app = await launch(t);
+  await showWordMode(app);
+  for (const template of ["中文学位论文", "APA 7 风格英文论文"]) {
+    if (await app.count(text("打开 .docx 文档"))) await app.click(text(template));
+    else {
+      await app.click('[aria-label="新建文稿"]');
+      await app.click(text(template, "[role=menu]"));
+      await app.click(text("放弃修改"));
+    }
+    await app.waitFor(`${PAGE_TEXT} p`);
+    await app.click(`${PAGE_TEXT} p`);
+    await app.press("Ctrl+Home");
+    await app.type("模板测试 ");
+    await eventually(async () => (await app.texts(`${PAGE_TEXT} ins.word-ins`)).some((w) => w.includes("模板测试")), {
+      what: `typing into ${template}`,
+    });
+  }
+});
+
+test("a fifty-page document at two window sizes in both themes", async (t) => {
+  const app = await launch(t);
+  const folder = process.env.ORVANTA_SCREENSHOTS ?? mkdtempSync(join(tmpdir(), "word-shots-"));
+  const thesis = longDocx(join(app.home, "thesis-source.docx"), 50);
+  await showWordMode(app);
+  await openDocx(app, thesis, "thesis.docx");
+  await eventually(async () => (await app.count(SHEET)) >= 50, { what: "fifty pages", timeout: 30_000 });
+  const pages = await app.count(SHEET);
+  assert.ok(pages >= 50 && pages <= 52, `${pages} pages`);
+  for (const [width, height] of [
+    [1400, 900],
+    [960, 640],
+  ]) {
+    await app.resize(width, height);
+    for (const theme of ["light", "dark"]) {
+      await app.evaluate((theme) => document.documentElement.classList.toggle("dark", theme === "dark"), theme);
+      await app.screenshot(join(folder, `word-${width}x${height}-${theme}.png`));
+      // The turn of a page: the end of page one and the top of page two.
+      await app.evaluate(() => (document.querySelector('[aria-label="A4 页面"]').scrollTop = 900));
+      await app.screenshot(join(folder, `word-${width}x${height}-${theme}-turn.png`));
+      await app.evaluate(() => (document.querySelector('[aria-label="A4 页面"]').scrollTop = 0));
+    }
+  }
+});
