@@ -4,8 +4,10 @@
 import { EditorContent, useEditor, useEditorState } from "@tiptap/react";
 import "katex/dist/katex.min.css";
 import { FilePlus2, FolderOpen } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Banner, Button, EmptyState } from "@/ui";
+import { useAssistant } from "./assistant";
+import { AssistantDrawer } from "./AssistantDrawer";
 import { FindBar } from "./FindBar";
 import { PAGE, Pages, STRIDE } from "./pages";
 import { wordExtensions } from "./schema";
@@ -72,6 +74,9 @@ function DocumentView({ document }: { document: WordDocument }) {
   const [pages, setPages] = useState(1);
   const [finding, setFinding] = useState(false);
   const review = useReview();
+  const assistantOpen = useAssistant((assistant) => assistant.open);
+  const [desk, scale] = useFitWidth(PAGE.width + 48);
+  const height = pages * STRIDE - PAGE.gap;
   const editor = useEditor({
     extensions: wordExtensions([
       Pages.configure({ onPages: setPages }),
@@ -106,22 +111,44 @@ function DocumentView({ document }: { document: WordDocument }) {
       <WordToolbar editor={editor} onFind={() => setFinding((open) => !open)} />
       {!acknowledged && <LostFeatures document={document} />}
       {finding && <FindBar editor={editor} onClose={() => setFinding(false)} />}
-      <div className="word-desk min-h-0 flex-1 overflow-auto" aria-label="A4 页面">
-        <div className="relative mx-auto my-6" style={{ width: PAGE.width, height: pages * STRIDE - PAGE.gap }}>
-          {Array.from({ length: pages }, (_, index) => (
-            <Sheet key={index} index={index} pages={pages} title={document.fileName} />
-          ))}
-          <div
-            className="absolute"
-            style={{ top: PAGE.margin, left: PAGE.margin, width: PAGE.width - 2 * PAGE.margin }}
-          >
-            <EditorContent editor={editor} />
+      <div className="flex min-h-0 flex-1">
+        <div ref={desk} className="word-desk min-h-0 flex-1 overflow-auto" aria-label="A4 页面">
+          <div className="mx-auto my-6" style={{ width: PAGE.width * scale, height: height * scale }}>
+            <div
+              className="relative origin-top-left"
+              style={{ width: PAGE.width, height, transform: scale < 1 ? `scale(${scale})` : undefined }}
+            >
+              {Array.from({ length: pages }, (_, index) => (
+                <Sheet key={index} index={index} pages={pages} title={document.fileName} />
+              ))}
+              <div
+                className="absolute"
+                style={{ top: PAGE.margin, left: PAGE.margin, width: PAGE.width - 2 * PAGE.margin }}
+              >
+                <EditorContent editor={editor} />
+              </div>
+            </div>
           </div>
         </div>
+        {assistantOpen && <AssistantDrawer />}
       </div>
       <StatusLine editor={editor} pages={pages} document={document} />
     </div>
   );
+}
+
+/** A ref for a scrolling box, and the scale at which content `width` wide fits it, at most 1. */
+function useFitWidth(width: number) {
+  const ref = useRef<HTMLDivElement>(null);
+  const [scale, setScale] = useState(1);
+  useEffect(() => {
+    const box = ref.current;
+    if (!box) return;
+    const observer = new ResizeObserver(() => setScale(Math.min(1, Math.max(0.5, box.clientWidth / width))));
+    observer.observe(box);
+    return () => observer.disconnect();
+  }, [width]);
+  return [ref, scale] as const;
 }
 
 function Sheet({ index, pages, title }: { index: number; pages: number; title: string }) {

@@ -61,7 +61,10 @@ function pushFor(top: number, height: number, forced: boolean) {
 
 /** Measures the document as drawn and works out the pushes afresh, discounting the ones in place. */
 function measure(view: EditorView, current: Layout): Layout {
-  const origin = view.dom.getBoundingClientRect().top;
+  const frame = view.dom.getBoundingClientRect();
+  const origin = frame.top;
+  // A narrow window draws the page scaled down; the layout is worked out at full size.
+  const scale = view.dom.offsetHeight ? frame.height / view.dom.offsetHeight : 1;
   const applied = new Map(current.pushes.map((push) => [push.pos, push.height]));
   const pushes: Push[] = [];
   let appliedSoFar = 0;
@@ -72,8 +75,8 @@ function measure(view: EditorView, current: Layout): Layout {
   const place = (pos: number, element: HTMLElement, row: boolean) => {
     const own = applied.get(pos) ?? 0;
     const box = element.getBoundingClientRect();
-    const naturalTop = box.top - origin - appliedSoFar - (row ? 0 : own);
-    const naturalHeight = box.height - (row ? own : 0);
+    const naturalTop = (box.top - origin) / scale - appliedSoFar - (row ? 0 : own);
+    const naturalHeight = box.height / scale - (row ? own : 0);
     appliedSoFar += own;
     const top = naturalTop + shift;
     const height = pushFor(top, naturalHeight, forced);
@@ -89,7 +92,7 @@ function measure(view: EditorView, current: Layout): Layout {
     const element = view.nodeDOM(offset);
     if (!(element instanceof HTMLElement)) return;
     if (block.attrs.pageBreakBefore === true) forced = true;
-    if (block.type.name === "table" && element.getBoundingClientRect().height > 0) {
+    if (block.type.name === "table" && element.offsetHeight > 0) {
       const rows = element.querySelectorAll(":scope > table > tbody > tr, :scope > tbody > tr");
       block.forEach((_row, rowOffset, index) => {
         const tr = rows[index];
