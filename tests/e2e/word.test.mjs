@@ -6,6 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import { eventually, launch, text } from "./support/app.mjs";
+import { startGateway } from "./support/gateway.mjs";
 import { longDocx, openDocx, PAGE_TEXT, SHEET, showWordMode, WRITER_SAMPLE } from "./support/word.mjs";
 
 test("a LibreOffice document shows on A4 pages with its table, picture, equation and revisions", async (t) => {
@@ -83,4 +84,33 @@ test("a fifty-page document at two window sizes in both themes", async (t) => {
       await app.evaluate(() => (document.querySelector('[aria-label="A4 页面"]').scrollTop = 0));
     }
   }
+});
+
+test("the assistant's edits arrive as tracked changes, and those that touch a number or a citation are stopped", async (t) => {
+  const gateway = await startGateway();
+  t.after(() => gateway.stop());
+  const edits = [
+    { paragraph: "P2", original: "Plain text", revised: "Simple text", reason: "更简洁" },
+    { paragraph: "P2", original: "a footnote", revised: "a footnote [3]", reason: "补引用" },
+    { paragraph: "P1", original: "a writer document", revised: "2 writer documents", reason: "改数量" },
+  ];
+  const reply = `建议如下。\n\`\`\`json\n${JSON.stringify({ edits })}\n\`\`\``;
+  await gateway.script({ when: "请润色开头", text: reply, repeat: true });
+  const app = await launch(t, { env: gateway.env });
+  await showWordMode(app);
+  await openDocx(app, WRITER_SAMPLE);
+  await app.click(text("AI 助手"));
+  await app.fill(text("向写作助手提问"), "请润色开头");
+  await app.press("Enter");
+  await app.waitFor(text("建议如下。"), { timeout: 120_000 });
+  assert.equal(await app.count('[data-edit-state="applied"]'), 1);
+  assert.equal(await app.count('[data-edit-state="blocked"]'), 2);
+  assert.ok((await app.texts(`${PAGE_TEXT} ins.word-ins`)).includes("Simple"));
+  assert.ok((await app.texts(`${PAGE_TEXT} del.word-del`)).includes("Plain"));
+  const body = (await app.texts(PAGE_TEXT)).join("\n");
+  assert.ok(!body.includes("[3]") && !body.includes("2 writer documents"));
+  const [context] = (await gateway.requests())
+    .map(({ body }) => JSON.stringify(body))
+    .filter((b) => b.includes("请润色开头"));
+  assert.ok(context, "the question reached the model");
 });

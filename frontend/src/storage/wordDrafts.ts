@@ -5,7 +5,7 @@
 import { openDB, type IDBPDatabase } from "idb";
 import { createQueue } from "@/lib/queue";
 import { isRecord } from "@/lib/values";
-import { storedJson } from "./stored";
+import { fields, flag, mapOf, oneOf, storedJson } from "./stored";
 
 const STORE = "drafts";
 export const ACTIVE_DRAFT = "active-docx-v2";
@@ -88,3 +88,13 @@ export async function loadWordDraft(key = ACTIVE_DRAFT): Promise<WordDraft | nul
 }
 
 export const dropWordDraft = (key = ACTIVE_DRAFT) => withDatabase((db) => db.delete(STORE, key));
+
+/** The assistant drawer: open or closed, its mode, and the agent session of each document by its workspace id. */
+export const wordAssistantDrawer = storedJson(
+  "orvanta-word-ai-drawer-v1",
+  fields({
+    open: flag(false),
+    mode: oneOf("留痕", "问答", "直改"),
+    sessions: mapOf((value): value is string => typeof value === "string"),
+  }),
+);

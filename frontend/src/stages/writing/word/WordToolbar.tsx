@@ -17,6 +17,7 @@ import {
   Redo2,
   Save,
   SaveAll,
+  Sparkles,
   ScissorsLineDashed,
   Search,
   Sigma,
@@ -39,6 +40,7 @@ import {
   toast,
   type MenuEntry,
 } from "@/ui";
+import { useAssistant } from "./assistant";
 import { useReview } from "./review";
 import { askAndOpenDocx, newDocument, save, saveAs, useWordSession } from "./session";
 import { settleAll } from "./tracking";
@@ -91,6 +93,7 @@ export function WordToolbar({ editor, onFind }: { editor: Editor; onFind: () => 
   const document = useWordSession((session) => session.document);
   const saving = useWordSession((session) => session.saving);
   const tracking = useReview((review) => review.tracking);
+  const assistantOpen = useAssistant((assistant) => assistant.open);
   const state = useEditorState({
     editor,
     selector: ({ editor: current }) => ({
@@ -163,6 +166,15 @@ export function WordToolbar({ editor, onFind }: { editor: Editor; onFind: () => 
       <IconButton icon={Check} label="接受全部修订" onClick={() => settle(true)} />
       <IconButton icon={X} label="拒绝全部修订" onClick={() => settle(false)} />
       <IconButton icon={Search} label="查找与替换（Ctrl+H）" onClick={onFind} />
+      <ToolbarDivider />
+      <Button
+        variant="ghost"
+        icon={Sparkles}
+        active={assistantOpen}
+        onClick={() => useAssistant.setState({ open: !assistantOpen })}
+      >
+        AI 助手
+      </Button>
       {document?.filePath && (
         <IconButton
           icon={ExternalLink}

@@ -54,6 +54,8 @@ export function attachEditor(next: Editor | null) {
   editor = next;
 }
 
+export const currentEditor = () => editor;
+
 const EMPTY_DOC: JSONContent = { type: "doc", content: [{ type: "paragraph" }] };
 
 export const base64OfBytes = async (bytes: Uint8Array) =>
