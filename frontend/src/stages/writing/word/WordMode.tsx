@@ -5,10 +5,12 @@ import { EditorContent, useEditor, useEditorState } from "@tiptap/react";
 import "katex/dist/katex.min.css";
 import { FilePlus2, FolderOpen } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
+import { useHandoff, wordDocumentRequests, type WordDocumentRequest } from "@/app/state/handoffs";
 import { Banner, Button, EmptyState } from "@/ui";
 import { useAssistant } from "./assistant";
 import { AssistantDrawer } from "./AssistantDrawer";
 import { FindBar } from "./FindBar";
+import { treeFromMarkdown } from "./markdown";
 import { PAGE, Pages, STRIDE } from "./pages";
 import { wordExtensions } from "./schema";
 import {
@@ -17,6 +19,8 @@ import {
   lookForOutsideChange,
   markChanged,
   newDocument,
+  openDocxBytes,
+  openTree,
   restoreDraft,
   useWordSession,
   type WordDocument,
@@ -36,6 +40,7 @@ export default function WordMode({ active }: { active: boolean }) {
   const document = useWordSession((session) => session.document);
   const generation = useWordSession((session) => session.generation);
   useEffect(() => void restoreDraft(), []);
+  useHandoff(wordDocumentRequests, receive);
   useEffect(() => {
     if (!active) return;
     const look = () => void lookForOutsideChange();
@@ -44,6 +49,11 @@ export default function WordMode({ active }: { active: boolean }) {
   }, [active]);
   if (!document) return <WordStart />;
   return <DocumentView key={generation} document={document} />;
+}
+
+function receive(request: WordDocumentRequest) {
+  if (request.kind === "docx") void openDocxBytes(request.bytes, request.fileName);
+  else void openTree(treeFromMarkdown(request.markdown), `${request.title}.docx`);
 }
 
 function WordStart() {

@@ -113,6 +113,16 @@ export async function openDocxFile(path: string) {
   }
 }
 
+/** Opens a .docx handed over by another stage; it has no file until saved. */
+export async function openDocxBytes(bytes: Uint8Array, fileName: string) {
+  if (!(await mayDropChanges())) return;
+  try {
+    await openPackage(await base64OfBytes(bytes), fileName, null);
+  } catch (error) {
+    reportError("导入失败: ", error);
+  }
+}
+
 export async function askAndOpenDocx() {
   const path = await pickFile({ title: "打开 Word 文档", filters: [{ name: "Word Document", extensions: ["docx"] }] });
   if (path) await openDocxFile(path);
@@ -228,7 +238,8 @@ export async function restoreDraft() {
   if (useWordSession.getState().document) return;
   const draft = await loadWordDraft().catch(() => null);
   const meta = wordMeta.read();
-  if (!draft) return;
+  // A document handed over meanwhile comes first.
+  if (!draft || useWordSession.getState().document) return;
   show(
     {
       fileName: draft.fileName,
