@@ -9,6 +9,7 @@ import { useHandoff, wordDocumentRequests, type WordDocumentRequest } from "@/ap
 import { Banner, Button, EmptyState } from "@/ui";
 import { useAssistant } from "./assistant";
 import { AssistantDrawer } from "./AssistantDrawer";
+import { ChecksPanel } from "./ChecksPanel";
 import { FindBar } from "./FindBar";
 import { treeFromMarkdown } from "./markdown";
 import { PAGE, Pages, STRIDE } from "./pages";
@@ -83,6 +84,7 @@ function DocumentView({ document }: { document: WordDocument }) {
   const acknowledged = useWordSession((session) => session.acknowledged);
   const [pages, setPages] = useState(1);
   const [finding, setFinding] = useState(false);
+  const [checking, setChecking] = useState(false);
   const review = useReview();
   const assistantOpen = useAssistant((assistant) => assistant.open);
   const [desk, scale] = useFitWidth(PAGE.width + 48);
@@ -118,7 +120,15 @@ function DocumentView({ document }: { document: WordDocument }) {
 
   return (
     <div className="flex min-h-0 flex-1 flex-col">
-      <WordToolbar editor={editor} onFind={() => setFinding((open) => !open)} />
+      <WordToolbar
+        editor={editor}
+        onFind={() => setFinding((open) => !open)}
+        checking={checking}
+        onChecks={() => {
+          useAssistant.setState({ open: false });
+          setChecking(!checking);
+        }}
+      />
       {!acknowledged && <LostFeatures document={document} />}
       {finding && <FindBar editor={editor} onClose={() => setFinding(false)} />}
       <div className="flex min-h-0 flex-1">
@@ -140,7 +150,11 @@ function DocumentView({ document }: { document: WordDocument }) {
             </div>
           </div>
         </div>
-        {assistantOpen && <AssistantDrawer />}
+        {checking ? (
+          <ChecksPanel editor={editor} onClose={() => setChecking(false)} />
+        ) : (
+          assistantOpen && <AssistantDrawer />
+        )}
       </div>
       <StatusLine editor={editor} pages={pages} document={document} />
     </div>

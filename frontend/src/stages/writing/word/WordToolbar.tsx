@@ -13,6 +13,7 @@ import {
   FilePlus2,
   FolderOpen,
   Italic,
+  ListChecks,
   PenLine,
   Redo2,
   Save,
@@ -89,7 +90,14 @@ async function insertFormula(editor: Editor) {
   if (latex?.trim()) editor.chain().focus().insertContent({ type: "mathInline", attrs: { latex } }).run();
 }
 
-export function WordToolbar({ editor, onFind }: { editor: Editor; onFind: () => void }) {
+interface WordToolbarProps {
+  editor: Editor;
+  onFind: () => void;
+  checking: boolean;
+  onChecks: () => void;
+}
+
+export function WordToolbar({ editor, onFind, checking, onChecks }: WordToolbarProps) {
   const document = useWordSession((session) => session.document);
   const saving = useWordSession((session) => session.saving);
   const tracking = useReview((review) => review.tracking);
@@ -171,10 +179,14 @@ export function WordToolbar({ editor, onFind }: { editor: Editor; onFind: () => 
         variant="ghost"
         icon={Sparkles}
         active={assistantOpen}
-        onClick={() => useAssistant.setState({ open: !assistantOpen })}
+        onClick={() => {
+          if (checking) onChecks();
+          useAssistant.setState({ open: !assistantOpen || checking });
+        }}
       >
         AI 助手
       </Button>
+      <IconButton icon={ListChecks} label="文稿检查" active={checking} onClick={onChecks} />
       {document?.filePath && (
         <IconButton
           icon={ExternalLink}

@@ -4,7 +4,7 @@
 
 import { Extension } from "@tiptap/core";
 import type { Node as PmNode } from "@tiptap/pm/model";
-import { Plugin, PluginKey } from "@tiptap/pm/state";
+import { Plugin, PluginKey, type EditorState } from "@tiptap/pm/state";
 import { Decoration, DecorationSet, type EditorView } from "@tiptap/pm/view";
 
 /** A4 at 96 pixels to the inch, with margins of 25.4 mm as Word sets them. */
@@ -111,6 +111,10 @@ const sameLayout = (a: Layout, b: Layout) =>
     const other = b.pushes[index]!;
     return push.pos === other.pos && push.row === other.row && Math.abs(push.height - other.height) < 1;
   });
+
+/** Where the table rows start that the layout moved to a new page. */
+export const splitRows = (state: EditorState) =>
+  (key.getState(state)?.layout.pushes ?? []).filter(({ row }) => row).map(({ pos }) => pos);
 
 /** Calls `onPages` with the page count whenever it changes. */
 export const Pages = Extension.create<{ onPages: (pages: number) => void }>({

@@ -1,8 +1,12 @@
+import { getSchema } from "@tiptap/core";
+import { EditorState } from "@tiptap/pm/state";
 import { describe, expect, test } from "vitest";
 import { buildStructuredReviewDraftFromPapers } from "@/app/state/reviewDraft";
 import type { PaperMetadata } from "@/native/literature";
+import { checkDocument } from "./checks";
 import { invariantBreak, readReply } from "./edits";
 import { treeFromMarkdown } from "./markdown";
+import { wordExtensions } from "./schema";
 import { toEditorNode } from "./tree";
 
 const edit = (original: string, revised: string) => ({ paragraph: "P1", original, revised });
@@ -143,4 +147,49 @@ test("papers sent to the Word editor become a review with every paper summarised
   expect(draft).toContain("| [2] Later work | 2021 | Analytical Journal | We extend it. |");
   const tree = treeFromMarkdown(draft);
   expect(tree.content!.filter((block) => block.type === "table")).toHaveLength(1);
+});
+
+describe("the document checks", () => {
+  const schema = getSchema(wordExtensions());
+  const paragraph = (text: string) => ({ type: "paragraph", content: [{ type: "text", text }] });
+  const stateOf = (...content: object[]) => EditorState.create({ doc: schema.nodeFromJSON({ type: "doc", content }) });
+  const kinds = (...content: object[]) => checkDocument(stateOf(...content)).map(({ kind, text }) => [kind, text]);
+
+  test("find placeholders, stock phrases and absolute claims, each at its place", () => {
+    const state = stateOf(paragraph("值得注意的是，本方法首次在三个数据集上验证。【待补充：数据来源】"));
+    const found = checkDocument(state);
+    expect(found.map(({ kind, text }) => [kind, text])).toEqual([
+      ["cliche", "值得注意的是"],
+      ["absolute", "首次"],
+      ["placeholder", "【待补充：数据来源】"],
+    ]);
+    expect(state.doc.textBetween(found[1]!.from, found[1]!.to)).toBe("首次");
+  });
+
+  test("skip text that a tracked change deletes", () => {
+    const deleted = { type: "trackDelete", attrs: { revId: "1", author: "A", date: null } };
+    expect(kinds({ type: "paragraph", content: [{ type: "text", text: "TODO", marks: [deleted] }] })).toEqual([]);
+  });
+
+  test("meet numeric citations with the reference list both ways", () => {
+    const references = { type: "heading", attrs: { level: 1 }, content: [{ type: "text", text: "参考文献" }] };
+    expect(
+      kinds(
+        paragraph("如前人工作 [1, 3] 与 [5-6] 所示。"),
+        references,
+        paragraph("甲"),
+        paragraph("乙"),
+        paragraph("丙"),
+        paragraph("丁"),
+      ),
+    ).toEqual([
+      ["citation", "[5-6]"],
+      ["citation", "乙"],
+      ["citation", "丁"],
+    ]);
+  });
+
+  test("leave a document without a reference list alone", () => {
+    expect(kinds(paragraph("见文献 [9]。"))).toEqual([]);
+  });
 });
