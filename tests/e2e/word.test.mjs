@@ -114,3 +114,12 @@ test("the assistant's edits arrive as tracked changes, and those that touch a nu
     .filter((b) => b.includes("请润色开头"));
   assert.ok(context, "the question reached the model");
 });
+
+test("the print preview is the office suite's PDF of the document", async (t) => {
+  const app = await launch(t);
+  await showWordMode(app);
+  await openDocx(app, WRITER_SAMPLE);
+  await app.click('[aria-label="打印预览"]');
+  await app.waitFor(text("Sample of a writer document", "[role=dialog] .pdf-text"), { timeout: 90_000 });
+  await app.waitFor(text("由 LibreOffice", "[role=dialog]"));
+});

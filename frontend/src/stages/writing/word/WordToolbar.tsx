@@ -15,6 +15,7 @@ import {
   Italic,
   ListChecks,
   PenLine,
+  Printer,
   Redo2,
   Save,
   SaveAll,
@@ -28,6 +29,7 @@ import {
   Undo2,
   X,
 } from "lucide-react";
+import { useState } from "react";
 import { openDocxExternally } from "@/native/office";
 import {
   askText,
@@ -42,6 +44,7 @@ import {
   type MenuEntry,
 } from "@/ui";
 import { useAssistant } from "./assistant";
+import { PreviewDialog } from "./PreviewDialog";
 import { useReview } from "./review";
 import { askAndOpenDocx, newDocument, save, saveAs, useWordSession } from "./session";
 import { settleAll } from "./tracking";
@@ -102,6 +105,7 @@ export function WordToolbar({ editor, onFind, checking, onChecks }: WordToolbarP
   const saving = useWordSession((session) => session.saving);
   const tracking = useReview((review) => review.tracking);
   const assistantOpen = useAssistant((assistant) => assistant.open);
+  const [previewing, setPreviewing] = useState(false);
   const state = useEditorState({
     editor,
     selector: ({ editor: current }) => ({
@@ -187,6 +191,8 @@ export function WordToolbar({ editor, onFind, checking, onChecks }: WordToolbarP
         AI 助手
       </Button>
       <IconButton icon={ListChecks} label="文稿检查" active={checking} onClick={onChecks} />
+      <IconButton icon={Printer} label="打印预览" onClick={() => setPreviewing(true)} />
+      {previewing && <PreviewDialog onClose={() => setPreviewing(false)} />}
       {document?.filePath && (
         <IconButton
           icon={ExternalLink}

@@ -179,6 +179,13 @@ async function packageNow(document: WordDocument) {
   return reply.docx_base64;
 }
 
+/** The package as it stands: the last one read or written while nothing has changed since, else a fresh one. */
+export async function currentPackage(): Promise<string> {
+  const { document, dirty } = useWordSession.getState();
+  if (!document) throw new Error("没有打开的文稿");
+  return !dirty && document.original ? document.original : packageNow(document);
+}
+
 async function writeTo(path: string) {
   const { document } = useWordSession.getState();
   if (!document) return;
