@@ -75,6 +75,14 @@ test("a fifty-page document at two window sizes in both themes", async (t) => {
     [960, 640],
   ]) {
     await app.resize(width, height);
+    // Nothing of the toolbar may be cut off at the window's edge.
+    const overflow = await app.evaluate(
+      () =>
+        [...document.querySelectorAll('[aria-label="Word 写作"] button')].filter(
+          (button) => button.getBoundingClientRect().right > window.innerWidth + 0.5,
+        ).length,
+    );
+    assert.equal(overflow, 0, `${overflow} buttons past the edge at ${width} pixels`);
     for (const theme of ["light", "dark"]) {
       await app.evaluate((theme) => document.documentElement.classList.toggle("dark", theme === "dark"), theme);
       await app.screenshot(join(folder, `word-${width}x${height}-${theme}.png`));

@@ -125,7 +125,7 @@ export function WordToolbar({ editor, onFind, checking, onChecks }: WordToolbarP
     toast.success(accept ? "已接受全部修订" : "已拒绝全部修订");
   };
   return (
-    <Toolbar className="gap-0.5 [&>*]:shrink-0">
+    <Toolbar className="h-auto min-h-10 flex-wrap gap-0.5 py-1 [&>*]:shrink-0">
       <IconButton icon={FolderOpen} label="打开 .docx" onClick={() => void askAndOpenDocx()} />
       <Menu items={newMenu()}>
         <IconButton icon={FilePlus2} label="新建文稿" />
