@@ -131,3 +131,15 @@ test("the print preview is the office suite's PDF of the document", async (t) =>
   await app.waitFor(text("Sample of a writer document", "[role=dialog] .pdf-text"), { timeout: 90_000 });
   await app.waitFor(text("由 LibreOffice", "[role=dialog]"));
 });
+
+test("a formula from the palette stands on its own line, drawn by the math typesetter", async (t) => {
+  const app = await launch(t);
+  await showWordMode(app);
+  await app.click(text("新建空白文稿"));
+  await app.click(PAGE_TEXT);
+  await app.click('[aria-label="插入公式"]');
+  await app.click(text("分式", "[role=dialog]"));
+  await app.click(text("独立成行", "[role=dialog]"));
+  await app.click(text("插入", "[role=dialog] button[type=submit]"));
+  await app.waitFor(`${PAGE_TEXT} .word-math-block .katex-display`);
+});

@@ -32,7 +32,6 @@ import {
 import { useState } from "react";
 import { openDocxExternally } from "@/native/office";
 import {
-  askText,
   Button,
   IconButton,
   Menu,
@@ -44,6 +43,7 @@ import {
   type MenuEntry,
 } from "@/ui";
 import { useAssistant } from "./assistant";
+import { FormulaDialog } from "./FormulaDialog";
 import { PreviewDialog } from "./PreviewDialog";
 import { useReview } from "./review";
 import { askAndOpenDocx, newDocument, save, saveAs, useWordSession } from "./session";
@@ -88,11 +88,6 @@ function setBlockStyle(editor: Editor, value: string) {
   else chain.setHeading({ level: Number(value) as 1 | 2 | 3 | 4 }).run();
 }
 
-async function insertFormula(editor: Editor) {
-  const latex = await askText({ title: "插入公式", label: "公式（LaTeX）", initial: "E = mc^2", confirmLabel: "插入" });
-  if (latex?.trim()) editor.chain().focus().insertContent({ type: "mathInline", attrs: { latex } }).run();
-}
-
 interface WordToolbarProps {
   editor: Editor;
   onFind: () => void;
@@ -106,6 +101,7 @@ export function WordToolbar({ editor, onFind, checking, onChecks }: WordToolbarP
   const tracking = useReview((review) => review.tracking);
   const assistantOpen = useAssistant((assistant) => assistant.open);
   const [previewing, setPreviewing] = useState(false);
+  const [formula, setFormula] = useState(false);
   const state = useEditorState({
     editor,
     selector: ({ editor: current }) => ({
@@ -165,7 +161,7 @@ export function WordToolbar({ editor, onFind, checking, onChecks }: WordToolbarP
         label="插入分页符"
         onClick={() => editor.chain().focus().insertContent({ type: "pageBreak" }).run()}
       />
-      <IconButton icon={Sigma} label="插入公式" onClick={() => void insertFormula(editor)} />
+      <IconButton icon={Sigma} label="插入公式" onClick={() => setFormula(true)} />
       <ToolbarDivider />
       <Button
         variant="ghost"
@@ -193,6 +189,7 @@ export function WordToolbar({ editor, onFind, checking, onChecks }: WordToolbarP
       <IconButton icon={ListChecks} label="文稿检查" active={checking} onClick={onChecks} />
       <IconButton icon={Printer} label="打印预览" onClick={() => setPreviewing(true)} />
       {previewing && <PreviewDialog onClose={() => setPreviewing(false)} />}
+      {formula && <FormulaDialog editor={editor} onClose={() => setFormula(false)} />}
       {document?.filePath && (
         <IconButton
           icon={ExternalLink}
