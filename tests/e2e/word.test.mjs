@@ -143,3 +143,35 @@ test("a formula from the palette stands on its own line, drawn by the math types
   await app.click(text("插入", "[role=dialog] button[type=submit]"));
   await app.waitFor(`${PAGE_TEXT} .word-math-block .katex-display`);
 });
+
+test("the draft outlives a reload, and closing with unsaved changes asks first", async (t) => {
+  const app = await launch(t);
+  await showWordMode(app);
+  await openDocx(app, WRITER_SAMPLE);
+  await app.click(`${PAGE_TEXT} h1`);
+  await app.press("End");
+  await app.type(" kept");
+  await app.waitFor(text("未保存"));
+  // The draft is written a moment after the last change.
+  await eventually(
+    () =>
+      app.evaluate(() => {
+        const meta = JSON.parse(localStorage.getItem("orvanta-word-meta-v2") ?? "null");
+        return meta?.dirty === true;
+      }),
+    { what: "the draft written" },
+  );
+  await app.reload();
+  await app.click(text("写作舱"));
+  await app.click(text("Word", '[aria-label="写作模式"]'));
+  await app.waitFor(text("kept", `${PAGE_TEXT} h1 ins`));
+
+  await app.requestClose();
+  await app.waitFor(text("Word 文稿有未保存的修改"));
+  await app.click(text("继续编辑"));
+  await app.waitForGone(text("Word 文稿有未保存的修改"));
+  assert.equal(await app.count(`${PAGE_TEXT} h1`), 1);
+  await app.requestClose();
+  await app.click(text("放弃修改"));
+  assert.equal(await app.waitForExit(), 0);
+});
