@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { eventually, launch, text } from "./support/app.mjs";
 import { startGateway } from "./support/gateway.mjs";
-import { longDocx, openDocx, PAGE_TEXT, SHEET, showWordMode, WRITER_SAMPLE } from "./support/word.mjs";
+import { longDocx, openDocx, packageParts, PAGE_TEXT, SHEET, showWordMode, WRITER_SAMPLE } from "./support/word.mjs";
 
 test("a LibreOffice document shows on A4 pages with its table, picture, equation and revisions", async (t) => {
   const app = await launch(t);
@@ -174,4 +174,30 @@ test("the draft outlives a reload, and closing with unsaved changes asks first",
   await app.requestClose();
   await app.click(text("放弃修改"));
   assert.equal(await app.waitForExit(), 0);
+});
+
+test("one word changed and saved changes that paragraph of the file and nothing else", async (t) => {
+  const app = await launch(t);
+  await showWordMode(app);
+  const path = await openDocx(app, WRITER_SAMPLE);
+  await app.click(text("修订"));
+  await app.doubleClick(text("Plain", PAGE_TEXT));
+  await app.type("Simple");
+  await app.waitFor(text("未保存"));
+  await app.press("Ctrl+S");
+  await app.waitFor(text("已保存", '[aria-label="文稿状态"]'));
+
+  const before = packageParts(WRITER_SAMPLE);
+  const after = packageParts(path);
+  assert.deepEqual(Object.keys(after.entries), Object.keys(before.entries));
+  for (const [name, bytes] of Object.entries(before.entries)) {
+    if (name !== "word/document.xml") assert.deepEqual(after.entries[name], bytes, name);
+  }
+  assert.equal(after.paragraphs.length, before.paragraphs.length);
+  const changed = before.paragraphs.flatMap((paragraph, index) =>
+    after.paragraphs[index] === paragraph ? [] : [index],
+  );
+  assert.equal(changed.length, 1);
+  assert.match(after.paragraphs[changed[0]], /Simple/);
+  assert.doesNotMatch(after.paragraphs[changed[0]], /Plain/);
 });

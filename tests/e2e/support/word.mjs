@@ -1,8 +1,9 @@
 // The Word writing mode as its tests use it: documents made on disk, opened through the real file dialog.
 import { execFileSync } from "node:child_process";
-import { copyFileSync } from "node:fs";
+import { copyFileSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { strFromU8, unzipSync } from "fflate";
 import { text } from "./app.mjs";
 
 export const PAGE_TEXT = '[aria-label="Word 文档正文"]';
@@ -47,4 +48,12 @@ document.save(sys.argv[1])
 `;
   execFileSync("/usr/bin/python3", ["-c", script, path]);
   return path;
+}
+
+/** The entries of a package, and the paragraphs of its main document's body, as text. */
+export function packageParts(path) {
+  const entries = unzipSync(new Uint8Array(readFileSync(path)));
+  const body = strFromU8(entries["word/document.xml"]);
+  const paragraphs = body.split(/(?<=<\/w:p>)/);
+  return { entries, paragraphs };
 }

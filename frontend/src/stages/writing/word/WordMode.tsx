@@ -23,6 +23,7 @@ import {
   openDocxBytes,
   openTree,
   restoreDraft,
+  save,
   useWordSession,
   type WordDocument,
 } from "./session";
@@ -108,10 +109,11 @@ function DocumentView({ document }: { document: WordDocument }) {
   useEffect(() => editor.setEditable(acknowledged, false), [editor, acknowledged]);
   useEffect(() => {
     const openFind = (event: KeyboardEvent) => {
-      if ((event.ctrlKey || event.metaKey) && (event.key === "f" || event.key === "h")) {
-        event.preventDefault();
-        setFinding(true);
-      }
+      if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
+      if (event.key === "f" || event.key === "h") setFinding(true);
+      else if (event.key === "s" && !event.shiftKey) void save();
+      else return;
+      event.preventDefault();
     };
     const area = editor.view.dom;
     area.addEventListener("keydown", openFind);
