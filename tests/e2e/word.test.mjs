@@ -181,7 +181,8 @@ test("one word changed and saved changes that paragraph of the file and nothing 
   await showWordMode(app);
   const path = await openDocx(app, WRITER_SAMPLE);
   await app.click(text("修订"));
-  await app.doubleClick(text("Plain", PAGE_TEXT));
+  await app.click(text("Plain", PAGE_TEXT));
+  await app.press("Home", ..."Plain".split("").map(() => "Delete"));
   await app.type("Simple");
   await app.waitFor(text("未保存"));
   await app.press("Ctrl+S");

@@ -53,7 +53,7 @@ document.save(sys.argv[1])
 /** The entries of a package, and the paragraphs of its main document's body, as text. */
 export function packageParts(path) {
   const entries = unzipSync(new Uint8Array(readFileSync(path)));
-  const body = strFromU8(entries["word/document.xml"]);
-  const paragraphs = body.split(/(?<=<\/w:p>)/);
-  return { entries, paragraphs };
+  const document = strFromU8(entries["word/document.xml"]);
+  const body = document.slice(document.indexOf("<w:body>"));
+  return { entries, paragraphs: body.split(/(?<=<\/w:p>)/) };
 }
