@@ -1,7 +1,9 @@
 // The Word writing mode in the real window: a LibreOffice document on A4 pages, find and replace as tracked changes,
-// a new document from each Word template, and how long documents look at two window sizes in both themes.
+// a new document from each Word template, saving into the opened file, and how long documents look at two window
+// sizes in both themes.
 import assert from "node:assert/strict";
-import { mkdtempSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -41,23 +43,31 @@ test("find and replace writes tracked changes", async (t) => {
   await app.waitFor(text("未保存"));
 });
 
-test("a new document from each Word template can be typed into", async (t) => {
+test("a new document from each Word template is typed into, saved and opened again", async (t) => {
   const app = await launch(t);
   await showWordMode(app);
-  for (const template of ["中文学位论文", "APA 7 风格英文论文"]) {
-    if (await app.count(text("打开 .docx 文档"))) await app.click(text(template));
+  for (const [index, template] of ["中文学位论文", "APA 7 风格英文论文"].entries()) {
+    if (index === 0) await app.click(text(template));
     else {
       await app.click('[aria-label="新建文稿"]');
       await app.click(text(template, "[role=menu]"));
-      await app.click(text("放弃修改"));
     }
     await app.waitFor(`${PAGE_TEXT} p`);
     await app.click(`${PAGE_TEXT} p`);
     await app.press("Ctrl+Home");
-    await app.type("模板测试 ");
-    await eventually(async () => (await app.texts(`${PAGE_TEXT} ins.word-ins`)).some((w) => w.includes("模板测试")), {
+    const words = `模板${index}测试`;
+    await app.type(words);
+    await eventually(async () => (await app.texts(`${PAGE_TEXT} ins.word-ins`)).includes(words), {
       what: `typing into ${template}`,
     });
+    await app.press("Ctrl+S");
+    const path = join(app.home, `template-${index}.docx`);
+    await app.answerFileDialog(path);
+    await app.waitFor(text("已保存", '[aria-label="文稿状态"]'));
+    await app.click('[aria-label="打开 .docx"]');
+    await app.answerFileDialog(path);
+    await app.waitFor(text(words, `${PAGE_TEXT} ins`));
+    assert.match((await app.texts('[aria-label="文稿状态"]')).join(" "), new RegExp(`template-${index}\\.docx`));
   }
 });
 
@@ -201,4 +211,37 @@ test("one word changed and saved changes that paragraph of the file and nothing 
   assert.equal(changed.length, 1);
   assert.match(after.paragraphs[changed[0]], /Simple/);
   assert.doesNotMatch(after.paragraphs[changed[0]], /Plain/);
+});
+
+test("replacements saved into the file are tracked changes in LibreOffice too", async (t) => {
+  const app = await launch(t);
+  await showWordMode(app);
+  const path = await openDocx(app, WRITER_SAMPLE);
+  await app.click(`${PAGE_TEXT} h1`);
+  await app.press("Ctrl+H");
+  await app.fill('input[aria-label="查找"]', "Second item");
+  await app.fill('input[aria-label="替换为"]', "Last item");
+  await app.click(text("全部替换"));
+  await app.press("Escape");
+  await app.click(`${PAGE_TEXT} h1`);
+  await app.press("Ctrl+S");
+  await app.waitFor(text("已保存", '[aria-label="文稿状态"]'));
+
+  const folder = mkdtempSync(join(tmpdir(), "word-lo-"));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  execFileSync("soffice", [
+    `-env:UserInstallation=file://${folder}/profile`,
+    "--headless",
+    "--convert-to",
+    "fodt",
+    "--outdir",
+    folder,
+    path,
+  ]);
+  const flat = readFileSync(join(folder, "sample.fodt"), "utf8");
+  const changes = flat.slice(flat.indexOf("<text:tracked-changes"), flat.indexOf("</text:tracked-changes>"));
+  for (const kind of ["insertion", "deletion"]) {
+    assert.match(changes, new RegExp(`<text:${kind}>\\s*<office:change-info>\\s*<dc:creator>Velmora Zelmar<`));
+  }
+  assert.match(flat, /Last item/);
 });
