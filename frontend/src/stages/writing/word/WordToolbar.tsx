@@ -31,17 +31,7 @@ import {
 } from "lucide-react";
 import { useState } from "react";
 import { openDocxExternally } from "@/native/office";
-import {
-  Button,
-  IconButton,
-  Menu,
-  Select,
-  Toolbar,
-  ToolbarDivider,
-  reportError,
-  toast,
-  type MenuEntry,
-} from "@/ui";
+import { Button, IconButton, Menu, Select, Toolbar, ToolbarDivider, reportError, toast, type MenuEntry } from "@/ui";
 import { useAssistant } from "./assistant";
 import { FormulaDialog } from "./FormulaDialog";
 import { PreviewDialog } from "./PreviewDialog";

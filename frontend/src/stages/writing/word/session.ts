@@ -70,7 +70,7 @@ function show(document: WordDocument, dirty = false) {
     acknowledged: lost === 0,
     generation: generation + 1,
   }));
-  if (dirty) keepDraft();
+  keepDraft();
 }
 
 /** Asks before unsaved changes are dropped. True when they may go. */
@@ -89,18 +89,15 @@ async function openPackage(base64: string, fileName: string, filePath: string | 
   const imported = await importDocx(fromBase64(base64));
   if (!imported.ok) throw new Error(imported.error ?? "原生 OOXML 引擎未能读取该文档");
   const stat = filePath ? await statDocx(filePath) : null;
-  show(
-    {
-      fileName,
-      filePath,
-      original: base64,
-      inspection: fromTemplate ? null : imported.inspection,
-      initial: imported.doc as JSONContent,
-      workspaceId: crypto.randomUUID(),
-      stat,
-    },
-    fromTemplate,
-  );
+  show({
+    fileName,
+    filePath,
+    original: base64,
+    inspection: fromTemplate ? null : imported.inspection,
+    initial: imported.doc as JSONContent,
+    workspaceId: crypto.randomUUID(),
+    stat,
+  });
 }
 
 export async function openDocxFile(path: string) {
@@ -132,18 +129,15 @@ export async function newDocument(templateId: string | null, title: string) {
   if (!(await mayDropChanges())) return;
   try {
     if (templateId) return await openPackage(await fetchWordTemplate(templateId), `${title}.docx`, null, true);
-    show(
-      {
-        fileName: "未命名文稿.docx",
-        filePath: null,
-        original: null,
-        inspection: null,
-        initial: EMPTY_DOC,
-        workspaceId: crypto.randomUUID(),
-        stat: null,
-      },
-      true,
-    );
+    show({
+      fileName: "未命名文稿.docx",
+      filePath: null,
+      original: null,
+      inspection: null,
+      initial: EMPTY_DOC,
+      workspaceId: crypto.randomUUID(),
+      stat: null,
+    });
   } catch (error) {
     reportError("新建文稿失败: ", error);
   }
