@@ -2,9 +2,9 @@
 // machine-written prose, claims stated as absolute, tables that break across a page, and numeric citations that do
 // not meet the reference list.
 
-import type { Node as PmNode } from "@tiptap/pm/model";
 import type { EditorState } from "@tiptap/pm/state";
 import { splitRows } from "./pages";
+import { rangeOf, visibleBlocks, type VisibleBlock } from "./visible";
 
 export type CheckKind = "placeholder" | "cliche" | "absolute" | "tableSplit" | "citation";
 
@@ -33,35 +33,11 @@ const ABSOLUTE =
 const NUMERIC_CITATION = /\[(\d+(?:\s*[-–,，]\s*\d+)*)\]/g;
 const REFERENCES_HEADING = /^(参考文献|references|bibliography)$/i;
 
-interface TextRun {
-  text: string;
-  pos: number;
-}
-
-/** Each text block's visible text with where it starts, tracked deletions left out. */
-function blocksOf(doc: PmNode) {
-  const blocks: { text: string; positions: number[]; node: PmNode; pos: number }[] = [];
-  doc.descendants((node, pos) => {
-    if (!node.isTextblock) return true;
-    const runs: TextRun[] = [];
-    node.forEach((child, offset) => {
-      if (child.isText && !child.marks.some((mark) => mark.type.name === "trackDelete")) {
-        runs.push({ text: child.text!, pos: pos + 1 + offset });
-      }
-    });
-    const positions = runs.flatMap(({ text, pos: start }) => Array.from(text, (_, index) => start + index));
-    blocks.push({ text: runs.map(({ text }) => text).join(""), positions, node, pos });
-    return false;
-  });
-  return blocks;
-}
-
-function matches(kind: CheckKind, pattern: RegExp, advice: string, blocks: ReturnType<typeof blocksOf>): Finding[] {
-  return blocks.flatMap(({ text, positions }) =>
-    [...text.matchAll(pattern)].map((found) => ({
+function matches(kind: CheckKind, pattern: RegExp, advice: string, blocks: VisibleBlock[]): Finding[] {
+  return blocks.flatMap((block) =>
+    [...block.text.matchAll(pattern)].map((found) => ({
       kind,
-      from: positions[found.index]!,
-      to: positions[found.index + found[0].length - 1]! + 1,
+      ...rangeOf(block, found.index, found[0].length),
       text: found[0],
       advice,
     })),
@@ -75,7 +51,7 @@ const numbersOf = (list: string) =>
     return Array.from({ length: Math.max(0, Math.min(last - first!, 500)) + 1 }, (_, index) => first! + index);
   });
 
-function citationFindings(blocks: ReturnType<typeof blocksOf>): Finding[] {
+function citationFindings(blocks: VisibleBlock[]): Finding[] {
   const headingAt = blocks.findIndex(
     ({ node, text }) => node.type.name === "heading" && REFERENCES_HEADING.test(text.trim()),
   );
@@ -86,16 +62,15 @@ function citationFindings(blocks: ReturnType<typeof blocksOf>): Finding[] {
   const body = blocks.slice(0, headingAt);
   const cited = new Set<number>();
   const findings: Finding[] = [];
-  for (const { text, positions } of body) {
-    for (const found of text.matchAll(NUMERIC_CITATION)) {
+  for (const block of body) {
+    for (const found of block.text.matchAll(NUMERIC_CITATION)) {
       const numbers = numbersOf(found[1]!);
       numbers.forEach((number) => cited.add(number));
       const missing = numbers.filter((number) => number < 1 || number > references.length);
       if (missing.length) {
         findings.push({
           kind: "citation",
-          from: positions[found.index]!,
-          to: positions[found.index + found[0].length - 1]! + 1,
+          ...rangeOf(block, found.index, found[0].length),
           text: found[0],
           advice: `参考文献只有 ${references.length} 条，找不到第 ${missing.join("、")} 条`,
         });
@@ -103,13 +78,12 @@ function citationFindings(blocks: ReturnType<typeof blocksOf>): Finding[] {
     }
   }
   if (cited.size === 0) return findings;
-  references.forEach(({ text, positions }, index) => {
-    if (cited.has(index + 1) || !positions.length) return;
+  references.forEach((block, index) => {
+    if (cited.has(index + 1) || !block.positions.length) return;
     findings.push({
       kind: "citation",
-      from: positions[0]!,
-      to: positions[positions.length - 1]! + 1,
-      text: text.slice(0, 40),
+      ...rangeOf(block, 0, block.positions.length),
+      text: block.text.slice(0, 40),
       advice: `第 ${index + 1} 条参考文献在正文中未被引用`,
     });
   });
@@ -137,7 +111,7 @@ function tableFindings(state: EditorState): Finding[] {
 }
 
 export function checkDocument(state: EditorState): Finding[] {
-  const blocks = blocksOf(state.doc);
+  const blocks = visibleBlocks(state.doc);
   return [
     ...matches("placeholder", PLACEHOLDER, "稿件中仍有待补内容", blocks),
     ...matches("cliche", CLICHES, "常见的机器写作套话，建议改写为具体表述", blocks),

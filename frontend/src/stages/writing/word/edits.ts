@@ -2,9 +2,10 @@
 // edit touching numbers or citations, and applying an edit as a tracked or a direct change of the smallest extent.
 
 import type { Editor } from "@tiptap/core";
-import { Fragment, type Node as PmNode } from "@tiptap/pm/model";
+import { Fragment } from "@tiptap/pm/model";
 import { diffWordsWithSpace } from "diff";
 import { trackedReplace } from "./tracking";
+import { visibleBlocks } from "./visible";
 
 export interface ProposedEdit {
   /** "P" and the paragraph's number in the context. */
@@ -14,33 +15,9 @@ export interface ProposedEdit {
   reason?: string;
 }
 
-/** Each paragraph of the document in order: the block and where it starts. */
-function textBlocks(doc: PmNode) {
-  const blocks: { node: PmNode; pos: number }[] = [];
-  doc.descendants((node, pos) => {
-    if (!node.isTextblock) return true;
-    blocks.push({ node, pos });
-    return false;
-  });
-  return blocks;
-}
-
-/** A block's visible text with the document position of each of its characters. */
-function visibleChars(node: PmNode, pos: number) {
-  const positions: number[] = [];
-  let text = "";
-  node.forEach((child, offset) => {
-    if (!child.isText || child.marks.some((mark) => mark.type.name === "trackDelete")) return;
-    for (let index = 0; index < child.text!.length; index += 1) positions.push(pos + 1 + offset + index);
-    text += child.text;
-  });
-  return { text, positions };
-}
-
 /** The context file the assistant reads each turn: every paragraph with its mark, and the selection. */
 export function documentContext(editor: Editor, fileName: string): string {
-  const lines = textBlocks(editor.state.doc).map(({ node, pos }, index) => {
-    const { text } = visibleChars(node, pos);
+  const lines = visibleBlocks(editor.state.doc).map(({ node, text }, index) => {
     const heading = node.type.name === "heading" ? `${"#".repeat(Number(node.attrs.level))} ` : "";
     return `[P${index + 1}] ${heading}${text}`;
   });
@@ -105,9 +82,9 @@ export function invariantBreak({ original, revised }: ProposedEdit): string | nu
  */
 export function applyEdit(editor: Editor, edit: ProposedEdit, tracked: boolean, author: string): boolean {
   const index = Number(/^P(\d+)$/.exec(edit.paragraph.trim())?.[1]) - 1;
-  const block = textBlocks(editor.state.doc)[index];
+  const block = visibleBlocks(editor.state.doc)[index];
   if (!block || !edit.original) return false;
-  const { text, positions } = visibleChars(block.node, block.pos);
+  const { text, positions } = block;
   const start = text.indexOf(edit.original);
   if (start < 0) return false;
   const { state } = editor;

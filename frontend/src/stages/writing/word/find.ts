@@ -4,6 +4,7 @@
 import type { Editor } from "@tiptap/core";
 import { Fragment } from "@tiptap/pm/model";
 import { trackedReplace } from "./tracking";
+import { rangeOf, visibleBlocks } from "./visible";
 
 interface Match {
   from: number;
@@ -13,25 +14,15 @@ interface Match {
 /** Matches inside one text block, over text that is not struck through. */
 export function findAll(editor: Editor, query: string): Match[] {
   if (!query) return [];
-  const matches: Match[] = [];
-  editor.state.doc.descendants((block, blockPos) => {
-    if (!block.isTextblock) return true;
-    const positions: number[] = [];
-    let text = "";
-    block.forEach((child, offset) => {
-      if (!child.isText || child.marks.some((mark) => mark.type.name === "trackDelete")) return;
-      for (let index = 0; index < child.text!.length; index += 1) positions.push(blockPos + 1 + offset + index);
-      text += child.text;
-    });
-    for (let at = text.indexOf(query); at >= 0; at = text.indexOf(query, at + query.length)) {
-      const from = positions[at]!;
-      const to = positions[at + query.length - 1]! + 1;
+  return visibleBlocks(editor.state.doc).flatMap((block) => {
+    const matches: Match[] = [];
+    for (let at = block.text.indexOf(query); at >= 0; at = block.text.indexOf(query, at + query.length)) {
+      const range = rangeOf(block, at, query.length);
       // A match broken by struck-through text is not one the reader sees.
-      if (to - from === query.length) matches.push({ from, to });
+      if (range.to - range.from === query.length) matches.push(range);
     }
-    return false;
+    return matches;
   });
-  return matches;
 }
 
 /** Replaces every match as a tracked change; gives the count. */
