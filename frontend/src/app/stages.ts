@@ -5,6 +5,7 @@
 import { Compass, FlaskConical, LibraryBig, PenLine, Presentation, ScrollText, type LucideIcon } from "lucide-react";
 import type { ComponentType } from "react";
 import type { ResearchProject } from "@/native/projects";
+import type { WritingMode } from "./state/navigation";
 
 export type StageId = "explore" | "library" | "autopaper" | "writer" | "review" | "ppt";
 
@@ -15,6 +16,12 @@ export interface StageProps {
   project: ResearchProject;
 }
 
+export interface PaletteEntry {
+  label: string;
+  subtitle: (paperCount: number) => string;
+  keywords: string;
+}
+
 export interface Stage {
   id: StageId;
   label: string;
@@ -23,7 +30,9 @@ export interface Stage {
   icon: LucideIcon;
   /** The digit that opens it together with Ctrl. */
   digit: string;
-  palette: { label: string; subtitle: (paperCount: number) => string; keywords: string };
+  palette: PaletteEntry;
+  /** Further palette entries, each opening the stage in a mode of its own and having no shortcut. */
+  modes?: (PaletteEntry & { mode: WritingMode })[];
   loadingText: string;
   /** The stage is made anew whenever this changes. */
   identity?: (project: ResearchProject) => string;
@@ -83,7 +92,7 @@ export const STAGES: Stage[] = [
   {
     id: "writer",
     label: "写作舱",
-    name: "LaTeX 写作",
+    name: "写作舱",
     icon: PenLine,
     digit: "4",
     palette: {
@@ -91,6 +100,14 @@ export const STAGES: Stage[] = [
       subtitle: () => "双栏源码编译与 SyncTeX 双向定位",
       keywords: "writer latex tex 编译 写作舱",
     },
+    modes: [
+      {
+        mode: "word",
+        label: "前往 · 写作舱（Word 模式）",
+        subtitle: () => "原生 OOXML A4 学术文稿编辑与修订",
+        keywords: "writer word docx 写作舱 学术文稿",
+      },
+    ],
     loadingText: "正在加载 LaTeX 专业工作台...",
     standalone: true,
     load: () => import("@/stages/writing/WritingStage"),

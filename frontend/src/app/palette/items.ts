@@ -17,7 +17,7 @@ import type { ResearchProject } from "@/native/projects";
 import { askAndBindFolder } from "../projects/actions";
 import { STAGES } from "../stages";
 import { openLibrary, openPaperInReader } from "../state/handoffs";
-import { goToStage, openDialog, openSettings } from "../state/navigation";
+import { goToStage, goToWriting, openDialog, openSettings } from "../state/navigation";
 import { activateProject } from "../state/projects";
 import { toggleTheme } from "../state/theme";
 import type { Searchable } from "./search";
@@ -33,16 +33,27 @@ const MAX_PAPERS = 60;
 const PAPERS_BEFORE_SEARCH = 5;
 
 export function stageItems(paperCount: number): PaletteItem[] {
-  return STAGES.map(({ id, icon, digit, palette }) => ({
-    id: `stage:${id}`,
-    group: "工作舱切换",
-    icon,
-    label: palette.label,
-    subtitle: palette.subtitle(paperCount),
-    keywords: palette.keywords,
-    shortcut: `Ctrl+${digit}`,
-    run: () => goToStage(id),
-  }));
+  return STAGES.flatMap(({ id, icon, digit, palette, modes = [] }): PaletteItem[] => [
+    {
+      id: `stage:${id}`,
+      group: "工作舱切换",
+      icon,
+      label: palette.label,
+      subtitle: palette.subtitle(paperCount),
+      keywords: palette.keywords,
+      shortcut: `Ctrl+${digit}`,
+      run: () => (modes.length ? goToWriting("latex") : goToStage(id)),
+    },
+    ...modes.map(({ mode, label, subtitle, keywords }): PaletteItem => ({
+      id: `stage:${id}:${mode}`,
+      group: "工作舱切换",
+      icon,
+      label,
+      subtitle: subtitle(paperCount),
+      keywords,
+      run: () => goToWriting(mode),
+    })),
+  ]);
 }
 
 export function paperItems(projectId: string, projectPapers: LibraryPaper[], paperCount: number): PaletteItem[] {

@@ -4,8 +4,10 @@
 import { useEffect, useEffectEvent } from "react";
 import { createStore, type StoreApi } from "zustand";
 import { toast } from "@/ui";
-import { goToStage } from "./navigation";
+import type { PaperMetadata } from "@/native/literature";
+import { goToStage, goToWriting, useNavigation } from "./navigation";
 import { activeProject, setProjectDeck, setTaskPapers, taskPaperIds } from "./projects";
+import { buildStructuredReviewDraftFromPapers } from "./reviewDraft";
 import { rememberSlideProject } from "./slideProjects";
 
 type Mailbox<Request> = StoreApi<{ request: Request | null }>;
@@ -35,6 +37,12 @@ export const workshopMaterialRequests = createMailbox<string[]>();
 export const latexProjectRequests = createMailbox<LatexProjectRequest>();
 /** The ids of the papers that the slide stage is to present. */
 export const slidePaperRequests = createMailbox<string[]>();
+
+/** A document for the Word editor: a Markdown draft, or the bytes of a .docx file. */
+export type WordDocumentRequest =
+  { kind: "markdown"; title: string; markdown: string } | { kind: "docx"; fileName: string; bytes: Uint8Array };
+
+export const wordDocumentRequests = createMailbox<WordDocumentRequest>();
 
 /** Calls `receive` once for each request, including one that was sent before the component existed. */
 export function useHandoff<Request>(mailbox: Mailbox<Request>, receive: (request: Request) => void) {
@@ -71,8 +79,21 @@ export function sendPapersToWorkshop(paperIds: string[]) {
   goToStage("autopaper");
 }
 
-/** A LaTeX manuscript cites from the whole library, so there is nothing to carry over. */
-export function sendPapersToWriter() {
+export function sendToWordEditor(request: WordDocumentRequest) {
+  wordDocumentRequests.setState({ request });
+  goToWriting("word");
+}
+
+/**
+ * In the Word mode the papers become a literature review to write on; a LaTeX manuscript cites from the whole
+ * library, so there is nothing to carry over.
+ */
+export function sendPapersToWriter(papers: PaperMetadata[]) {
+  if (useNavigation.getState().writingMode === "word") {
+    const topic = `${activeProject()?.name ?? ""}文献综述`;
+    sendToWordEditor({ kind: "markdown", title: topic, markdown: buildStructuredReviewDraftFromPapers(papers, topic) });
+    return;
+  }
   toast.info("打开或新建 LaTeX 稿件后，可从左侧 AI 助手引用文献库");
   goToStage("writer");
 }

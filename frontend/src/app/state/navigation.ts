@@ -6,12 +6,18 @@ import { FIRST_STAGE, type StageId } from "../stages";
 
 export type FrameDialog = "palette" | "settings" | "newProject";
 
+/** The writing stage edits LaTeX projects or Word documents. */
+export type WritingMode = "latex" | "word";
+
 interface Navigation {
   stage: StageId;
   visited: StageId[];
   /** Stages with work running in the background; the rail marks them. */
   busy: Partial<Record<StageId, boolean>>;
   dialog: FrameDialog | null;
+  writingMode: WritingMode;
+  /** Writing modes shown so far; each is made on its first showing and then kept. */
+  visitedModes: WritingMode[];
 }
 
 export const useNavigation = create<Navigation>(() => ({
@@ -19,10 +25,17 @@ export const useNavigation = create<Navigation>(() => ({
   visited: [FIRST_STAGE],
   busy: {},
   dialog: null,
+  writingMode: "latex",
+  visitedModes: [],
 }));
 
 export function goToStage(stage: StageId) {
   useNavigation.setState(({ visited }) => ({ stage, visited: unique([...visited, stage]) }));
+}
+
+export function goToWriting(mode: WritingMode) {
+  useNavigation.setState(({ visitedModes }) => ({ writingMode: mode, visitedModes: unique([...visitedModes, mode]) }));
+  goToStage("writer");
 }
 
 export function setStageBusy(stage: StageId, isBusy: boolean) {

@@ -1,7 +1,7 @@
 // The manuscript the three tabs share, and the files it and the reviewers' comments come from.
 
 import { base64OfBytes } from "@/lib/dataUrl";
-import { extractDocxParagraphs, type DocxParagraph } from "@/native/docx";
+import { extractParagraphs, fromBase64, fromPath, type DocxParagraph } from "@/native/docx";
 import { pickFile, readPickedFile, readPickedText } from "@/native/plugins";
 import { extractPageTexts } from "@/pdf";
 import type { ReviewDocument } from "@/storage/reviewSessions";
@@ -28,10 +28,10 @@ const fileName = (path: string) => path.split(/[\\/]/).at(-1) ?? path;
 /** Reads a .docx through the core: the path first, then the bytes. */
 async function readDocx(path: string) {
   try {
-    return { reply: await extractDocxParagraphs({ filePath: path }), bytes: null };
+    return { reply: await extractParagraphs(fromPath(path)), bytes: null };
   } catch {
     const bytes = base64OfBytes(await readPickedFile(path));
-    return { reply: await extractDocxParagraphs({ docxBase64: bytes }), bytes };
+    return { reply: await extractParagraphs(fromBase64(bytes)), bytes };
   }
 }
 
@@ -43,7 +43,7 @@ export async function manuscriptFromDocx(source: {
 }) {
   const reply = source.filePath
     ? (await readDocx(source.filePath)).reply
-    : await extractDocxParagraphs({ docxBase64: source.docxBase64 ?? "" });
+    : await extractParagraphs(fromBase64(source.docxBase64 ?? ""));
   if (!reply.ok) throw new Error(reply.error ?? "解析 .docx 失败");
   const bytes = source.docxBase64 ?? base64OfBytes(await readPickedFile(source.filePath!));
   const blobId = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 6)}`;

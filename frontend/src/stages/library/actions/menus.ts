@@ -128,7 +128,7 @@ export function paperMenu(papers: LibraryPaper[], project: ResearchProject, { in
     "separator",
     ...referenceItems(papers),
     { label: "发送到论文工坊", icon: FlaskConical, onSelect: () => sendPapersToWorkshop(ids) },
-    { label: "发送到写作舱", icon: PenLine, onSelect: sendPapersToWriter },
+    { label: "发送到写作舱", icon: PenLine, onSelect: () => sendPapersToWriter(papers) },
     { label: "做成学术 PPT", icon: Presentation, onSelect: () => sendPapersToSlides(ids) },
     "separator",
     {

@@ -1,8 +1,9 @@
 // Reading several papers together. Both dialogs can be closed while the model writes, and show the answer again later.
 
-import { Copy, Square, Table2 } from "lucide-react";
+import { Copy, FileText, Square, Table2 } from "lucide-react";
 import { useState } from "react";
 import { ModelNotice } from "@/app/settings/ModelNotice";
+import { sendToWordEditor } from "@/app/state/handoffs";
 import { useModelsConfigured } from "@/app/state/models";
 import type { LibraryPaper } from "@/native/library";
 import { Button, copyText, Dialog, EmptyState, Input, LoadingState } from "@/ui";
@@ -49,6 +50,20 @@ export function MatrixDialog({ papers }: { papers: LibraryPaper[] }) {
         )}
         <Button icon={Copy} disabled={!matrix?.content} onClick={() => copyText(matrix!.content, "已复制 Markdown")}>
           复制
+        </Button>
+        <Button
+          icon={FileText}
+          disabled={!matrix?.content}
+          onClick={() => {
+            hideDialog();
+            sendToWordEditor({
+              kind: "markdown",
+              title: "文献对比矩阵",
+              markdown: `# 文献对比矩阵\n\n${matrix!.content}`,
+            });
+          }}
+        >
+          发送到 Word
         </Button>
       </div>
       <div className="flex min-h-0 flex-1 flex-col overflow-y-auto px-5 py-4">

@@ -1,0 +1,280 @@
+// The open Word document: where it came from, the package it was opened from, whether it has unsaved changes, and the
+// actions on it. A document opened from a file is always saved into that file's own package, so that what the
+// editor cannot show stays in the file.
+
+import type { Editor, JSONContent } from "@tiptap/core";
+import { create } from "zustand";
+import { base64Of, bytesOf, dataUrlOf } from "@/lib/dataUrl";
+import { debounce } from "@/lib/debounce";
+import { baseName } from "@/lib/paths";
+import { exportDocx, fromBase64, importDocx, type OoxmlInspection } from "@/native/docx";
+import { statDocx, type DocxFileStat } from "@/native/office";
+import { pickFile, pickSavePath, readPickedFile, writePickedFile } from "@/native/plugins";
+import { fetchWordTemplate } from "@/native/templates";
+import { loadWordDraft, saveWordDraft, wordMeta, writeWordMeta } from "@/storage/wordDrafts";
+import { confirm, reportError, toast } from "@/ui";
+import { toEditorNode } from "./tree";
+
+export interface WordDocument {
+  fileName: string;
+  /** Null until the document is saved to a file. */
+  filePath: string | null;
+  /** The package it was opened from, in base64; null for a document begun here. */
+  original: string | null;
+  inspection: OoxmlInspection | null;
+  /** The tree it opens with. */
+  initial: JSONContent;
+  /** The assistant's workspace id for this document. */
+  workspaceId: string;
+  /** What the file looked like on disk when it was last read or written. */
+  stat: DocxFileStat | null;
+}
+
+interface Session {
+  document: WordDocument | null;
+  dirty: boolean;
+  saving: boolean;
+  /** The lost-features notice has been read, so the document may be edited. */
+  acknowledged: boolean;
+  /** Grows with every document opened, so that the editor is made anew. */
+  generation: number;
+}
+
+export const useWordSession = create<Session>(() => ({
+  document: null,
+  dirty: false,
+  saving: false,
+  acknowledged: true,
+  generation: 0,
+}));
+
+let editor: Editor | null = null;
+
+export function attachEditor(next: Editor | null) {
+  editor = next;
+}
+
+export const currentEditor = () => editor;
+
+const EMPTY_DOC: JSONContent = { type: "doc", content: [{ type: "paragraph" }] };
+
+export const base64OfBytes = async (bytes: Uint8Array) =>
+  base64Of(await dataUrlOf(new Blob([bytes as Uint8Array<ArrayBuffer>])));
+export const bytesOfBase64 = (text: string) => bytesOf(`base64,${text}`);
+
+function show(document: WordDocument, dirty = false) {
+  const lost = document.inspection?.lost_features.length ?? 0;
+  useWordSession.setState(({ generation }) => ({
+    document,
+    dirty,
+    acknowledged: lost === 0,
+    generation: generation + 1,
+  }));
+  keepDraft();
+}
+
+/** Asks before unsaved changes are dropped. True when they may go. */
+export async function mayDropChanges(): Promise<boolean> {
+  if (!useWordSession.getState().dirty) return true;
+  return confirm({
+    title: "Word 文稿有未保存的修改",
+    message: `「${useWordSession.getState().document?.fileName}」的修改尚未保存到文件。草稿已保留在本机，仍要继续吗？`,
+    confirmLabel: "放弃修改",
+    cancelLabel: "继续编辑",
+    danger: true,
+  });
+}
+
+async function openPackage(base64: string, fileName: string, filePath: string | null, fromTemplate = false) {
+  const imported = await importDocx(fromBase64(base64));
+  if (!imported.ok) throw new Error(imported.error ?? "原生 OOXML 引擎未能读取该文档");
+  const stat = filePath ? await statDocx(filePath) : null;
+  show({
+    fileName,
+    filePath,
+    original: base64,
+    inspection: fromTemplate ? null : imported.inspection,
+    initial: imported.doc as JSONContent,
+    workspaceId: crypto.randomUUID(),
+    stat,
+  });
+}
+
+export async function openDocxFile(path: string) {
+  if (!(await mayDropChanges())) return;
+  try {
+    const bytes = await readPickedFile(path);
+    await openPackage(await base64OfBytes(bytes), baseName(path), path);
+  } catch (error) {
+    reportError("导入失败: ", error);
+  }
+}
+
+/** Opens a .docx handed over by another stage; it has no file until saved. */
+export async function openDocxBytes(bytes: Uint8Array, fileName: string) {
+  if (!(await mayDropChanges())) return;
+  try {
+    await openPackage(await base64OfBytes(bytes), fileName, null);
+  } catch (error) {
+    reportError("导入失败: ", error);
+  }
+}
+
+export async function askAndOpenDocx() {
+  const path = await pickFile({ title: "打开 Word 文档", filters: [{ name: "Word Document", extensions: ["docx"] }] });
+  if (path) await openDocxFile(path);
+}
+
+export async function newDocument(templateId: string | null, title: string) {
+  if (!(await mayDropChanges())) return;
+  try {
+    if (templateId) return await openPackage(await fetchWordTemplate(templateId), `${title}.docx`, null, true);
+    show({
+      fileName: "未命名文稿.docx",
+      filePath: null,
+      original: null,
+      inspection: null,
+      initial: EMPTY_DOC,
+      workspaceId: crypto.randomUUID(),
+      stat: null,
+    });
+  } catch (error) {
+    reportError("新建文稿失败: ", error);
+  }
+}
+
+/** Opens a tree handed over by another stage as a new document. */
+export async function openTree(initial: JSONContent, fileName: string) {
+  if (!(await mayDropChanges())) return;
+  show(
+    {
+      fileName,
+      filePath: null,
+      original: null,
+      inspection: null,
+      initial,
+      workspaceId: crypto.randomUUID(),
+      stat: null,
+    },
+    true,
+  );
+}
+
+/** The package of the document as edited, written into its original package when it has one. */
+async function packageNow(document: WordDocument) {
+  if (!editor) throw new Error("编辑器尚未就绪");
+  const reply = await exportDocx({
+    doc: toEditorNode(editor.getJSON()),
+    filePath: null,
+    profile: null,
+    originalDocxBase64: document.original,
+  });
+  if (!reply.ok || !reply.docx_base64) throw new Error(reply.error ?? "原生 OOXML 引擎未返回有效数据");
+  return reply.docx_base64;
+}
+
+/** The package as it stands: the last one read or written while nothing has changed since, else a fresh one. */
+export async function currentPackage(): Promise<string> {
+  const { document, dirty } = useWordSession.getState();
+  if (!document) throw new Error("没有打开的文稿");
+  return !dirty && document.original ? document.original : packageNow(document);
+}
+
+async function writeTo(path: string) {
+  const { document } = useWordSession.getState();
+  if (!document) return;
+  useWordSession.setState({ saving: true });
+  try {
+    const base64 = await packageNow(document);
+    await writePickedFile(path, bytesOfBase64(base64));
+    const saved = { ...document, filePath: path, fileName: baseName(path), original: base64 };
+    useWordSession.setState({ document: { ...saved, stat: await statDocx(path) }, dirty: false });
+    keepDraft();
+    toast.success(`已保存到 ${baseName(path)}`);
+  } catch (error) {
+    reportError("保存失败: ", error);
+  } finally {
+    useWordSession.setState({ saving: false });
+  }
+}
+
+export async function saveAs() {
+  const { document } = useWordSession.getState();
+  const path = document && (await pickSavePath("另存为 Word 文档", document.filePath ?? document.fileName));
+  if (path) await writeTo(path);
+}
+
+export async function save() {
+  const { document } = useWordSession.getState();
+  if (!document) return;
+  if (document.filePath) await writeTo(document.filePath);
+  else await saveAs();
+}
+
+/** Writes the draft database now. */
+async function writeDraft() {
+  const { document, dirty } = useWordSession.getState();
+  if (!document || !editor) return;
+  const fields = { fileName: document.fileName, filePath: document.filePath, workspaceId: document.workspaceId };
+  writeWordMeta({ activeDocStorageKey: "active-docx-v2", ...fields, dirty, updatedAt: Date.now() });
+  await saveWordDraft({
+    bytes: document.original ? bytesOfBase64(document.original) : new Uint8Array(),
+    fileName: document.fileName,
+    filePath: document.filePath,
+    tiptapJson: editor.getJSON(),
+    ooxmlComplexity: document.inspection?.is_complex_ooxml ?? false,
+    updatedAt: Date.now(),
+  }).catch((error: unknown) => toast.error(`草稿未能保存: ${error instanceof Error ? error.message : error}`));
+}
+
+export const keepDraft = debounce(() => void writeDraft(), 400);
+
+export function markChanged() {
+  if (!useWordSession.getState().dirty) useWordSession.setState({ dirty: true });
+  keepDraft();
+}
+
+/** Reopens the last state after a reload or a crash. */
+export async function restoreDraft() {
+  if (useWordSession.getState().document) return;
+  const draft = await loadWordDraft().catch(() => null);
+  const meta = wordMeta.read();
+  // A document handed over meanwhile comes first.
+  if (!draft || useWordSession.getState().document) return;
+  show(
+    {
+      fileName: draft.fileName,
+      filePath: draft.filePath,
+      original: draft.bytes.length ? await base64OfBytes(draft.bytes) : null,
+      inspection: null,
+      initial: draft.tiptapJson as JSONContent,
+      workspaceId: meta?.workspaceId ?? crypto.randomUUID(),
+      stat: draft.filePath ? await statDocx(draft.filePath).catch(() => null) : null,
+    },
+    meta?.dirty ?? false,
+  );
+}
+
+let lastLook = 0;
+
+/** On focus, at most once every 1.5 s: offers to reload a file that changed on disk. */
+export async function lookForOutsideChange() {
+  const { document } = useWordSession.getState();
+  if (!document?.filePath || !document.stat || Date.now() - lastLook < 1500) return;
+  lastLook = Date.now();
+  const now = await statDocx(document.filePath).catch(() => null);
+  if (!now?.exists) return;
+  const newer = now.modified_ms - document.stat.modified_ms > 500;
+  if (!newer && now.size === document.stat.size) return;
+  useWordSession.setState({ document: { ...document, stat: now } });
+  const reload = await confirm({
+    title: "文件已在外部修改",
+    message: `「${document.fileName}」在本窗口之外被修改过。重新载入会替换编辑器中的内容${useWordSession.getState().dirty ? "，并丢弃未保存的修改" : ""}。`,
+    confirmLabel: "重新载入",
+    cancelLabel: "保留当前内容",
+  });
+  if (reload) {
+    useWordSession.setState({ dirty: false });
+    await openDocxFile(document.filePath);
+  }
+}
