@@ -73,7 +73,7 @@ function DeckToolbar() {
   const run = (action: string, work: () => Promise<unknown>) => attempt(action, work);
   return (
     <Toolbar>
-      <span className="px-1 text-sm font-medium">幻灯片</span>
+      <span className="shrink-0 px-1 text-sm font-medium whitespace-nowrap">幻灯片</span>
       <DeckChoice />
       {pageCount > 0 && <Badge>{pageCount} 页</Badge>}
       <span className="flex-1" />
