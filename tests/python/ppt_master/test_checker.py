@@ -1,4 +1,4 @@
-"""The quality checker's report: its shape, the blocking rules of the converter, and the spec lock."""
+"""The quality checker's report: its shape, the blocking rules of the converter, and the deck's locked canvas."""
 
 import json
 import os

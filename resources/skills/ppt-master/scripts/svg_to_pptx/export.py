@@ -138,7 +138,7 @@ class DeckWriter:
 
 
 def refuse_against_lock(deck_dir, folder_name, slides, roots):
-    """A deck written to a spec lock is exported only when its pages keep the locked canvas."""
+    """A deck whose design is locked (spec_lock.md) is exported only when its pages keep the locked canvas."""
     lock = checker.read_spec_lock(deck_dir)
     canvases = {f"{folder_name}/{os.path.basename(p)}": checker.canvas_of(r) for p, r in zip(slides, roots)}
     errors = [message for severity, message in checker.check_spec_lock(lock, [], canvases) if severity == "error"]
