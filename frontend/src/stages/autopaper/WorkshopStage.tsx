@@ -2,6 +2,7 @@
 
 import { ClipboardList, LayoutTemplate, PenLine, RotateCw, ScrollText, ShieldCheck, ShieldOff } from "lucide-react";
 import { useEffect, useState } from "react";
+import { MODEL_TIERS } from "@/agent/modelTiers";
 import { ConversationContext, useStageConversation } from "@/agent/hooks";
 import { restartAgent, useAgentRuntime } from "@/agent/runtime";
 import { ConversationView, type Invitation } from "@/agent/views/ConversationView";
@@ -9,7 +10,6 @@ import type { StageProps } from "@/app/stages";
 import { useHandoff, workshopMaterialRequests } from "@/app/state/handoffs";
 import { useNavigation } from "@/app/state/navigation";
 import { useRefreshWhileShown } from "@/lib/useRefreshWhileShown";
-import type { ModelTier } from "@/native/chat";
 import { onCloseRequested } from "@/native/bridge";
 import { Attachment, Button, confirm, SegmentedControl, Select, SplitPane, Tooltip, type MenuEntry } from "@/ui";
 import { useWorkshop, useWorkshopState, WorkshopContext, workshopOf } from "./model/workshop";
@@ -30,10 +30,6 @@ const MODES = [
   { value: "paper-build", label: "写作" },
   { value: "paper-plan", label: "规划" },
 ] as const;
-const TIERS: { value: ModelTier; label: string }[] = [
-  { value: "pro", label: "深度" },
-  { value: "fast", label: "快速" },
-];
 
 export default function WorkshopStage({ project, active }: StageProps) {
   const workshop = workshopOf(project);
@@ -105,7 +101,7 @@ function WritingConversation() {
         label="模型"
         variant="ghost"
         className="text-xs text-muted"
-        options={TIERS}
+        options={MODEL_TIERS}
         value={modelTier}
         onChange={(tier) => store.setState({ modelTier: tier })}
       />

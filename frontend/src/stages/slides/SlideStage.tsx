@@ -2,6 +2,7 @@
 
 import { BookOpenText, LayoutList, Presentation, Wand2 } from "lucide-react";
 import { useEffect, useState } from "react";
+import { MODEL_TIERS } from "@/agent/modelTiers";
 import { ConversationContext, useStageConversation } from "@/agent/hooks";
 import { ConversationView, type Invitation } from "@/agent/views/ConversationView";
 import type { StageProps } from "@/app/stages";
@@ -9,7 +10,6 @@ import { slidePaperRequests, useHandoff } from "@/app/state/handoffs";
 import { setProjectDeck } from "@/app/state/projects";
 import { useRefreshWhileShown } from "@/lib/useRefreshWhileShown";
 import { activeSlideProject, closeSlideProject, takeGeneration, useSlideProjects } from "@/app/state/slideProjects";
-import type { ModelTier } from "@/native/chat";
 import { Attachment, Select, SplitPane } from "@/ui";
 import { slideWorkshopOf, SlideWorkshopContext, useSlideState, useSlideWorkshop } from "./model/workshop";
 import { DeckPane } from "./views/DeckPane";
@@ -25,10 +25,6 @@ const INVITATION: Invitation = {
     { icon: Presentation, title: "答辩版本", draft: "把现有幻灯片改成答辩版本：加入研究背景、贡献总结与致谢页" },
   ],
 };
-const TIERS: { value: ModelTier; label: string }[] = [
-  { value: "pro", label: "深度" },
-  { value: "fast", label: "快速" },
-];
 
 export default function SlideStage({ project, active }: StageProps) {
   // Read again whenever the remembered list changes.
@@ -83,7 +79,7 @@ function SlideConversation() {
       label="模型"
       variant="ghost"
       className="text-xs text-muted"
-      options={TIERS}
+      options={MODEL_TIERS}
       value={modelTier}
       onChange={(tier) => workshop.store.setState({ modelTier: tier })}
     />

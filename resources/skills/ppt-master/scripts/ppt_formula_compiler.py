@@ -619,6 +619,7 @@ def serialise(root):
 
 
 def write_atomically(path, text):
+    """The converter has its own; this script also runs where the converter folder is absent, so it keeps this one."""
     folder = os.path.dirname(os.path.abspath(path))
     handle, temporary = tempfile.mkstemp(prefix=".formula-", suffix=".svg", dir=folder)
     try:

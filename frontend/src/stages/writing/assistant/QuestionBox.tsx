@@ -3,17 +3,13 @@
 import { ImagePlus, TextQuote } from "lucide-react";
 import { useRef, useState } from "react";
 import { useStore } from "zustand";
+import { MODEL_TIERS } from "@/agent/modelTiers";
 import { dataUrlOf } from "@/lib/dataUrl";
-import type { ModelTier } from "@/native/chat";
-import { Attachment, Composer, IconButton, reportError, SegmentedControl, type TabOption } from "@/ui";
+import { Attachment, Composer, IconButton, reportError, SegmentedControl } from "@/ui";
 import { useWorkspace } from "../session/workspace";
 import type { Assistant } from "./assistant";
 
 const MAX_IMAGES = 4;
-const TIERS: TabOption<ModelTier>[] = [
-  { value: "pro", label: "深度" },
-  { value: "fast", label: "快速" },
-];
 
 export function QuestionBox({ assistant, disabled }: { assistant: Assistant; disabled: boolean }) {
   const { view } = useWorkspace();
@@ -68,7 +64,7 @@ export function QuestionBox({ assistant, disabled }: { assistant: Assistant; dis
         <>
           <SegmentedControl
             label="模型"
-            options={TIERS}
+            options={MODEL_TIERS}
             value={modelTier}
             onChange={(tier) => assistant.store.setState({ modelTier: tier })}
           />
