@@ -13,6 +13,13 @@ interface Draft {
   dpi: string;
 }
 
+/** The numbers the form edits, within the bounds the core holds them to. */
+const NUMBERS = [
+  { key: "column_width_mm", label: "栏宽 (mm)", min: 45, max: 260, step: 1 },
+  { key: "base_font_pt", label: "正文字号 (pt)", min: 5, max: 16, step: 0.5 },
+  { key: "dpi", label: "分辨率 (dpi)", min: 150, max: 600, step: 50 },
+] as const;
+
 function draftOf({ theme }: FigureThemeView): Draft {
   return {
     venue_preset: theme.venue_preset,
@@ -24,7 +31,7 @@ function draftOf({ theme }: FigureThemeView): Draft {
 }
 
 /** What to save: a preset only when another was chosen, since choosing one drops every earlier adjustment. */
-export function changeOf(draft: Draft, saved: FigureThemeView): FigureThemeChange {
+function changeOf(draft: Draft, saved: FigureThemeView): FigureThemeChange {
   const number = (text: string) => (text.trim() === "" || !Number.isFinite(Number(text)) ? undefined : Number(text));
   const dpi = number(draft.dpi);
   return {
@@ -106,38 +113,17 @@ export function FigureThemePanel({ dir }: { dir: string }) {
             onChange={(palette) => edit({ palette })}
           />
         </Field>
-        <Field label="栏宽 (mm)">
-          <Input
-            type="number"
-            min={45}
-            max={260}
-            placeholder="随预设"
-            value={draft.column_width_mm}
-            onChange={(event) => edit({ column_width_mm: event.target.value })}
-          />
-        </Field>
-        <Field label="正文字号 (pt)">
-          <Input
-            type="number"
-            min={5}
-            max={16}
-            step={0.5}
-            placeholder="随预设"
-            value={draft.base_font_pt}
-            onChange={(event) => edit({ base_font_pt: event.target.value })}
-          />
-        </Field>
-        <Field label="分辨率 (dpi)">
-          <Input
-            type="number"
-            min={150}
-            max={600}
-            step={50}
-            placeholder="随预设"
-            value={draft.dpi}
-            onChange={(event) => edit({ dpi: event.target.value })}
-          />
-        </Field>
+        {NUMBERS.map(({ key, label, ...range }) => (
+          <Field key={key} label={label}>
+            <Input
+              type="number"
+              {...range}
+              placeholder="随预设"
+              value={draft[key]}
+              onChange={(event) => edit({ [key]: event.target.value })}
+            />
+          </Field>
+        ))}
       </div>
       <div className="mt-3 flex items-center gap-3">
         <ul aria-label="强调色" className="flex gap-1">
