@@ -87,6 +87,9 @@ void apply_palette(FigureTheme& theme, const Json& arguments) {
   theme.accent_colors = palette_colors(palette->name);
 }
 
+/// A palette longer than this is no palette a reader can tell apart.
+constexpr size_t kMaxAccentColors = 10;
+
 void apply_accent_colors(FigureTheme& theme, const Json& arguments) {
   const Json* value = arguments.find("accent_colors");
   if (!value || !value->is_array()) return;
@@ -96,6 +99,7 @@ void apply_accent_colors(FigureTheme& theme, const Json& arguments) {
     if (item.is_string() && color.starts_with('#') && (color.size() == 4 || color.size() == 7)) {
       colors.emplace_back(color);
     }
+    if (colors.size() == kMaxAccentColors) break;
   }
   if (!colors.empty()) theme.accent_colors = std::move(colors);
 }

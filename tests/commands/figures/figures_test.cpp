@@ -52,6 +52,8 @@ TEST_F(Figures, APresetRestartsTheThemeAndOverridesKeepToTheirBounds) {
       {R"({"palette": "science", "accent_colors": ["#abc", " #112233 ", "red", 3]})"_json, "accent_colors",
        R"(["#abc", "#112233"])"_json},
       {R"({"accent_colors": ["red"]})"_json, "palette", "science"},
+      {R"({"accent_colors": ["#000", "#111", "#222", "#333", "#444", "#555", "#666", "#777", "#888", "#999", "#aaa"]})"_json,
+       "accent_colors", R"(["#000", "#111", "#222", "#333", "#444", "#555", "#666", "#777", "#888", "#999"])"_json},
   };
   for (const auto& [input, key, expected] : cases) EXPECT_EQ(theme_set(input)["theme"][key], expected) << input;
   EXPECT_EQ(theme()["configured"], true);

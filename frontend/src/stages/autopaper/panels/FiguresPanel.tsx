@@ -5,10 +5,12 @@ import { extensionOf } from "@/lib/paths";
 import { Button, EmptyState } from "@/ui";
 import { figureGroups } from "../model/files";
 import { DomainPacks } from "./DomainPacks";
+import { FigureThemePanel } from "./FigureThemePanel";
 import { useInventory, useWorkshop } from "../model/workshop";
 import { ImagePreview } from "./previews";
 
 export function FiguresPanel() {
+  const { dir } = useWorkshop();
   const groups = figureGroups(useInventory());
   return (
     <div className="flex min-h-0 flex-1 flex-col overflow-y-auto">
@@ -21,6 +23,7 @@ export function FiguresPanel() {
       ) : (
         <FigureCards />
       )}
+      {dir && <FigureThemePanel key={dir} dir={dir} />}
       <DomainPacks />
     </div>
   );
