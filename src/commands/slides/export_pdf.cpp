@@ -67,8 +67,8 @@ PdfExportResult ppt_export_pdf(App& app, const Path& workspace, std::string_view
   } catch (const std::exception& reason) {
     fail("写入 {} 失败: {}", path, reason.what());
   }
-  const std::string summary = fmt::format("已导出 PDF {}（{} 页，{} KB）", path, book.page_count(),
-                                          std::max<uint64_t>(1, pdf.size() / 1024));
+  const std::string summary =
+      fmt::format("已导出逐页矢量 PDF {}（{} 页，{} KB）", path, book.page_count(), std::max<uint64_t>(1, pdf.size() / 1024));
   events.send("completed", summary, summary, path);
   return {.deck_dir = deck.relative,
           .output_path = path,

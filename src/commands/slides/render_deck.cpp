@@ -314,7 +314,6 @@ std::shared_ptr<const svg::FontSet> load_deck_font_database(const Path& deck) {
   return svg::FontSet::with_files(files);
 }
 
-
 std::vector<size_t> select_slides(const std::vector<Path>& slides,
                                   const std::optional<std::vector<std::string>>& selectors) {
   std::vector<size_t> chosen;

@@ -179,10 +179,10 @@ TEST_F(Decks, TheAgentsToolsRenderGateAndExport) {
 
 TEST_F(Decks, RemovesOnlyFilesOfTheSlideNotesAndPreviewFolders) {
   fs::write_file_creating_parents(deck / "notes/slide_01.md", "n");
-  const Json answer = app.call(
-      "ppt_engine_remove_deck_files",
-      deck_args({{"deckRelPaths", Json::array({"./svg_output/slide_03.svg", "svg_output\\slide_03.svg", "notes/",
-                                               "notes/slide_01.md", "preview/none.png"})}}));
+  const Json answer =
+      app.call("ppt_engine_remove_deck_files",
+               deck_args({{"deckRelPaths", Json::array({"./svg_output/slide_03.svg", "svg_output\\slide_03.svg",
+                                                        "notes/", "notes/slide_01.md", "preview/none.png"})}}));
   EXPECT_EQ(answer["removed"].dump(), R"(["svg_output/slide_03.svg","notes/slide_01.md"])");
   EXPECT_EQ(answer["missing"].dump(), R"(["svg_output/slide_03.svg","notes/","preview/none.png"])");
   EXPECT_FALSE(path_exists(deck / "svg_output/slide_03.svg"));
@@ -213,7 +213,8 @@ TEST_F(Decks, ThePdfHasOnePageForEachShownSlideWithLiveTextAndEmbeddedFonts) {
   EXPECT_THAT(info, HasSubstr("Pages:           2"));
   EXPECT_THAT(info, HasSubstr("Page size:       960 x 540 pts"));
   const std::string words = poppler("pdftotext", {pdf.native(), "-"});
-  for (const char* title : {"引力波探测的新进展", "实验装置与核心结果", "E = mc²"}) EXPECT_THAT(words, HasSubstr(title));
+  for (const char* title : {"引力波探测的新进展", "实验装置与核心结果", "E = mc²"})
+    EXPECT_THAT(words, HasSubstr(title));
   EXPECT_THAT(words, testing::Not(HasSubstr("谢谢")));
   // Every face is embedded: pdffonts lists "emb sub uni" as yes yes yes.
   const std::string fonts = poppler("pdffonts", {pdf.native()});
@@ -222,7 +223,8 @@ TEST_F(Decks, ThePdfHasOnePageForEachShownSlideWithLiveTextAndEmbeddedFonts) {
   EXPECT_THAT(poppler("pdfimages", {"-list", pdf.native()}), HasSubstr("image"));
 
   EXPECT_EQ(app.error("ppt_engine_export_pdf", {{"workspaceDir", root.native()}, {"deckDir", "ppt-decks/empty"}}),
-            "演示目录 ppt-decks/empty 中尚未找到 SVG 幻灯片（请先在 ppt-decks/empty/svg_output/ 下创建 slide_01.svg 等文件）");
+            "演示目录 ppt-decks/empty 中尚未找到 SVG 幻灯片（请先在 ppt-decks/empty/svg_output/ 下创建 slide_01.svg "
+            "等文件）");
 }
 
 TEST_F(Decks, TheFiguresSheetShowsEveryPicture) {
