@@ -79,8 +79,8 @@ export interface ExportedPdf {
 }
 
 /** One page a slide, drawn by the engine from the pages themselves, text kept as text. */
-export const exportPdf = (workspaceDir: string, deckDir: string, outputName?: string) =>
-  invoke<ExportedPdf>("ppt_engine_export_pdf", { workspaceDir, deckDir, ...(outputName && { outputName }) });
+export const exportPdf = (workspaceDir: string, deckDir: string) =>
+  invoke<ExportedPdf>("ppt_engine_export_pdf", { workspaceDir, deckDir });
 
 export const importTemplate = (workspaceDir: string, deckDir: string, templateRelPath: string) =>
   invoke<unknown>("ppt_engine_import_template", { workspaceDir, deckDir, templateRelPath });

@@ -71,9 +71,8 @@ PptExportResult ppt_engine_export_pptx(App& app, const std::string& workspace_di
                          {output_name, template_path, lang, native_charts_and_tables, force.value_or(false)});
 }
 
-PdfExportResult ppt_engine_export_pdf(App& app, const std::string& workspace_dir, const std::string& deck_dir,
-                                      const std::optional<std::string>& output_name) {
-  return ppt_export_pdf(app, workspace_dir, deck_dir, output_name);
+PdfExportResult ppt_engine_export_pdf(App& app, const std::string& workspace_dir, const std::string& deck_dir) {
+  return ppt_export_pdf(app, workspace_dir, deck_dir);
 }
 
 PptImportResult ppt_engine_import_template(App& app, const std::string& workspace_dir, const std::string& deck_dir,
@@ -86,7 +85,7 @@ void register_commands(CommandTable& table) {
   table.add("ppt_engine_render_slides", ppt_engine_render_slides, {"workspaceDir", "deckDir", "slides"});
   table.add("ppt_engine_export_pptx", ppt_engine_export_pptx,
             {"workspaceDir", "deckDir", "outputName", "templatePath", "lang", "nativeChartsAndTables", "force"});
-  table.add("ppt_engine_export_pdf", ppt_engine_export_pdf, {"workspaceDir", "deckDir", "outputName"});
+  table.add("ppt_engine_export_pdf", ppt_engine_export_pdf, {"workspaceDir", "deckDir"});
   table.add("ppt_engine_import_template", ppt_engine_import_template, {"workspaceDir", "deckDir", "templateRelPath"});
   table.add("ppt_engine_remove_deck_files", remove_deck_files, {"workspaceDir", "deckDir", "deckRelPaths"})
       .on_task_failure("清理演示文件任务异常: ");

@@ -33,16 +33,9 @@ void add_slide(svg::PdfBook& book, const Path& slide) {
   book.add_page(*document, points, fmt::format("绘制 {} 失败: ", slide.filename().native()));
 }
 
-std::string pdf_name(const std::optional<std::string>& given, const Path& deck) {
-  std::optional<std::string> stem = given;
-  if (stem) stem = std::string(without_trailing(without_trailing(trimmed(*stem), ".pdf"), ".PDF"));
-  return export_name(stem, deck);
-}
-
 }  // namespace
 
-PdfExportResult ppt_export_pdf(App& app, const Path& workspace, std::string_view deck_dir,
-                               const std::optional<std::string>& output_name) {
+PdfExportResult ppt_export_pdf(App& app, const Path& workspace, std::string_view deck_dir) {
   const ResolvedDeckDir deck = resolve_deck_dir(workspace, deck_dir);
   const EngineEvents events{app, "ppt_export_pdf", workspace.native(), deck.relative};
   sync_deck_image_folders(deck.path);
@@ -60,15 +53,15 @@ PdfExportResult ppt_export_pdf(App& app, const Path& workspace, std::string_view
   }
   const std::string pdf = book.finish("写入 PDF 失败: ");
 
-  const std::string name = pdf_name(output_name, deck.path);
+  const std::string name = export_name(std::nullopt, deck.path);
   const std::string path = fmt::format("{}output/{}.pdf", deck_prefix(deck), name);
   try {
     fs::write_file_creating_parents(deck.path / "output" / (name + ".pdf"), pdf);
   } catch (const std::exception& reason) {
     fail("写入 {} 失败: {}", path, reason.what());
   }
-  const std::string summary =
-      fmt::format("已导出逐页矢量 PDF {}（{} 页，{} KB）", path, book.page_count(), std::max<uint64_t>(1, pdf.size() / 1024));
+  const std::string summary = fmt::format("已导出逐页矢量 PDF {}（{} 页，{} KB）", path, book.page_count(),
+                                          std::max<uint64_t>(1, pdf.size() / 1024));
   events.send("completed", summary, summary, path);
   return {.deck_dir = deck.relative,
           .output_path = path,

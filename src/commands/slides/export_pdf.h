@@ -2,7 +2,6 @@
 // slide makes the 13.33 × 7.5 inch page of a wide-screen presentation), its text live and its fonts embedded.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "base/record.h"
@@ -20,8 +19,7 @@ struct PdfExportResult {
 };
 ORVANTA_RECORD(PdfExportResult, snake_case, status, deck_dir, output_path, slide_count, size_bytes, summary)
 
-/// Writes output/<name>.pdf in the deck, the name chosen as for the PowerPoint file.
-PdfExportResult ppt_export_pdf(App& app, const Path& workspace, std::string_view deck_dir,
-                               const std::optional<std::string>& output_name);
+/// Writes output/<name>.pdf in the deck, beside the PowerPoint file of the same name.
+PdfExportResult ppt_export_pdf(App& app, const Path& workspace, std::string_view deck_dir);
 
 }  // namespace orvanta::slides

@@ -204,10 +204,10 @@ std::string poppler(const char* tool, std::vector<std::string> args) {
 
 TEST_F(Decks, ThePdfHasOnePageForEachShownSlideWithLiveTextAndEmbeddedFonts) {
   fs::write_file_creating_parents(deck / "deck.json", R"({"hiddenSlides": ["svg_output/slide_03.svg"]})");
-  const Json exported = app.call("ppt_engine_export_pdf", deck_args({{"outputName", "talk.pdf"}}));
-  EXPECT_EQ(exported["output_path"], "ppt-decks/talk/output/talk.pdf");
+  const Json exported = app.call("ppt_engine_export_pdf", deck_args());
+  EXPECT_EQ(exported["output_path"], "ppt-decks/talk/output/deck.pdf");
   EXPECT_EQ(exported["slide_count"], 2);
-  const Path pdf = deck / "output/talk.pdf";
+  const Path pdf = deck / "output/deck.pdf";
   EXPECT_EQ(exported["size_bytes"].as_uint(), read_bytes(pdf).size());
   const std::string info = poppler("pdfinfo", {pdf.native()});
   EXPECT_THAT(info, HasSubstr("Pages:           2"));
