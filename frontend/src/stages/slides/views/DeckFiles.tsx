@@ -27,7 +27,7 @@ export function DeckFiles() {
   const folders = useSlideState((state) => state.files);
   const deckDir = useSlideState((state) => state.deckDir);
   return (
-    <div aria-label="幻灯片文件" className="flex min-h-0 flex-1 flex-col overflow-y-auto px-4 py-3">
+    <div aria-label="幻灯片文件" className="flex min-h-0 flex-1 flex-col overflow-y-auto px-4 py-3 *:max-w-3xl">
       <div className="flex items-center gap-2 pb-2">
         <p className="min-w-0 flex-1 truncate text-xs text-faint">
           幻灯片目录 · {deckDir === "." ? "工作区根目录" : deckDir}

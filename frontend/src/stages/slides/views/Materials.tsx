@@ -12,7 +12,7 @@ import { useSlideState, useSlideWorkshop } from "../model/workshop";
 
 export function Materials() {
   return (
-    <div aria-label="素材" className="flex min-h-0 flex-1 flex-col gap-4 overflow-y-auto px-4 py-3">
+    <div aria-label="素材" className="flex min-h-0 flex-1 flex-col gap-4 overflow-y-auto px-4 py-3 *:max-w-3xl">
       <Papers />
       <Pictures />
     </div>
