@@ -472,7 +472,7 @@ export class SlideWorkshop {
     });
   }
 
-  /** One piece of the engine's work at a time; what it wrote then shows in the file browser. */
+  /** One check or deliverable at a time; what it wrote then shows in the file browser. */
   private async working<Result>(busy: SlideWorkshopState["busy"], work: () => Promise<Result>): Promise<Result> {
     this.store.setState({ busy, progress: null });
     try {
