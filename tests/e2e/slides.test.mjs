@@ -1,5 +1,6 @@
 // The slide stage with the real agent behind a scripted gateway: pages that appear while the agent writes them, pins
-// that become a request, the offline presentation and the presenter, and how a long deck looks.
+// that become a request, the PDF, the offline presentation and the presenter, the deck's files, the online material
+// of a chosen paper, and how a long deck looks.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
@@ -11,6 +12,10 @@ import { call, lastPrompt, launchResearch, say, SLOW, turnEndsWith } from "./sup
 import { workspacePaths } from "./support/workshop.mjs";
 
 const THUMBNAILS = "[data-stage]:not([inert]) [aria-label=幻灯片缩略图] button";
+const TOAST = "[data-sonner-toast]";
+const VIEWS = "[data-stage]:not([inert]) [aria-label=幻灯片视图]";
+const FILES = "[data-stage]:not([inert]) [aria-label=幻灯片文件]";
+const MATERIALS = "[data-stage]:not([inert]) [aria-label=素材]";
 const PRESENTER = "[aria-label=幻灯片放映]";
 /** Where the pictures of the long deck go, to be looked at. */
 const SHOTS = process.env.ORVANTA_SHOTS ?? mkdtempSync(join(tmpdir(), "slides-"));
@@ -37,8 +42,36 @@ function dropLarge(name, megabytes) {
   box.dispatchEvent(new DragEvent("drop", { dataTransfer: carried, bubbles: true, cancelable: true }));
 }
 
-async function openSlides(t) {
-  const research = await launchResearch(t);
+/** Exports through the toolbar's menu and gives the path that the notice names. */
+async function exportAs(app, item, ending) {
+  await app.click(text("导出", "[data-stage]:not([inert]) section[aria-label=幻灯片]"));
+  await app.click(text(item, "[role=menu]"));
+  const notice = await app.waitFor(text("已导出", TOAST), SLOW);
+  await app.waitForGone(text("已导出", TOAST));
+  return new RegExp(`([^\\s，（]+\\${ending})`).exec(notice)[1];
+}
+
+/** Light and dark, at the largest and the smallest window that the stage is drawn for. */
+async function shootBoth(app, name, shown) {
+  mkdirSync(SHOTS, { recursive: true });
+  for (const theme of ["light", "dark"]) {
+    await app.evaluate((theme) => {
+      document.documentElement.classList.toggle("dark", theme === "dark");
+    }, theme);
+    for (const [width, height] of [
+      [1400, 900],
+      [960, 640],
+    ]) {
+      await app.resize(width, height);
+      await app.waitFor(shown);
+      await new Promise((done) => setTimeout(done, 800));
+      await app.screenshot(join(SHOTS, `${name}-${theme}-${width}.png`));
+    }
+  }
+}
+
+async function openSlides(t, options) {
+  const research = await launchResearch(t, options);
   const { app } = research;
   const path = await workspacePaths(app);
   await app.press("Ctrl+6");
@@ -70,9 +103,7 @@ test("a deck grows while the agent writes it, a pin becomes a request, and the d
   // The engine checks the pages and builds the PowerPoint file, whose text stays text.
   await app.click(text("渲染检查"));
   await app.waitFor("[data-stage]:not([inert]) [aria-label=渲染检查结果]", SLOW);
-  await app.click(text("导出 PPTX"));
-  const exported = await app.waitFor(text("已导出 "), SLOW);
-  const pptx = /([^\s，（]+\.pptx)/.exec(exported)[1];
+  const pptx = await exportAs(app, "导出 PPTX", ".pptx");
   const folder = mkdtempSync(join(tmpdir(), "slides-pptx-"));
   t.after(() => rmSync(folder, { recursive: true, force: true }));
   execFileSync(
@@ -91,6 +122,31 @@ test("a deck grows while the agent writes it, a pin becomes a request, and the d
   const words = execFileSync("pdftotext", [join(folder, `${basename(pptx, ".pptx")}.pdf`), "-"], { encoding: "utf8" });
   for (const title of TITLES) assert.ok(words.includes(title), `${title} is not text in the PowerPoint file`);
 
+  // The PDF is drawn by the engine from the pages: a wide-screen page a slide, the titles as text, every face inside.
+  const pdf = path(await exportAs(app, "导出 PDF", ".pdf"));
+  const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
+  assert.match(info, /^Pages:\s+3$/m);
+  assert.match(info, /^Page size:\s+960 x 540 pts/m);
+  const pdfWords = execFileSync("pdftotext", [pdf, "-"], { encoding: "utf8" });
+  for (const title of TITLES) assert.ok(pdfWords.includes(title), `${title} is not text in the PDF`);
+  assert.doesNotMatch(execFileSync("pdffonts", [pdf], { encoding: "utf8" }), / no +(yes|no) +(yes|no) +\d/);
+
+  // The file browser lists the deck's files; clearing one says so, and asking again finds it missing.
+  await app.click(text("文件", VIEWS));
+  for (const file of ["slide_01.svg", "total.md", "slide-01.png", basename(pdf)]) await app.waitFor(text(file, FILES));
+  await app.click(`${FILES} button[aria-label="删除 preview/slide-01.png"]`);
+  await app.click(text("删除", "[role=dialog] footer"));
+  await app.waitFor(text("已删除 preview/slide-01.png"));
+  await app.waitForGone(text("slide-01.png", FILES));
+  assert.equal(await app.count(`${FILES} button[aria-label="删除 output/${basename(pdf)}"]`), 0, "exports stay");
+  const again = await app.invoke("ppt_engine_remove_deck_files", {
+    workspaceDir: path(""),
+    deckDir: ".",
+    deckRelPaths: ["preview/slide-01.png", "./preview/slide-02.png"],
+  });
+  assert.deepEqual(again, { removed: ["preview/slide-02.png"], missing: ["preview/slide-01.png"] });
+  await app.click(text("幻灯片", VIEWS));
+
   await app.click(text("第 2 页", THUMBNAILS));
   await app.click("[data-stage]:not([inert]) [aria-label=在此处添加批注]");
   await app.fill("textarea[aria-label='批注 1']", "把标题改短一些");
@@ -108,8 +164,7 @@ test("a deck grows while the agent writes it, a pin becomes a request, and the d
   await eventually(() => readdirSync(path("deck-history")).some((name) => name.endsWith("恢复前")));
   await app.press("Escape");
 
-  await app.click(text("离线演示"));
-  await app.waitFor(text("已导出 exports/"));
+  assert.equal(await exportAs(app, "离线演示", ".html"), "exports/默认研究项目-slides.html");
   const html = readFileSync(path("exports/默认研究项目-slides.html"), "utf8");
   assert.match(html, /default-src 'none'/);
   assert.match(html, /@font-face\{font-family:"Noto Sans SC";src:url\(data:font\/woff2;base64,/);
@@ -147,6 +202,66 @@ test("a deck grows while the agent writes it, a pin becomes a request, and the d
   await app.waitForGone(PRESENTER);
 });
 
+const ARXIV_ID = "2401.12345";
+const FIGURE = `<svg xmlns="http://www.w3.org/2000/svg" width="320" height="180"><rect width="320" height="180" fill="#2F6FB2"/></svg>`;
+/** The paper's open HTML version, as the arXiv HTML view serves it. */
+const ARXIV_PAGE = `<html><body><h2>1 Introduction</h2><p>Equivariant message passing lowers the error by 18 percent.</p>
+<figure class="ltx_figure"><img src="${ARXIV_ID}v1/x1.svg" width="320" height="180">
+<figcaption>Figure 1: Overview of the equivariant message passing pipeline.</figcaption></figure>
+<figure class="ltx_table"><figcaption>Table 1: Mean absolute error.</figcaption>
+<table><tr><th>Model</th><th>MAE</th></tr><tr><td>Ours</td><td>0.12</td></tr></table></figure></body></html>`;
+const arxiv = (url) => {
+  if (url.pathname === `/html/${ARXIV_ID}`) return ARXIV_PAGE;
+  if (url.pathname === `/html/${ARXIV_ID}v1/x1.svg`) return FIGURE;
+};
+
+test("a paper sent from the library leaves its online material in the workspace for the agent", async (t) => {
+  const { app, gateway, path } = await openSlides(t, { services: { "arxiv.org": arxiv } });
+  const paper = await app.invoke("library_upsert_paper", {
+    paper: { title: "Equivariant message passing for molecules", authors: ["Ada Ling"], arxiv_id: ARXIV_ID },
+  });
+  await app.reload();
+  await app.press("Ctrl+2");
+  await app.rightClick(text(paper.title, "[role=grid]"));
+  await app.click(text("做成学术 PPT", "[role=menu]"));
+  await app.click(text("素材", VIEWS));
+  await app.waitFor(text("已保存", MATERIALS), SLOW);
+  await app.waitFor(text("1 张原图", MATERIALS));
+
+  const file = `ppt-materials/sources/${encodeURIComponent(paper.id)}.json`;
+  const source = JSON.parse(readFileSync(path(file), "utf8"));
+  assert.equal(source.version_url, `https://arxiv.org/html/${ARXIV_ID}v1`);
+  assert.deepEqual(source.tables, [
+    [
+      "Table 1: Mean absolute error.",
+      [
+        ["Model", "MAE"],
+        ["Ours", "0.12"],
+      ],
+    ],
+  ]);
+  assert.match(source.text, /lowers the error by 18 percent/);
+  const [figure] = source.figures;
+  assert.equal(figure.image_url, `https://arxiv.org/html/${ARXIV_ID}v1/x1.svg`);
+  assert.deepEqual([...readFileSync(path(figure.local_path)).subarray(1, 4)], [...Buffer.from("PNG")]);
+
+  // The stage hears of new media settings at once, and the image model typed here goes to the agent.
+  await app.evaluate(() => {
+    const settings = { unsplash_has_key: true, pexels_has_key: false, image_model: "gateway-image" };
+    window.dispatchEvent(new CustomEvent("nerith-media-settings-updated", { detail: settings }));
+  });
+  await app.waitFor(text("Unsplash 已配置", MATERIALS));
+  await app.fill(`${MATERIALS} input[placeholder=gateway-image]`, "flux-test");
+  await shootBoth(app, "slides-materials", text("已保存", MATERIALS));
+  await gateway.script({ text: "素材已读" });
+  await say(app, "先读一下素材");
+  await turnEndsWith(app, "素材已读");
+  const prompt = await lastPrompt(gateway);
+  assert.ok(prompt.includes(file), prompt);
+  assert.ok(prompt.includes('model 参数传 \\"flux-test\\"'), prompt);
+  assert.ok(prompt.includes("可用的图库：Unsplash"), prompt);
+});
+
 /** In the page: moves through the presenter, and gives for each move whether the next frame showed the new slide. */
 const presenterMoves = () =>
   new Promise((done) => {
@@ -174,21 +289,10 @@ test("a twenty-slide deck in light and dark, large and small", async (t) => {
   app.putFile(path("notes/total.md"), notes(titles));
   await app.press("Ctrl+1", "Ctrl+6");
   await eventually(async () => (await app.count(THUMBNAILS)) === 20, { timeout: 30_000 });
-  mkdirSync(SHOTS, { recursive: true });
-  for (const theme of ["light", "dark"]) {
-    await app.evaluate((theme) => {
-      document.documentElement.classList.toggle("dark", theme === "dark");
-    }, theme);
-    for (const [width, height] of [
-      [1440, 900],
-      [1024, 700],
-    ]) {
-      await app.resize(width, height);
-      await app.waitFor(text("讲稿第 1 页"));
-      await new Promise((done) => setTimeout(done, 800));
-      await app.screenshot(join(SHOTS, `slides-${theme}-${width}.png`));
-    }
-  }
+  await shootBoth(app, "slides", text("讲稿第 1 页"));
+  await app.click(text("文件", VIEWS));
+  await shootBoth(app, "slides-files", text("slide_20.svg", FILES));
+  await app.click(text("幻灯片", VIEWS));
 
   // A thirty-slide deck: moving to a slide that is already drawn shows it in the next frame.
   for (let number = 21; number <= 30; number++)

@@ -1,5 +1,5 @@
-// The slide engine: rendering and checking a deck's SVG pages, building the PowerPoint file, templates and deck files,
-// and the progress that it reports while it works.
+// The slide engine: rendering and checking a deck's SVG pages, building the PowerPoint file and the PDF, templates and
+// deck files, and the progress that it reports while it works.
 
 import { invoke, nativeEvent } from "./bridge";
 
@@ -70,13 +70,34 @@ export async function exportPptx(workspaceDir: string, deckDir: string, options:
   return reply as ExportedDeck & { output_path: string };
 }
 
+export interface ExportedPdf {
+  deck_dir: string;
+  output_path: string;
+  slide_count: number;
+  size_bytes: number;
+  summary: string;
+}
+
+/** One page a slide, drawn by the engine from the pages themselves, text kept as text. */
+export const exportPdf = (workspaceDir: string, deckDir: string) =>
+  invoke<ExportedPdf>("ppt_engine_export_pdf", { workspaceDir, deckDir });
+
 export const importTemplate = (workspaceDir: string, deckDir: string, templateRelPath: string) =>
   invoke<unknown>("ppt_engine_import_template", { workspaceDir, deckDir, templateRelPath });
 
-/** Gives how many of the files were there and are gone. */
-export async function removeDeckFiles(workspaceDir: string, deckDir: string, deckRelPaths: string[]) {
-  if (deckRelPaths.length === 0) return 0;
-  return invoke<number>("ppt_engine_remove_deck_files", { workspaceDir, deckDir, deckRelPaths });
+/** The deck-relative paths that were deleted, and those that held no file. */
+export interface RemovedDeckFiles {
+  removed: string[];
+  missing: string[];
+}
+
+export async function removeDeckFiles(
+  workspaceDir: string,
+  deckDir: string,
+  deckRelPaths: string[],
+): Promise<RemovedDeckFiles> {
+  if (deckRelPaths.length === 0) return { removed: [], missing: [] };
+  return invoke<RemovedDeckFiles>("ppt_engine_remove_deck_files", { workspaceDir, deckDir, deckRelPaths });
 }
 
 /** The sheet that shows the agent the deck's pictures; none when the engine cannot make it. */

@@ -14,3 +14,6 @@ export const storedTaskPapers = storedJson("orvanta-project-task-papers", mapOf(
 
 export const storedLibraryDensity = storedText("orvanta-library-density-v1", oneOf("compact", "comfortable"));
 export type LibraryDensity = ReturnType<typeof storedLibraryDensity.read>;
+
+/** The image model that the slide stage asks the agent to draw with; empty leaves it to the media settings. */
+export const storedPptImageModel = storedText("orvanta-ppt-image-model", text);

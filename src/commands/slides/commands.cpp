@@ -7,6 +7,7 @@
 #include "commands/fs/path_guard.h"
 #include "commands/slides/deck.h"
 #include "commands/slides/export.h"
+#include "commands/slides/export_pdf.h"
 #include "commands/slides/render_deck.h"
 #include "commands/slides/runtime.h"
 #include "shell/command_table.h"
@@ -70,6 +71,10 @@ PptExportResult ppt_engine_export_pptx(App& app, const std::string& workspace_di
                          {output_name, template_path, lang, native_charts_and_tables, force.value_or(false)});
 }
 
+PdfExportResult ppt_engine_export_pdf(App& app, const std::string& workspace_dir, const std::string& deck_dir) {
+  return ppt_export_pdf(app, workspace_dir, deck_dir);
+}
+
 PptImportResult ppt_engine_import_template(App& app, const std::string& workspace_dir, const std::string& deck_dir,
                                            const std::string& template_path) {
   return ppt_import_template(app, workspace_dir, deck_dir, template_path);
@@ -80,6 +85,7 @@ void register_commands(CommandTable& table) {
   table.add("ppt_engine_render_slides", ppt_engine_render_slides, {"workspaceDir", "deckDir", "slides"});
   table.add("ppt_engine_export_pptx", ppt_engine_export_pptx,
             {"workspaceDir", "deckDir", "outputName", "templatePath", "lang", "nativeChartsAndTables", "force"});
+  table.add("ppt_engine_export_pdf", ppt_engine_export_pdf, {"workspaceDir", "deckDir"});
   table.add("ppt_engine_import_template", ppt_engine_import_template, {"workspaceDir", "deckDir", "templateRelPath"});
   table.add("ppt_engine_remove_deck_files", remove_deck_files, {"workspaceDir", "deckDir", "deckRelPaths"})
       .on_task_failure("清理演示文件任务异常: ");
@@ -106,10 +112,10 @@ EngineStatus ppt_engine_status() {
   return status;
 }
 
-uint64_t remove_deck_files(const std::string& workspace_dir, const std::string& deck_dir,
-                           const std::vector<std::string>& paths) {
+RemovedDeckFiles remove_deck_files(const std::string& workspace_dir, const std::string& deck_dir,
+                                   const std::vector<std::string>& paths) {
   const ResolvedDeckDir deck = resolve_deck_dir(workspace_dir, deck_dir);
-  uint64_t removed = 0;
+  RemovedDeckFiles answer;
   for (const std::string& entry : paths) {
     std::string relative = replace_all(trim(entry), "\\", "/");
     while (relative.starts_with("./")) relative.erase(0, 2);
@@ -118,17 +124,23 @@ uint64_t remove_deck_files(const std::string& workspace_dir, const std::string& 
     }
     if (!starts_with_any(relative, kRemovableFolders)) fail("仅允许清理幻灯片/讲稿/预览目录中的文件: {}", relative);
     const Path joined = deck.path / relative;
-    if (!path_exists(joined, Links::keep)) continue;
+    if (!path_exists(joined, Links::keep)) {
+      answer.missing.push_back(std::move(relative));
+      continue;
+    }
     const Path resolved = fs::resolve_path_within_root(joined, deck.path);
-    if (!is_file(resolved)) continue;
+    if (!is_file(resolved)) {
+      answer.missing.push_back(std::move(relative));
+      continue;
+    }
     try {
       remove_file(resolved);
     } catch (const std::exception& reason) {
       fail("删除文件 {} 失败: {}", relative, reason.what());
     }
-    ++removed;
+    answer.removed.push_back(std::move(relative));
   }
-  return removed;
+  return answer;
 }
 
 const Feature feature{.add_commands = register_commands};

@@ -1,5 +1,5 @@
-// The slide engine's commands for the page: readiness, render, export, template import, clearing deck files and the
-// sheet of the deck's figures.
+// The slide engine's commands for the page: readiness, render, the PowerPoint and PDF exports, template import,
+// clearing deck files and the sheet of the deck's figures.
 #pragma once
 
 #include <optional>
@@ -26,9 +26,16 @@ ORVANTA_RECORD(EngineStatus, snake_case, ok, ppt_master_dir, python_path, attrib
 
 EngineStatus ppt_engine_status();
 
-/// Deletes files of the slide, notes and preview folders only; answers how many it deleted.
-uint64_t remove_deck_files(const std::string& workspace_dir, const std::string& deck_dir,
-                           const std::vector<std::string>& paths);
+/// Normalised as they were asked for: what was deleted, and what was not there as a file (nothing, or a folder).
+struct RemovedDeckFiles {
+  std::vector<std::string> removed;
+  std::vector<std::string> missing;
+};
+ORVANTA_RECORD(RemovedDeckFiles, snake_case, removed, missing)
+
+/// Deletes files of the slide, notes and preview folders only; stops at the first entry it refuses.
+RemovedDeckFiles remove_deck_files(const std::string& workspace_dir, const std::string& deck_dir,
+                                   const std::vector<std::string>& paths);
 
 /// The deck's pictures on one captioned sheet in sources/; nothing when it has fewer than two.
 std::optional<std::string> build_figures_sheet(const std::string& workspace_dir, const std::string& deck_dir);

@@ -300,8 +300,12 @@ std::vector<std::string> audit_slide_layout(const LayoutBoxes& boxes, svg::Size 
   return findings;
 }
 
+std::string drawable_slide_text(const Path& slide) {
+  return expand_inline_formulas(strip_svg_namespace_prefix(read_slide(slide)));
+}
+
 SlideRender render_slide_preview(const Path& slide, const svg::FontSet& fonts, bool is_cover, bool is_closing) {
-  const std::string text = expand_inline_formulas(strip_svg_namespace_prefix(read_slide(slide)));
+  const std::string text = drawable_slide_text(slide);
   svg::MeasurableSvg measurable = svg::prepare_measurable_svg(text, slide.parent_path());
   const svg::UseFonts use_fonts(fonts);
   std::optional<svg::Document> document;

@@ -27,6 +27,9 @@ struct SlideRender {
 inline constexpr int kThumbnailWidth = 420;
 inline constexpr int kThumbnailHeight = 236;
 
+/// The slide's text as it is drawn: read within the size limit, its namespace prefix and inline formulas resolved.
+std::string drawable_slide_text(const Path& slide);
+
 /// `is_cover` and `is_closing` only switch off the header check.
 SlideRender render_slide_preview(const Path& slide, const svg::FontSet& fonts, bool is_cover, bool is_closing);
 

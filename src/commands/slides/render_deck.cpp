@@ -34,29 +34,6 @@ struct SlideOutcome {
   std::string error;
 };
 
-std::vector<Path> font_files_in(const Path& folder) {
-  std::vector<Path> files;
-  std::vector<DirEntry> entries;
-  if_possible([&] { entries = list_dir(folder); });
-  for (const DirEntry& entry : entries) {
-    const std::string lowered = ascii_lower(entry.name);
-    if ((lowered.ends_with(".ttf") || lowered.ends_with(".otf")) && is_file(folder / entry.name)) {
-      files.push_back(folder / entry.name);
-    }
-  }
-  return files;
-}
-
-std::shared_ptr<const svg::FontSet> load_deck_font_database(const Path& deck) {
-  std::vector<Path> files = font_files_in(deck / "assets/fonts");
-  if (const auto data = if_possible(app_data_dir)) {
-    const std::vector<Path> own = font_files_in(*data / "fonts");
-    files.insert(files.end(), own.begin(), own.end());
-  }
-  if (files.empty()) return svg::FontSet::installed();
-  return svg::FontSet::with_files(files);
-}
-
 unsigned parallel_renders(size_t slides) {
   const uint64_t available = static_cast<uint64_t>(sysconf(_SC_AVPHYS_PAGES)) * sysconf(_SC_PAGESIZE);
   const uint64_t by_memory = std::max<uint64_t>(1, available / kBytesPerRender);
@@ -312,7 +289,30 @@ RenderReport finish_render(DeckRun& run, const svg::FontSet& fonts) {
   return report;
 }
 
+std::vector<Path> font_files_in(const Path& folder) {
+  std::vector<Path> files;
+  std::vector<DirEntry> entries;
+  if_possible([&] { entries = list_dir(folder); });
+  for (const DirEntry& entry : entries) {
+    const std::string lowered = ascii_lower(entry.name);
+    if ((lowered.ends_with(".ttf") || lowered.ends_with(".otf")) && is_file(folder / entry.name)) {
+      files.push_back(folder / entry.name);
+    }
+  }
+  return files;
+}
+
 }  // namespace
+
+std::shared_ptr<const svg::FontSet> load_deck_font_database(const Path& deck) {
+  std::vector<Path> files = font_files_in(deck / "assets/fonts");
+  if (const auto data = if_possible(app_data_dir)) {
+    const std::vector<Path> own = font_files_in(*data / "fonts");
+    files.insert(files.end(), own.begin(), own.end());
+  }
+  if (files.empty()) return svg::FontSet::installed();
+  return svg::FontSet::with_files(files);
+}
 
 std::vector<size_t> select_slides(const std::vector<Path>& slides,
                                   const std::optional<std::vector<std::string>>& selectors) {

@@ -2,12 +2,14 @@
 // a contact sheet composed, and the deck's blocking findings recorded for the export gate.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/record.h"
 #include "commands/slides/audit.h"
+#include "commands/svg/fonts.h"
 #include "shell/app.h"
 
 namespace orvanta::slides {
@@ -57,6 +59,9 @@ ORVANTA_RECORD(RenderReport, snake_case, status, deck_dir, svg_source_dir, total
 /// Selects by number ("3"), two-digit number ("03"), file name, "folder/name", or part of the file name.
 std::vector<size_t> select_slides(const std::vector<Path>& slides,
                                   const std::optional<std::vector<std::string>>& selectors);
+
+/// The installed fonts with the deck's own in assets/fonts and the user's in the data folder.
+std::shared_ptr<const svg::FontSet> load_deck_font_database(const Path& deck);
 
 RenderReport ppt_render_slides(App& app, const Path& workspace, std::string_view deck_dir,
                                const std::optional<std::vector<std::string>>& selectors);

@@ -1,9 +1,5 @@
 #include "commands/svg/outputs.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <librsvg/rsvg.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -15,6 +11,7 @@
 #include "base/guarded.h"
 #include "base/text.h"
 #include "commands/svg/layout_check.h"
+#include "commands/svg/pdf.h"
 #include "commands/svg/raster.h"
 #include "commands/svg/tiff.h"
 
@@ -38,9 +35,6 @@ std::counting_semaphore<>& render_slots() {
   return slots;
 }
 
-template <class T, auto release>
-using Owned = std::unique_ptr<T, std::integral_constant<decltype(release), release>>;
-
 Document checked_document(std::string_view text) {
   if (!contains(text, "<svg")) fail("无效 SVG：未找到 <svg 根标签");
   Document document = attempt("解析 SVG 失败（请检查 XML 闭合与属性语法）: ", [&] { return Document::parse(text); });
@@ -49,36 +43,11 @@ Document checked_document(std::string_view text) {
   return document;
 }
 
-void render_or_fail(const Document& document, cairo_t* painter, Size size, std::string_view action) {
-  const RsvgRectangle viewport{0, 0, size.width, size.height};
-  GError* error = nullptr;
-  if (rsvg_handle_render_document(document.handle(), painter, &viewport, &error)) return;
-  const std::string reason = error ? error->message : "";
-  if (error) g_error_free(error);
-  fail("{}{}", action, reason);
-}
-
 /// One user unit a point; parts that cairo must rasterise, such as filters, are drawn at the figure's resolution.
 std::string vector_pdf(const Document& document, Size size, uint32_t dpi) {
-  std::string pdf;
-  const cairo_write_func_t append = [](void* target, const unsigned char* data, unsigned length) {
-    static_cast<std::string*>(target)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-  };
-  {
-    const Owned<cairo_surface_t, cairo_surface_destroy> surface(
-        cairo_pdf_surface_create_for_stream(append, &pdf, size.width, size.height));
-    const double scale = std::clamp(dpi / 96.0, 1.0, kMaxPdfRasterScale);
-    cairo_surface_set_fallback_resolution(surface.get(), 72 * scale, 72 * scale);
-    const Owned<cairo_t, cairo_destroy> painter(cairo_create(surface.get()));
-    render_or_fail(document, painter.get(), size, "SVG 转矢量 PDF 失败: ");
-    cairo_show_page(painter.get());
-    cairo_surface_finish(surface.get());
-    if (const cairo_status_t status = cairo_surface_status(surface.get())) {
-      fail("SVG 转矢量 PDF 失败: {}", cairo_status_to_string(status));
-    }
-  }
-  return pdf;
+  PdfBook book(std::clamp(dpi / 96.0, 1.0, kMaxPdfRasterScale));
+  book.add_page(document, size, "SVG 转矢量 PDF 失败: ");
+  return book.finish("SVG 转矢量 PDF 失败: ");
 }
 
 /// The resolution's scale, within the 8192-pixel side and never below a quarter.

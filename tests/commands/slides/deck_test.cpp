@@ -179,10 +179,12 @@ TEST_F(Decks, TheAgentsToolsRenderGateAndExport) {
 
 TEST_F(Decks, RemovesOnlyFilesOfTheSlideNotesAndPreviewFolders) {
   fs::write_file_creating_parents(deck / "notes/slide_01.md", "n");
-  EXPECT_EQ(app.call("ppt_engine_remove_deck_files",
-                     deck_args({{"deckRelPaths", Json::array({"./svg_output/slide_03.svg", "svg_output\\slide_03.svg",
-                                                              "notes/", "notes/slide_01.md", "preview/none.png"})}})),
-            2);
+  const Json answer =
+      app.call("ppt_engine_remove_deck_files",
+               deck_args({{"deckRelPaths", Json::array({"./svg_output/slide_03.svg", "svg_output\\slide_03.svg",
+                                                        "notes/", "notes/slide_01.md", "preview/none.png"})}}));
+  EXPECT_EQ(answer["removed"].dump(), R"(["svg_output/slide_03.svg","notes/slide_01.md"])");
+  EXPECT_EQ(answer["missing"].dump(), R"(["svg_output/slide_03.svg","notes/","preview/none.png"])");
   EXPECT_FALSE(path_exists(deck / "svg_output/slide_03.svg"));
   for (const auto& [entry, message] :
        {std::pair{"Svg_Output/slide_01.svg", "仅允许清理幻灯片/讲稿/预览目录中的文件: Svg_Output/slide_01.svg"},
@@ -191,6 +193,38 @@ TEST_F(Decks, RemovesOnlyFilesOfTheSlideNotesAndPreviewFolders) {
         {"", "非法待删除路径: "}}) {
     EXPECT_EQ(app.error("ppt_engine_remove_deck_files", deck_args({{"deckRelPaths", Json::array({entry})}})), message);
   }
+}
+
+/// Runs one of poppler's tools over a file, as an outside reader of it.
+std::string poppler(const char* tool, std::vector<std::string> args) {
+  const auto result = run_process({.program = tool, .args = std::move(args)});
+  EXPECT_TRUE(result.success()) << tool << ": " << result.err;
+  return result.out;
+}
+
+TEST_F(Decks, ThePdfHasOnePageForEachShownSlideWithLiveTextAndEmbeddedFonts) {
+  fs::write_file_creating_parents(deck / "deck.json", R"({"hiddenSlides": ["svg_output/slide_03.svg"]})");
+  const Json exported = app.call("ppt_engine_export_pdf", deck_args());
+  EXPECT_EQ(exported["output_path"], "ppt-decks/talk/output/deck.pdf");
+  EXPECT_EQ(exported["slide_count"], 2);
+  const Path pdf = deck / "output/deck.pdf";
+  EXPECT_EQ(exported["size_bytes"].as_uint(), read_bytes(pdf).size());
+  const std::string info = poppler("pdfinfo", {pdf.native()});
+  EXPECT_THAT(info, HasSubstr("Pages:           2"));
+  EXPECT_THAT(info, HasSubstr("Page size:       960 x 540 pts"));
+  const std::string words = poppler("pdftotext", {pdf.native(), "-"});
+  for (const char* title : {"引力波探测的新进展", "实验装置与核心结果", "E = mc²"})
+    EXPECT_THAT(words, HasSubstr(title));
+  EXPECT_THAT(words, testing::Not(HasSubstr("谢谢")));
+  // Every face is embedded: pdffonts lists "emb sub uni" as yes yes yes.
+  const std::string fonts = poppler("pdffonts", {pdf.native()});
+  EXPECT_THAT(fonts, testing::ContainsRegex("yes +yes +yes"));
+  EXPECT_THAT(fonts, testing::Not(testing::ContainsRegex(" no +(yes|no) +(yes|no) +[0-9]")));
+  EXPECT_THAT(poppler("pdfimages", {"-list", pdf.native()}), HasSubstr("image"));
+
+  EXPECT_EQ(app.error("ppt_engine_export_pdf", {{"workspaceDir", root.native()}, {"deckDir", "ppt-decks/empty"}}),
+            "演示目录 ppt-decks/empty 中尚未找到 SVG 幻灯片（请先在 ppt-decks/empty/svg_output/ 下创建 slide_01.svg "
+            "等文件）");
 }
 
 TEST_F(Decks, TheFiguresSheetShowsEveryPicture) {

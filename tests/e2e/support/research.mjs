@@ -62,10 +62,12 @@ export const call = (name, args) => ({ toolCalls: [{ name, arguments: args }] })
 /** A scripted reply that calls one of the application's tools. */
 export const callOurs = (name, args = {}) => call(`nerith_nerith_${name}`, args);
 
-/** `t` is as for `launch`; with null, call `dispose` yourself. */
-/** `env` adds to what the application is started with. */
-export async function launchResearch(t, { env = {} } = {}) {
-  const [gateway, internet] = await Promise.all([startGateway(), startInternet(SERVICES)]);
+/**
+ * `t` is as for `launch`; with null, call `dispose` yourself. `env` adds to what the application is started with,
+ * `services` to the stand-in internet's hosts.
+ */
+export async function launchResearch(t, { env = {}, services = {} } = {}) {
+  const [gateway, internet] = await Promise.all([startGateway(), startInternet({ ...SERVICES, ...services })]);
   const stopServices = () => Promise.all([gateway.stop(), internet.stop()]);
   const app = await launch(t, { env: { ...gateway.env, ...internet.env, ...env } }).finally(() =>
     t?.after(stopServices),

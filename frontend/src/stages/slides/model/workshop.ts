@@ -11,20 +11,24 @@ import type { SlidePaperProject } from "@/app/state/slideProjects";
 import { base64OfBytes } from "@/lib/dataUrl";
 import { debounce } from "@/lib/debounce";
 import { errorText } from "@/lib/errors";
+import { onMediaSettingsUpdated } from "@/app/state/mediaSettings";
 import { onAgentEvent } from "@/native/agent";
 import type { AgentEvent } from "@/native/agentRecords";
 import type { ModelTier } from "@/native/chat";
-import { deletePath, getFileTree } from "@/native/files";
+import { deletePath, getFileTree, type FileNode } from "@/native/files";
+import { getMediaSettings, type MediaSettings } from "@/native/media";
 import type { ResearchProject } from "@/native/projects";
 import { readPickedFile } from "@/native/plugins";
 import {
   buildFiguresSheet,
+  exportPdf,
   exportPptx,
   importTemplate,
   removeDeckFiles,
   renderSlides,
   type RenderedDeck,
 } from "@/native/slides";
+import { storedPptImageModel } from "@/storage/preferences";
 import { readWorkspaceDataUrl, readWorkspaceFile, writeWorkspaceBinary, writeWorkspaceFile } from "@/native/workspace";
 import {
   deckPages,
@@ -38,7 +42,9 @@ import {
 } from "./deck";
 import { slidePage } from "./documents";
 import { slideFonts } from "./fonts";
+import { DECK_FOLDERS, type DeckFolder } from "./files";
 import { HISTORY_FOLDER, snapshotName, snapshotsOf, type Snapshot } from "./history";
+import { saveMaterial, type Material } from "./materials";
 import { inlinePictures, picturePaths } from "./pictures";
 import { revisionRequest, type Pin } from "./pins";
 import { presentationHtml } from "./presentation";
@@ -56,6 +62,7 @@ export interface Finding {
 
 export interface Deliverables {
   pptx?: string;
+  pdf?: string;
   html?: string;
 }
 
@@ -70,12 +77,20 @@ interface SlideWorkshopState {
   summary: string | null;
   /** The engine's last word while it works. */
   progress: string | null;
-  busy: "render" | "pptx" | "html" | null;
+  busy: "render" | "pptx" | "pdf" | "html" | null;
   deliverables: Deliverables;
   presenting: boolean;
   modelTier: ModelTier;
   /** Library papers the deck is about. */
   paperIds: string[];
+  /** By paper id, the online material fetched for it. */
+  materials: Record<string, Material>;
+  /** The deck's folders that hold files, in their fixed order. */
+  files: DeckFolder[];
+  /** The image model that the agent is asked to draw with; empty leaves it to the media settings. */
+  imageModel: string;
+  /** Null until read, and when it cannot be. */
+  media: MediaSettings | null;
   snapshots: Snapshot[];
   /** The deck shown, relative to the workspace: "." for its root, or a folder of ppt-decks/. */
   deckDir: string;
@@ -98,6 +113,10 @@ export class SlideWorkshop {
     presenting: false,
     modelTier: "pro",
     paperIds: [],
+    materials: {},
+    files: [],
+    imageModel: storedPptImageModel.read(),
+    media: null,
     snapshots: [],
     deckDir: ".",
     decks: ["."],
@@ -125,6 +144,11 @@ export class SlideWorkshop {
     });
     void onAgentEvent((event) => this.touchesDeck(event) && this.refreshSoon());
     onSlideProgress((progress) => this.follow(progress));
+    getMediaSettings().then(
+      (media) => this.store.setState({ media }),
+      () => {},
+    );
+    onMediaSettingsUpdated((media) => this.store.setState({ media }));
     this.conversation.store.subscribe((now, before) => {
       if (now.workspaceDir !== before.workspaceDir) void this.refresh();
     });
@@ -162,8 +186,12 @@ export class SlideWorkshop {
       const pages = await this.readPages();
       if (refresh !== this.latestRefresh) return;
       const selected = Math.min(this.state().selected, Math.max(0, pages.length - 1));
-      const snapshots = snapshotsOf(await this.folderEntries(HISTORY_FOLDER, "directory"));
-      this.store.setState({ pages, selected, snapshots, error: null });
+      const [snapshots, files] = await Promise.all([
+        this.folderEntries(HISTORY_FOLDER, "directory").then(snapshotsOf),
+        this.deckFiles(),
+      ]);
+      if (refresh !== this.latestRefresh) return;
+      this.store.setState({ pages, selected, snapshots, files, error: null });
       await this.prepareDocuments(pages);
     } catch (error) {
       if (refresh === this.latestRefresh) this.store.setState({ error: errorText(error) });
@@ -192,6 +220,17 @@ export class SlideWorkshop {
   /** The names of a deck folder's files or folders; none when it is not there. */
   private folderEntries(folder: string, type: "file" | "directory" = "file"): Promise<string[]> {
     return this.workspaceEntries(this.inDeck(folder), type);
+  }
+
+  /** Each folder of the deck that holds files, with every file below it. */
+  private async deckFiles(): Promise<DeckFolder[]> {
+    const listed = await Promise.all(
+      DECK_FOLDERS.map(async (folder) => {
+        const nodes = await getFileTree(`${this.dir}/${this.inDeck(folder)}`).catch(() => []);
+        return { folder, files: filePaths(nodes).map((path) => `${folder}/${path}`) };
+      }),
+    );
+    return listed.filter(({ files }) => files.length > 0);
   }
 
   private workspaceEntries(folder: string, type: "file" | "directory" = "file"): Promise<string[]> {
@@ -282,8 +321,38 @@ export class SlideWorkshop {
     await this.conversation.send(generationRequest(this.paper));
   }
 
-  addPapers(paperIds: string[]) {
-    this.store.setState(({ paperIds: before }) => ({ paperIds: [...new Set([...before, ...paperIds])] }));
+  /** Also saves the online material of each paper that is new to the deck, one paper after another. */
+  async addPapers(paperIds: string[]) {
+    const { paperIds: before } = this.state();
+    const added = paperIds.filter((id) => !before.includes(id));
+    this.store.setState({ paperIds: [...before, ...added] });
+    for (const id of added) await this.fetchMaterial(id);
+  }
+
+  async fetchMaterial(paperId: string) {
+    const paper = usePapers.getState().papers.find(({ id }) => id === paperId);
+    const set = (material: Material) =>
+      this.store.setState(({ materials }) => ({ materials: { ...materials, [paperId]: material } }));
+    if (!paper) return set({ state: "none" });
+    set({ state: "loading" });
+    set(await saveMaterial(await this.workspaceReady(), paper, this.state().paperIds.indexOf(paperId)));
+  }
+
+  /** Papers can arrive with the stage's first showing, before the conversation has settled on its folder. */
+  private workspaceReady(): Promise<string> {
+    if (this.dir) return Promise.resolve(this.dir);
+    return new Promise((resolve) => {
+      const stop = this.conversation.store.subscribe(({ workspaceDir }) => {
+        if (!workspaceDir) return;
+        stop();
+        resolve(workspaceDir);
+      });
+    });
+  }
+
+  setImageModel(imageModel: string) {
+    storedPptImageModel.write(imageModel.trim());
+    this.store.setState({ imageModel });
   }
 
   // History
@@ -323,48 +392,61 @@ export class SlideWorkshop {
   }
 
   /** Removes a page's file; the agent's other pages keep their names. */
-  async removePage(path: string) {
-    await removeDeckFiles(this.dir, this.deckDir, [path]);
-    this.markups.delete(path);
-    this.store.setState(({ pins }) => ({ pins: pins.filter((pin) => pin.path !== path) }));
+  removePage(path: string) {
+    return this.removeFiles([path]);
+  }
+
+  /** Only files of the slide, notes and preview folders can go; the engine says which were there. */
+  async removeFiles(paths: string[]) {
+    const answer = await removeDeckFiles(this.dir, this.deckDir, paths);
+    for (const path of answer.removed) this.markups.delete(path);
+    this.store.setState(({ pins }) => ({ pins: pins.filter((pin) => !answer.removed.includes(pin.path)) }));
     await this.refresh();
+    return answer;
   }
 
   private async prepareTurn() {
-    const { paperIds, pages } = this.state();
+    const { paperIds, pages, materials, imageModel, media } = this.state();
     const papers = usePapers.getState().papers.filter(({ id }) => paperIds.includes(id));
     const pictures = new Set(pages.flatMap(({ path, markup }) => picturePaths(markup, path)));
     const sheet = pictures.size >= 2 ? await buildFiguresSheet(this.dir, this.deckDir) : null;
-    const turnContext = slideTurnContext({ paper: this.paper, papers, figures: sheet, deckDir: this.deckDir });
+    const turnContext = slideTurnContext({
+      paper: this.paper,
+      papers,
+      materials,
+      figures: sheet,
+      deckDir: this.deckDir,
+      imageModel: imageModel.trim(),
+      media,
+    });
     return { agentId: "zelmar-ppt" as const, turnContext };
   }
 
   // Engine
 
   /** Renders and checks the deck; each page's findings show on it. */
-  async check() {
-    this.store.setState({ busy: "render", progress: null });
-    try {
+  check() {
+    return this.working("render", async () => {
       const deck = await renderSlides(this.dir, this.deckDir);
       const findings = Object.fromEntries(
         deck.rendered.map((slide) => [this.deckPath(slide.source_path), findingOf(slide)]),
       );
       this.store.setState({ findings, quality: deck.quality, summary: deck.summary });
       return deck;
-    } finally {
-      this.store.setState({ busy: null });
-    }
+    });
   }
 
-  async exportPowerPoint() {
-    this.store.setState({ busy: "pptx", progress: null });
-    try {
-      const { output_path } = await exportPptx(this.dir, this.deckDir);
-      this.store.setState(({ deliverables }) => ({ deliverables: { ...deliverables, pptx: output_path } }));
-      return output_path;
-    } finally {
-      this.store.setState({ busy: null });
-    }
+  exportPowerPoint() {
+    return this.working("pptx", async () =>
+      this.delivered("pptx", (await exportPptx(this.dir, this.deckDir)).output_path),
+    );
+  }
+
+  /** One page a slide, drawn by the engine from the pages with their fonts, beside the PowerPoint file. */
+  exportPdf() {
+    return this.working("pdf", async () =>
+      this.delivered("pdf", (await exportPdf(this.dir, this.deckDir)).output_path),
+    );
   }
 
   /** Copies a picked .pptx into the deck's templates/ folder and has the engine take its layouts and colours. */
@@ -378,20 +460,32 @@ export class SlideWorkshop {
   }
 
   /** One HTML file that presents the deck with no network and no font files beside it. */
-  async exportPresentation() {
-    this.store.setState({ busy: "html" });
-    try {
+  exportPresentation() {
+    return this.working("html", async () => {
       const pages = await Promise.all(
         this.state().pages.map(async ({ path, markup }) => ({ markup: await this.withPictures(path, markup) })),
       );
       const fontCss = await slideFonts.css(pages.map(({ markup }) => markup).join("\n"));
       const path = this.inDeck(`exports/${fileStem(this.project.name)}-slides.html`);
       await writeWorkspaceFile(this.dir, path, await presentationHtml(this.project.name, pages, fontCss));
-      this.store.setState(({ deliverables }) => ({ deliverables: { ...deliverables, html: path } }));
-      return path;
+      return this.delivered("html", path);
+    });
+  }
+
+  /** One check or deliverable at a time; what it wrote then shows in the file browser. */
+  private async working<Result>(busy: SlideWorkshopState["busy"], work: () => Promise<Result>): Promise<Result> {
+    this.store.setState({ busy, progress: null });
+    try {
+      return await work();
     } finally {
       this.store.setState({ busy: null });
+      this.refreshSoon();
     }
+  }
+
+  private delivered(kind: keyof Deliverables, path: string) {
+    this.store.setState(({ deliverables }) => ({ deliverables: { ...deliverables, [kind]: path } }));
+    return path;
   }
 
   /** The engine may name a page from the workspace or from the deck. */
@@ -419,6 +513,9 @@ const findingOf = (slide: RenderedDeck["rendered"][number]): Finding => ({
   warnings: slide.ppt_master_warnings,
   brokenImages: slide.broken_images,
 });
+
+const filePaths = (nodes: FileNode[]): string[] =>
+  nodes.flatMap((node) => (node.type === "file" ? [node.path] : filePaths(node.children ?? [])));
 
 const fileStem = (name: string) => name.replace(/[^\p{L}\p{N}_-]+/gu, "_").slice(0, 40) || "deck";
 

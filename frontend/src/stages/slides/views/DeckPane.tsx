@@ -1,13 +1,17 @@
 // The deck beside the conversation: thumbnails as the agent writes them, the chosen slide with its pins and findings,
-// its speaker notes, and the engine's deliverables.
+// its speaker notes, and the engine's deliverables; beside the slides, the deck's files and the papers' material.
 
+import { useState } from "react";
 import {
+  BookOpenText,
   FileDown,
-  FileUp,
+  FileText,
+  FolderOpen,
   Globe,
   History,
   MapPin,
   Play,
+  Presentation,
   ScanSearch,
   Send,
   Trash2,
@@ -15,7 +19,6 @@ import {
   X,
 } from "lucide-react";
 import { useCanSend } from "@/agent/hooks";
-import { pickFile } from "@/native/plugins";
 import { openWorkspaceFileExternally } from "@/native/workspace";
 import {
   attempt,
@@ -25,8 +28,12 @@ import {
   confirm,
   EmptyState,
   IconButton,
+  Menu,
+  type MenuEntry,
   Popover,
   Select,
+  Tabs,
+  type TabOption,
   Textarea,
   Toolbar,
   ToolbarDivider,
@@ -37,23 +44,32 @@ import { slideSize } from "../model/documents";
 import type { SlidePage } from "../model/deck";
 import type { Snapshot } from "../model/history";
 import { useSlideState, useSlideWorkshop, type Finding } from "../model/workshop";
+import { DeckFiles } from "./DeckFiles";
+import { Materials } from "./Materials";
 import { SlideFrame } from "./SlideFrame";
 
 const THUMBNAIL_WIDTH = 168;
 
+type DeckView = "slides" | "files" | "materials";
+
 export function DeckPane() {
+  const [view, setView] = useState<DeckView>("slides");
   const pageCount = useSlideState((state) => state.pages.length);
   const error = useSlideState((state) => state.error);
   return (
     <section aria-label="幻灯片" className="flex min-h-0 min-w-0 flex-1 flex-col">
-      <DeckToolbar />
+      <DeckToolbar view={view} onView={setView} />
       <Progress />
       {error && (
         <Banner tone="danger" flush>
           {error}
         </Banner>
       )}
-      {pageCount === 0 ? (
+      {view === "files" ? (
+        <DeckFiles />
+      ) : view === "materials" ? (
+        <Materials />
+      ) : pageCount === 0 ? (
         <EmptyState icon={Play} title="还没有幻灯片" description="智能体写出的页面会在这里逐页出现。" />
       ) : (
         <div className="flex min-h-0 flex-1">
@@ -65,67 +81,68 @@ export function DeckPane() {
   );
 }
 
-function DeckToolbar() {
+function DeckToolbar({ view, onView }: { view: DeckView; onView: (view: DeckView) => void }) {
   const workshop = useSlideWorkshop();
   const pageCount = useSlideState((state) => state.pages.length);
+  const fileCount = useSlideState((state) => state.files.reduce((sum, { files }) => sum + files.length, 0));
+  const paperCount = useSlideState((state) => state.paperIds.length);
   const busy = useSlideState((state) => state.busy);
   const none = pageCount === 0 || busy !== null;
-  const run = (action: string, work: () => Promise<unknown>) => attempt(action, work);
+  const views: TabOption<DeckView>[] = [
+    { value: "slides", label: "幻灯片", icon: Presentation, badge: pageCount || undefined },
+    { value: "files", label: "文件", icon: FolderOpen, badge: fileCount || undefined },
+    { value: "materials", label: "素材", icon: BookOpenText, badge: paperCount || undefined },
+  ];
+  const exports: MenuEntry[] = [
+    {
+      label: "导出 PPTX",
+      icon: FileDown,
+      hint: "可编辑",
+      onSelect: () =>
+        void attempt("导出 PPTX 失败", async () => toast.success(`已导出 ${await workshop.exportPowerPoint()}`)),
+    },
+    {
+      label: "导出 PDF",
+      icon: FileText,
+      hint: "每页一张",
+      onSelect: () => void attempt("导出 PDF 失败", async () => toast.success(`已导出 ${await workshop.exportPdf()}`)),
+    },
+    {
+      label: "离线演示",
+      icon: Globe,
+      hint: "HTML",
+      onSelect: () =>
+        void attempt("导出离线演示失败", async () => toast.success(`已导出 ${await workshop.exportPresentation()}`)),
+    },
+  ];
   return (
     <Toolbar>
-      <span className="shrink-0 px-1 text-sm font-medium whitespace-nowrap">幻灯片</span>
+      <Tabs label="幻灯片视图" options={views} value={view} onChange={onView} className="-my-px" />
       <DeckChoice />
-      {pageCount > 0 && <Badge>{pageCount} 页</Badge>}
       <span className="flex-1" />
-      <Button
-        size="sm"
-        variant="ghost"
-        icon={FileUp}
-        disabled={busy !== null}
-        onClick={() =>
-          run("导入模板失败", async () => {
-            const picked = await pickFile({
-              title: "选择 PowerPoint 模板",
-              filters: [{ name: "PPTX", extensions: ["pptx"] }],
-            });
-            if (picked) toast.success(`已导入模板 ${await workshop.importTemplate(picked)}`);
-          })
-        }
-      >
-        导入模板
-      </Button>
       <Button
         size="sm"
         variant="ghost"
         icon={ScanSearch}
         busy={busy === "render"}
         disabled={none}
-        onClick={() => run("渲染检查失败", async () => toast.info((await workshop.check()).summary || "渲染检查完成"))}
+        onClick={() =>
+          attempt("渲染检查失败", async () => toast.info((await workshop.check()).summary || "渲染检查完成"))
+        }
       >
         渲染检查
       </Button>
-      <Button
-        size="sm"
-        variant="ghost"
-        icon={FileDown}
-        busy={busy === "pptx"}
-        disabled={none}
-        onClick={() => run("导出 PPTX 失败", async () => toast.success(`已导出 ${await workshop.exportPowerPoint()}`))}
-      >
-        导出 PPTX
-      </Button>
-      <Button
-        size="sm"
-        variant="ghost"
-        icon={Globe}
-        busy={busy === "html"}
-        disabled={none}
-        onClick={() =>
-          run("导出离线演示失败", async () => toast.success(`已导出 ${await workshop.exportPresentation()}`))
-        }
-      >
-        离线演示
-      </Button>
+      <Menu items={exports} align="end">
+        <Button
+          size="sm"
+          variant="ghost"
+          icon={FileDown}
+          busy={busy === "pptx" || busy === "pdf" || busy === "html"}
+          disabled={none}
+        >
+          导出
+        </Button>
+      </Menu>
       <HistoryButton />
       <ToolbarDivider />
       <Button
