@@ -144,7 +144,7 @@ test("a deck grows while the agent writes it, a pin becomes a request, and the d
     deckDir: ".",
     deckRelPaths: ["preview/slide-01.png", "./preview/slide-02.png"],
   });
-  assert.deepEqual(again, { removed: ["preview/slide-02.png"], missing: ["preview/slide-01.png"] });
+  assert.equal(again, 1, "only the second preview was still there");
   await app.click(text("幻灯片", VIEWS));
 
   await app.click(text("第 2 页", THUMBNAILS));

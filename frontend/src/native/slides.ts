@@ -85,19 +85,10 @@ export const exportPdf = (workspaceDir: string, deckDir: string) =>
 export const importTemplate = (workspaceDir: string, deckDir: string, templateRelPath: string) =>
   invoke<unknown>("ppt_engine_import_template", { workspaceDir, deckDir, templateRelPath });
 
-/** The deck-relative paths that were deleted, and those that held no file. */
-export interface RemovedDeckFiles {
-  removed: string[];
-  missing: string[];
-}
-
-export async function removeDeckFiles(
-  workspaceDir: string,
-  deckDir: string,
-  deckRelPaths: string[],
-): Promise<RemovedDeckFiles> {
-  if (deckRelPaths.length === 0) return { removed: [], missing: [] };
-  return invoke<RemovedDeckFiles>("ppt_engine_remove_deck_files", { workspaceDir, deckDir, deckRelPaths });
+/** How many of the deck-relative files were there and are now deleted. */
+export async function removeDeckFiles(workspaceDir: string, deckDir: string, deckRelPaths: string[]): Promise<number> {
+  if (deckRelPaths.length === 0) return 0;
+  return invoke<number>("ppt_engine_remove_deck_files", { workspaceDir, deckDir, deckRelPaths });
 }
 
 /** The sheet that shows the agent the deck's pictures; none when the engine cannot make it. */

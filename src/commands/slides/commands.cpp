@@ -112,10 +112,10 @@ EngineStatus ppt_engine_status() {
   return status;
 }
 
-RemovedDeckFiles remove_deck_files(const std::string& workspace_dir, const std::string& deck_dir,
-                                   const std::vector<std::string>& paths) {
+uint64_t remove_deck_files(const std::string& workspace_dir, const std::string& deck_dir,
+                           const std::vector<std::string>& paths) {
   const ResolvedDeckDir deck = resolve_deck_dir(workspace_dir, deck_dir);
-  RemovedDeckFiles answer;
+  uint64_t removed = 0;
   for (const std::string& entry : paths) {
     std::string relative = replace_all(trim(entry), "\\", "/");
     while (relative.starts_with("./")) relative.erase(0, 2);
@@ -124,23 +124,17 @@ RemovedDeckFiles remove_deck_files(const std::string& workspace_dir, const std::
     }
     if (!starts_with_any(relative, kRemovableFolders)) fail("仅允许清理幻灯片/讲稿/预览目录中的文件: {}", relative);
     const Path joined = deck.path / relative;
-    if (!path_exists(joined, Links::keep)) {
-      answer.missing.push_back(std::move(relative));
-      continue;
-    }
+    if (!path_exists(joined, Links::keep)) continue;
     const Path resolved = fs::resolve_path_within_root(joined, deck.path);
-    if (!is_file(resolved)) {
-      answer.missing.push_back(std::move(relative));
-      continue;
-    }
+    if (!is_file(resolved)) continue;
     try {
       remove_file(resolved);
     } catch (const std::exception& reason) {
       fail("删除文件 {} 失败: {}", relative, reason.what());
     }
-    answer.removed.push_back(std::move(relative));
+    ++removed;
   }
-  return answer;
+  return removed;
 }
 
 const Feature feature{.add_commands = register_commands};

@@ -26,16 +26,10 @@ ORVANTA_RECORD(EngineStatus, snake_case, ok, ppt_master_dir, python_path, attrib
 
 EngineStatus ppt_engine_status();
 
-/// Normalised as they were asked for: what was deleted, and what was not there as a file (nothing, or a folder).
-struct RemovedDeckFiles {
-  std::vector<std::string> removed;
-  std::vector<std::string> missing;
-};
-ORVANTA_RECORD(RemovedDeckFiles, snake_case, removed, missing)
-
-/// Deletes files of the slide, notes and preview folders only; stops at the first entry it refuses.
-RemovedDeckFiles remove_deck_files(const std::string& workspace_dir, const std::string& deck_dir,
-                                   const std::vector<std::string>& paths);
+/// Deletes files of the slide, notes and preview folders only and answers how many were there; stops at the first
+/// entry it refuses. An entry that names nothing, or a folder, is passed over.
+uint64_t remove_deck_files(const std::string& workspace_dir, const std::string& deck_dir,
+                           const std::vector<std::string>& paths);
 
 /// The deck's pictures on one captioned sheet in sources/; nothing when it has fewer than two.
 std::optional<std::string> build_figures_sheet(const std::string& workspace_dir, const std::string& deck_dir);

@@ -179,12 +179,11 @@ TEST_F(Decks, TheAgentsToolsRenderGateAndExport) {
 
 TEST_F(Decks, RemovesOnlyFilesOfTheSlideNotesAndPreviewFolders) {
   fs::write_file_creating_parents(deck / "notes/slide_01.md", "n");
-  const Json answer =
-      app.call("ppt_engine_remove_deck_files",
-               deck_args({{"deckRelPaths", Json::array({"./svg_output/slide_03.svg", "svg_output\\slide_03.svg",
-                                                        "notes/", "notes/slide_01.md", "preview/none.png"})}}));
-  EXPECT_EQ(answer["removed"].dump(), R"(["svg_output/slide_03.svg","notes/slide_01.md"])");
-  EXPECT_EQ(answer["missing"].dump(), R"(["svg_output/slide_03.svg","notes/","preview/none.png"])");
+  EXPECT_EQ(app.call("ppt_engine_remove_deck_files",
+                     deck_args({{"deckRelPaths", Json::array({"./svg_output/slide_03.svg", "svg_output\\slide_03.svg",
+                                                              "notes/", "notes/slide_01.md", "preview/none.png"})}})),
+            2);
+  EXPECT_EQ(app.call("ppt_engine_remove_deck_files", deck_args({{"deckRelPaths", Json::array()}})), 0);
   EXPECT_FALSE(path_exists(deck / "svg_output/slide_03.svg"));
   for (const auto& [entry, message] :
        {std::pair{"Svg_Output/slide_01.svg", "仅允许清理幻灯片/讲稿/预览目录中的文件: Svg_Output/slide_01.svg"},
