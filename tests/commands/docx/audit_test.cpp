@@ -3,8 +3,11 @@
 // own rules) are held to their tables of cases.
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "commands/docx/audit/caption_numbering.h"
 #include "commands/docx/audit/citations.h"
+#include "base/text.h"
 #include "docx_fixture.h"
 
 namespace orvanta::test {
@@ -264,6 +267,32 @@ TEST(Citations, ConsistencyIssues) {
   EXPECT_THAT(titles({}, {1}, 3), testing::IsEmpty());
   EXPECT_THAT(titles({1}, {}, 3), testing::IsEmpty());
   EXPECT_THAT(titles({1}, {0, 1}, 0), testing::ElementsAre("ref-uncited 0 存在未被正文引用的参考文献：[0]"));
+}
+
+/// Word files of other programs' test suites hold no numbering, citation, placeholder or layout faults that the audit
+/// could find; it reports what their packages are (empty, carrying features the editor loses, untitled) and nothing
+/// else. Extraction takes a whole profile from each of them.
+TEST(Audit, OtherToolsDocumentsGetNoInventedFindings) {
+  const std::set<std::string> expected = {"empty-document", "empty-paras-0", "ooxml-fidelity-loss", "missing-doc-title",
+                                          "pass-body-format", "pass-no-placeholders", "pass-three-line"};
+  TestApp app;
+  size_t files = 0;
+  for (const EmbeddedFile& file : docx_fixtures()) {
+    if (!file.path.ends_with(".docx") || file.path.starts_with("fixtures/")) continue;
+    ++files;
+    const Json imported = call_with_package(app, "docx_import_ooxml", file.content);
+    const Json report = audit(app, imported["doc"], Json(), imported["inspection"]);
+    for (const std::string& id : ids(report)) EXPECT_TRUE(expected.contains(id)) << file.path << ": " << id;
+    EXPECT_EQ(issue(report, "ooxml-fidelity-loss").is_null(), imported["inspection"]["lost_features"].items().empty())
+        << file.path;
+    const Json stats = report["stats"];
+    const int64_t penalty = 14 * stats["errors"].get<int64_t>() + 7 * stats["warnings"].get<int64_t>();
+    EXPECT_EQ(report["score"], issue(report, "empty-document").is_null() ? std::max<int64_t>(0, 100 - penalty) : 0)
+        << file.path;
+    const Json profile = call_with_package(app, "docx_extract_template", file.content)["profile"];
+    EXPECT_EQ(profile["body"]["sizePt"].is_number(), true) << file.path;
+  }
+  EXPECT_EQ(files, 60u);
 }
 
 }  // namespace
