@@ -108,12 +108,26 @@ void polish_time() {
           .target = 3});
 }
 
+/// The audit sees the editor document that the import gives, as the page sends it after opening the file.
+void audit_time() {
+  test::TestApp app;
+  const Path document = long_document(app.open_project());
+  const Json imported = app.call("docx_import_ooxml", {{"filePath", document.native()}});
+  report({.name = "docx_audit_document, 300 pages",
+          .ours = command_millis(app, "docx_audit_document",
+                                 {{"doc", imported["doc"]}, {"inspection", imported["inspection"]}}),
+          .comparison = "docx_import_ooxml of the same file",
+          .theirs = command_millis(app, "docx_import_ooxml", {{"filePath", document.native()}}),
+          .target = 1});
+}
+
 }  // namespace
 
 void run_benchmarks() {
   import_time();
   patch_save_time();
   polish_time();
+  audit_time();
   import_memory();
 }
 
