@@ -62,8 +62,19 @@ export interface AuditInspection {
   lost_features: string[];
 }
 
+/** The tree without the pictures' data: the audit counts pictures but never looks at them, and they are most of a
+ * thesis's bytes. */
+export function withoutPictureData(node: EditorNode): EditorNode {
+  const stripped: EditorNode = { ...node };
+  if (node.type === "image" && node.attrs) {
+    stripped.attrs = Object.fromEntries(Object.entries(node.attrs).filter(([name]) => name !== "src"));
+  }
+  if (node.content) stripped.content = node.content.map(withoutPictureData);
+  return stripped;
+}
+
 export const auditDocument = (doc: EditorNode, profile: FormatProfile | null, inspection: AuditInspection | null) =>
-  invoke<AuditReport>("docx_audit_document", { doc, profile, inspection });
+  invoke<AuditReport>("docx_audit_document", { doc: withoutPictureData(doc), profile, inspection });
 
 export interface ExtractedProfile {
   ok: boolean;

@@ -5,9 +5,9 @@
 
 #include <set>
 
+#include "base/text.h"
 #include "commands/docx/audit/caption_numbering.h"
 #include "commands/docx/audit/citations.h"
-#include "base/text.h"
 #include "docx_fixture.h"
 
 namespace orvanta::test {
@@ -40,7 +40,8 @@ Json table(std::optional<bool> three_line) {
 Json doc(Json::Array blocks) { return Json::object({{"type", "doc"}, {"content", Json(std::move(blocks))}}); }
 
 Json audit(TestApp& app, Json document, Json profile = Json(), Json inspection = Json()) {
-  return app.call("docx_audit_document", {{"doc", std::move(document)}, {"profile", profile}, {"inspection", inspection}});
+  return app.call("docx_audit_document",
+                  {{"doc", std::move(document)}, {"profile", profile}, {"inspection", inspection}});
 }
 
 std::vector<std::string> ids(const Json& report) {
@@ -59,7 +60,8 @@ Json issue(const Json& report, std::string_view id) {
 
 TEST(Audit, CleanManuscriptScoresFullMarks) {
   TestApp app;
-  const Json report = audit(app, doc({heading("引言", 1), para("第一段正文。"), para("第二段正文。"), para("第三段正文。")}));
+  const Json report =
+      audit(app, doc({heading("引言", 1), para("第一段正文。"), para("第二段正文。"), para("第三段正文。")}));
   EXPECT_EQ(report["score"], 100);
   EXPECT_EQ(report["summary"].text(),
             "按「中文核心期刊」规范完成实测体检（100/100 分）：0 项必改 · 0 项建议优化（其中 0 项可一键排版修复）· "
@@ -114,10 +116,10 @@ TEST(Audit, WalkRulesTable) {
       {"two paragraphs do",
        {para("正文一。"), para("正文二。")},
        {"missing-doc-title", "pass-body-format", "pass-no-placeholders"}},
-      {"heading 1 then 3 jumps",
-       {heading("一", 1), heading("三", 3)},
-       {"h-jump-1"}},
-      {"3, 1, 2 and 0, 5 do not", {heading("甲", 3), heading("乙", 1), heading("丙", 2), heading("丁", 0), heading("戊", 5)}, {"missing-doc-title"}},
+      {"heading 1 then 3 jumps", {heading("一", 1), heading("三", 3)}, {"h-jump-1"}},
+      {"3, 1, 2 and 0, 5 do not",
+       {heading("甲", 3), heading("乙", 1), heading("丙", 2), heading("丁", 0), heading("戊", 5)},
+       {"missing-doc-title"}},
       {"2, 4, 6 jump twice",
        {heading("甲", 2), heading("乙", 4), heading("丙", 6)},
        {"h-jump-1", "h-jump-2", "missing-doc-title"}},
@@ -151,8 +153,9 @@ TEST(Audit, WalkRulesTable) {
 TEST(Audit, MessagesCarryCountsAndProfileValues) {
   TestApp app;
   const Json profile = Json::object({{"shortLabel", "学报"}, {"body", Json::object({{"lineSpacing", 1.25}})}});
-  const Json report = audit(app, doc({heading("题", 1), para(""), para("甲", "", Json::object({{"lineSpacing", 1.5}})),
-                                      para(" "), para("[待填] 与 [TODO]"), heading("乙", 3)}),
+  const Json report = audit(app,
+                            doc({heading("题", 1), para(""), para("甲", "", Json::object({{"lineSpacing", 1.5}})),
+                                 para(" "), para("[待填] 与 [TODO]"), heading("乙", 3)}),
                             profile);
   EXPECT_EQ(issue(report, "empty-paras-1")["title"].text(), "全文存在 2 处多余空行/分页空段");
   EXPECT_EQ(issue(report, "h-jump-5")["title"].text(), "标题跨级跳跃（H1 → H3）");
@@ -164,7 +167,8 @@ TEST(Audit, MessagesCarryCountsAndProfileValues) {
 TEST(Audit, MalformedInputAndInspection) {
   TestApp app;
   for (const Json& shapeless : {Json::object(), Json::object({{"content", "none"}}), Json("doc")}) {
-    const Json report = audit(app, shapeless, Json::array({1}), Json::object({{"lost_features", Json::array({"公式", 3, "页眉"})}}));
+    const Json report =
+        audit(app, shapeless, Json::array({1}), Json::object({{"lost_features", Json::array({"公式", 3, "页眉"})}}));
     EXPECT_THAT(ids(report), testing::ElementsAre("empty-document", "ooxml-fidelity-loss"));
     EXPECT_EQ(issue(report, "ooxml-fidelity-loss")["snippet"].text(), "公式、页眉");
     EXPECT_EQ(report["score"], 0);
@@ -175,7 +179,8 @@ TEST(Audit, MalformedInputAndInspection) {
     return issue(audit(app, body, Json(), std::move(inspection)), "ooxml-fidelity-loss");
   };
   EXPECT_TRUE(flagged(Json::object({{"is_complex_ooxml", false}, {"is_protected", true}})).is_null());
-  EXPECT_EQ(flagged(Json::object({{"isProtected", true}}))["title"].text(), "原文档含富文本不可无损往返元素（复杂 OOXML 元素）");
+  EXPECT_EQ(flagged(Json::object({{"isProtected", true}}))["title"].text(),
+            "原文档含富文本不可无损往返元素（复杂 OOXML 元素）");
   EXPECT_TRUE(flagged(Json::array({"x"})).is_null());
 }
 
@@ -236,15 +241,33 @@ TEST(CaptionNumbers, DuplicatesAndGaps) {
 
 TEST(Citations, ReferenceNumbersAndCitedSets) {
   const std::pair<std::string_view, std::optional<int64_t>> references[] = {
-      {"[12] 甲", 12}, {"[ 7 ] 乙", 7}, {"3. 丙", 3},     {"4、丁", 4},      {"5 戊", 5},   {"5) 己", std::nullopt},
-      {"[a] 庚", std::nullopt}, {"2024", std::nullopt}, {"[3 辛", std::nullopt}, {"[-2] 壬", -2}, {"[0] 癸", 0},
+      {"[12] 甲", 12},
+      {"[ 7 ] 乙", 7},
+      {"3. 丙", 3},
+      {"4、丁", 4},
+      {"5 戊", 5},
+      {"5) 己", std::nullopt},
+      {"[a] 庚", std::nullopt},
+      {"2024", std::nullopt},
+      {"[3 辛", std::nullopt},
+      {"[-2] 壬", -2},
+      {"[0] 癸", 0},
   };
   for (const auto& [text, number] : references) EXPECT_EQ(docx::parse_reference_number(text), number) << text;
 
   const std::pair<std::string_view, std::vector<int64_t>> citations[] = {
-      {"见 [1] 与 [3-5]", {1, 3, 4, 5}}, {"[2，7]", {2, 7}},   {"[6–8]", {6, 7, 8}},       {"[1-30]", {}},
-      {"[0] [301]", {}},                {"[1, x]", {}},      {"[1,,2]", {1, 2}},         {"[ 9 - 10 ]", {9, 10}},
-      {"[[4]", {}},                     {"[5] [6", {5}},     {"[280-300] [5-3]", {280, 281, 282, 283, 284, 285, 286, 287, 288, 289, 290, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300}},
+      {"见 [1] 与 [3-5]", {1, 3, 4, 5}},
+      {"[2，7]", {2, 7}},
+      {"[6–8]", {6, 7, 8}},
+      {"[1-30]", {}},
+      {"[0] [301]", {}},
+      {"[1, x]", {}},
+      {"[1,,2]", {1, 2}},
+      {"[ 9 - 10 ]", {9, 10}},
+      {"[[4]", {}},
+      {"[5] [6", {5}},
+      {"[280-300] [5-3]",
+       {280, 281, 282, 283, 284, 285, 286, 287, 288, 289, 290, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300}},
   };
   for (const auto& [text, numbers] : citations) {
     docx::NumberSet cited;
@@ -261,7 +284,8 @@ TEST(Citations, ConsistencyIssues) {
     }
     return found;
   };
-  EXPECT_THAT(titles({1, 2, 3}, {1, 2}, 5), testing::ElementsAre("cite-missing-ref 0 正文引用编号在参考文献中缺失：[3]"));
+  EXPECT_THAT(titles({1, 2, 3}, {1, 2}, 5),
+              testing::ElementsAre("cite-missing-ref 0 正文引用编号在参考文献中缺失：[3]"));
   EXPECT_THAT(titles({1, 2, 3}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 12),
               testing::ElementsAre("ref-uncited 11 存在未被正文引用的参考文献：[4], [5], [6], [7], [8], [9]"));
   EXPECT_THAT(titles({}, {1}, 3), testing::IsEmpty());
@@ -273,8 +297,9 @@ TEST(Citations, ConsistencyIssues) {
 /// could find; it reports what their packages are (empty, carrying features the editor loses, untitled) and nothing
 /// else. Extraction takes a whole profile from each of them.
 TEST(Audit, OtherToolsDocumentsGetNoInventedFindings) {
-  const std::set<std::string> expected = {"empty-document", "empty-paras-0", "ooxml-fidelity-loss", "missing-doc-title",
-                                          "pass-body-format", "pass-no-placeholders", "pass-three-line"};
+  const std::set<std::string> expected = {"empty-document",    "empty-paras-0",    "ooxml-fidelity-loss",
+                                          "missing-doc-title", "pass-body-format", "pass-no-placeholders",
+                                          "pass-three-line"};
   TestApp app;
   size_t files = 0;
   for (const EmbeddedFile& file : docx_fixtures()) {

@@ -16,8 +16,9 @@ constexpr std::string_view kStylesOpen =
 std::string styles_xml(std::string_view styles) { return fmt::format("{}{}</w:styles>", kStylesOpen, styles); }
 
 std::string paragraph_style(std::string_view id, std::string_view name, std::string_view ppr, std::string_view rpr) {
-  return fmt::format(R"(<w:style w:type="paragraph" w:styleId="{}"><w:name w:val="{}"/><w:pPr>{}</w:pPr><w:rPr>{}</w:rPr></w:style>)",
-                     id, name, ppr, rpr);
+  return fmt::format(
+      R"(<w:style w:type="paragraph" w:styleId="{}"><w:name w:val="{}"/><w:pPr>{}</w:pPr><w:rPr>{}</w:rPr></w:style>)",
+      id, name, ppr, rpr);
 }
 
 Json extract(TestApp& app, std::string_view package, std::optional<std::string_view> file_name = "期刊.docx") {
@@ -41,11 +42,8 @@ TEST(TemplateProfile, IdentityFromTheFileName) {
   EXPECT_EQ(abc["shortLabel"], "abc");
   EXPECT_EQ(abc["sourceTemplateName"], "abc.docx");
   const std::pair<std::optional<std::string_view>, std::string_view> names[] = {
-      {std::nullopt, "模板：自定义模板"},
-      {"   ", "模板：自定义模板"},
-      {" .docx", "模板：期刊模板"},
-      {"Thesis.Docx", "模板：Thesis.Docx"},
-      {"docx", "模板：docx"},
+      {std::nullopt, "模板：自定义模板"},   {"   ", "模板：自定义模板"}, {" .docx", "模板：期刊模板"},
+      {"Thesis.Docx", "模板：Thesis.Docx"}, {"docx", "模板：docx"},
   };
   for (const auto& [file_name, name] : names) EXPECT_EQ(extract(app, package, file_name)["name"], name) << name;
   EXPECT_EQ(extract(app, package, "一二三四五六七八九十甲乙丙丁.DOCX")["shortLabel"], "一二三四五六七八九十甲乙");
@@ -53,9 +51,11 @@ TEST(TemplateProfile, IdentityFromTheFileName) {
 
 TEST(TemplateProfile, PageAndStylesAsTheTemplateStates) {
   const std::string styles = styles_xml(
-      paragraph_style("a", "Normal", R"(<w:jc w:val="both"/><w:spacing w:after="200" w:line="360"/><w:ind w:firstLine="420"/>)",
+      paragraph_style("a", "Normal",
+                      R"(<w:jc w:val="both"/><w:spacing w:after="200" w:line="360"/><w:ind w:firstLine="420"/>)",
                       R"(<w:rFonts w:ascii="Arial" w:eastAsia="仿宋"/><w:sz w:val="21"/>)") +
-      paragraph_style("Title", "Title", R"(<w:jc w:val="right"/>)", R"(<w:rFonts w:eastAsia="黑体"/><w:sz w:val="+36"/>)") +
+      paragraph_style("Title", "Title", R"(<w:jc w:val="right"/>)",
+                      R"(<w:rFonts w:eastAsia="黑体"/><w:sz w:val="+36"/>)") +
       paragraph_style("2", "heading 1", R"(<w:jc w:val="center"/><w:spacing w:before="240" w:after="120"/>)",
                       R"(<w:rFonts w:eastAsia="楷体"/><w:sz w:val="21.5"/>)") +
       paragraph_style("Heading2", "x", R"(<w:spacing w:line="360" w:lineRule="exact"/>)", R"(<w:sz w:val="28"/>)"));
@@ -63,12 +63,14 @@ TEST(TemplateProfile, PageAndStylesAsTheTemplateStates) {
                            R"(<w:pgMar w:top="1800" w:bottom="1440" w:left="inf" w:right="1134"/></w:sectPr>)";
   TestApp app;
   const Json p = extract(app, docx_of(body, {{"word/styles.xml", styles}}), "学报.docx");
-  EXPECT_EQ(p["page"].dump(),
-            R"({"bottomMm":25.4,"heightMm":297.0,"leftMm":null,"rightMm":20.0,"showPageNumbers":true,"topMm":31.8,"widthMm":210.0})");
+  EXPECT_EQ(
+      p["page"].dump(),
+      R"({"bottomMm":25.4,"heightMm":297.0,"leftMm":null,"rightMm":20.0,"showPageNumbers":true,"topMm":31.8,"widthMm":210.0})");
   EXPECT_EQ(p["fonts"].dump(),
             R"({"asciiBody":"Arial","asciiHeading":"Times New Roman","eastAsiaBody":"仿宋","eastAsiaHeading":"黑体"})");
-  EXPECT_EQ(p["body"].dump(),
-            R"({"alignment":"justify","firstLineIndentChars":2,"lineSpacing":1.5,"sizePt":10.5,"spaceAfterPt":10.0,"spaceBeforePt":0})");
+  EXPECT_EQ(
+      p["body"].dump(),
+      R"({"alignment":"justify","firstLineIndentChars":2,"lineSpacing":1.5,"sizePt":10.5,"spaceAfterPt":10.0,"spaceBeforePt":0})");
   EXPECT_EQ(p["title"]["sizePt"].dump(), "18.0");
   EXPECT_EQ(p["title"]["align"], "center");
   EXPECT_EQ(p["headings"]["h1"].dump(),
@@ -78,10 +80,12 @@ TEST(TemplateProfile, PageAndStylesAsTheTemplateStates) {
 }
 
 TEST(TemplateProfile, StyleLookupAndProperties) {
-  const std::string styles = styles_xml(R"(<w:style w:styleId="x"><w:name w:val="标题 1"/><w:rPr><w:rFonts w:eastAsia="隶书"/></w:rPr></w:style>)"
-                                        R"(<w:style w:styleId="NORMAL"/><w:style w:styleId="Normal"><w:rPr><w:sz w:val="30"/></w:rPr></w:style>)");
+  const std::string styles = styles_xml(
+      R"(<w:style w:styleId="x"><w:name w:val="标题 1"/><w:rPr><w:rFonts w:eastAsia="隶书"/></w:rPr></w:style>)"
+      R"(<w:style w:styleId="NORMAL"/><w:style w:styleId="Normal"><w:rPr><w:sz w:val="30"/></w:rPr></w:style>)");
   const docx::XmlDocument parsed = docx::parse_xml_document(styles);
-  EXPECT_EQ(docx::find_template_style(&parsed.root, {"Heading 1", "Heading1", "标题 1"}), &std::get<docx::XmlElement>(parsed.root.children[0].value));
+  EXPECT_EQ(docx::find_template_style(&parsed.root, {"Heading 1", "Heading1", "标题 1"}),
+            &std::get<docx::XmlElement>(parsed.root.children[0].value));
   // The first in document order wins, compared without case.
   EXPECT_TRUE(docx::find_template_style(&parsed.root, {"normal"})->children.empty());
   EXPECT_EQ(docx::find_template_style(nullptr, {"Normal"}), nullptr);
@@ -102,7 +106,8 @@ TEST(TemplateProfile, StyleLookupAndProperties) {
 
 TEST(TemplateProfile, HeadingFontWithoutTitleAndBodyInference) {
   TestApp app;
-  const std::string heading_only = styles_xml(paragraph_style("Heading1", "heading 1", "", R"(<w:rFonts w:eastAsia="楷体"/>)"));
+  const std::string heading_only =
+      styles_xml(paragraph_style("Heading1", "heading 1", "", R"(<w:rFonts w:eastAsia="楷体"/>)"));
   EXPECT_EQ(extract(app, docx_of("<w:p/>", {{"word/styles.xml", heading_only}}))["fonts"]["eastAsiaHeading"], "楷体");
 
   const std::string indented = long_text(R"(<w:ind w:firstLine="420"/>)"), flat = long_text("");
@@ -126,33 +131,46 @@ TEST(TemplateProfile, HeadingFontWithoutTitleAndBodyInference) {
 
 TEST(TemplateProfile, FailuresEndTheExtraction) {
   TestApp app;
-  const auto error = [&](std::string_view package) { return error_with_package(app, "docx_extract_template", package); };
+  const auto error = [&](std::string_view package) {
+    return error_with_package(app, "docx_extract_template", package);
+  };
   EXPECT_THAT(error("not a zip"), testing::StartsWith("打开模板 .docx 失败: "));
   ZipWriter no_document;
   no_document.add("word/styles.xml", styles_xml(""));
   EXPECT_EQ(error(no_document.finish()), "模板 DOCX 缺少 word/document.xml");
   EXPECT_THAT(error(docx_of("<w:p/>", {{"word/styles.xml", "<w:styles>"}})), testing::StartsWith("XML"));
   EXPECT_EQ(app.error("docx_extract_template", {{"fileName", "a.docx"}}), "Missing file_path or docx_base64");
-  EXPECT_EQ(app.error("docx_extract_template", {{"filePath", "a.doc"}}), "Access denied: only .docx files are permitted");
+  EXPECT_EQ(app.error("docx_extract_template", {{"filePath", "a.doc"}}),
+            "Access denied: only .docx files are permitted");
 }
 
 TEST(TemplateProfile, ExportedWithTheProfileGivesItBack) {
   TestApp app;
-  const std::string styles = styles_xml(paragraph_style("Normal", "Normal", "", R"(<w:rFonts w:ascii="Arial" w:eastAsia="仿宋"/><w:sz w:val="24"/>)"));
+  const std::string styles = styles_xml(
+      paragraph_style("Normal", "Normal", "", R"(<w:rFonts w:ascii="Arial" w:eastAsia="仿宋"/><w:sz w:val="24"/>)"));
   const std::string body = R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/>)"
                            R"(<w:pgMar w:top="2098" w:bottom="1984" w:left="1587" w:right="1474"/></w:sectPr>)";
   const Json first = extract(app, docx_of(body, {{"word/styles.xml", styles}}), "学报模板.docx");
   Json::Array blocks;
   for (int i = 0; i < 4; ++i) {
-    blocks.push_back(Json::object({{"type", "paragraph"},
-                                   {"content", Json::array({Json::object({{"type", "text"}, {"text", std::string(60, 'y')}})})}}));
+    blocks.push_back(
+        Json::object({{"type", "paragraph"},
+                      {"content", Json::array({Json::object({{"type", "text"}, {"text", std::string(60, 'y')}})})}}));
   }
-  const Json exported = app.call("docx_export_ooxml",
-                                 {{"doc", Json::object({{"type", "doc"}, {"content", Json(std::move(blocks))}})}, {"profile", first}});
+  const Json exported =
+      app.call("docx_export_ooxml",
+               {{"doc", Json::object({{"type", "doc"}, {"content", Json(std::move(blocks))}})}, {"profile", first}});
   const Json second = extract(app, base64_decode(exported["docx_base64"].text()), "学报模板.docx");
-  for (const auto& [group, key] : {std::pair{"page", "topMm"}, {"page", "bottomMm"}, {"page", "leftMm"}, {"page", "rightMm"},
-                                   {"page", "widthMm"}, {"page", "heightMm"}, {"fonts", "eastAsiaBody"},
-                                   {"fonts", "asciiBody"}, {"body", "sizePt"}, {"body", "firstLineIndentChars"}}) {
+  for (const auto& [group, key] : {std::pair{"page", "topMm"},
+                                   {"page", "bottomMm"},
+                                   {"page", "leftMm"},
+                                   {"page", "rightMm"},
+                                   {"page", "widthMm"},
+                                   {"page", "heightMm"},
+                                   {"fonts", "eastAsiaBody"},
+                                   {"fonts", "asciiBody"},
+                                   {"body", "sizePt"},
+                                   {"body", "firstLineIndentChars"}}) {
     EXPECT_EQ(second[group][key].dump(), first[group][key].dump()) << group << "." << key;
   }
   EXPECT_EQ(second["page"]["topMm"].dump(), "37.0");

@@ -274,14 +274,15 @@ void check_cleanliness(const AuditRun& run, AuditIssues& issues) {
   }
   if (!run.leading_spaces.empty()) {
     const BlockNote& first = run.leading_spaces.front();
-    issues.push_back({.id = fmt::format("leading-spaces-{}", first.block),
-                      .severity = "warn",
-                      .category = "文档清洗",
-                      .title = fmt::format("检测到 {} 段存在段首手打空格/全角空格", run.leading_spaces.size()),
-                      .detail = fmt::format("首处位于「{}」，手打空格会与自动首行缩进叠加造成双重错位。", first.excerpt),
-                      .block_index = first.block,
-                      .snippet = first.excerpt,
-                      .fixable = true});
+    issues.push_back(
+        {.id = fmt::format("leading-spaces-{}", first.block),
+         .severity = "warn",
+         .category = "文档清洗",
+         .title = fmt::format("检测到 {} 段存在段首手打空格/全角空格", run.leading_spaces.size()),
+         .detail = fmt::format("首处位于「{}」，手打空格会与自动首行缩进叠加造成双重错位。", first.excerpt),
+         .block_index = first.block,
+         .snippet = first.excerpt,
+         .fixable = true});
   }
 }
 
@@ -340,27 +341,27 @@ void check_body_format(const AuditRun& run, AuditIssues& issues) {
 void check_passes(const AuditRun& run, AuditIssues& issues) {
   const Json& profile = run.profile;
   if (run.tables > 0 && run.tables == run.three_line_tables) {
-    issues.push_back({.id = "pass-three-line",
-                      .severity = "pass",
-                      .category = "表格规范",
-                      .title = fmt::format("全部 {} 张表格均符合标准学术三线表", run.tables),
-                      .detail = fmt::format("导出 Word 将自动套用顶底 1.5pt / 表头下 0.75pt 线宽、自适应列宽与表内 {}pt 字体。",
-                                            number_text(json_number_at(profile, {"table", "fontSizePt"}, 9.5)))});
-  }
-  const bool clean = run.indent_drift == 0 && run.line_drift == 0 && run.empty_paragraphs.empty() &&
-                     run.leading_spaces.empty();
-  if (run.body_paragraphs > 0 && clean) {
     issues.push_back(
-        {.id = "pass-body-format",
+        {.id = "pass-three-line",
          .severity = "pass",
-         .category = "正文规范",
-         .title = fmt::format("全部 {} 段正文排版与「{}」规范一致", run.body_paragraphs,
-                              json_str_at(profile, {"shortLabel"}, "中文核心期刊")),
-         .detail = fmt::format("{} + {} {}pt · {} 倍行距 · 首行缩进 {} 字符 · 无多余空行。",
-                               json_str_at(profile, {"fonts", "eastAsiaBody"}, "SimSun"),
-                               json_str_at(profile, {"fonts", "asciiBody"}, "Times New Roman"),
-                               number_text(json_number_at(profile, {"body", "sizePt"}, 10.5)),
-                               number_text(run.profile_spacing), number_text(run.profile_indent))});
+         .category = "表格规范",
+         .title = fmt::format("全部 {} 张表格均符合标准学术三线表", run.tables),
+         .detail = fmt::format("导出 Word 将自动套用顶底 1.5pt / 表头下 0.75pt 线宽、自适应列宽与表内 {}pt 字体。",
+                               number_text(json_number_at(profile, {"table", "fontSizePt"}, 9.5)))});
+  }
+  const bool clean =
+      run.indent_drift == 0 && run.line_drift == 0 && run.empty_paragraphs.empty() && run.leading_spaces.empty();
+  if (run.body_paragraphs > 0 && clean) {
+    issues.push_back({.id = "pass-body-format",
+                      .severity = "pass",
+                      .category = "正文规范",
+                      .title = fmt::format("全部 {} 段正文排版与「{}」规范一致", run.body_paragraphs,
+                                           json_str_at(profile, {"shortLabel"}, "中文核心期刊")),
+                      .detail = fmt::format("{} + {} {}pt · {} 倍行距 · 首行缩进 {} 字符 · 无多余空行。",
+                                            json_str_at(profile, {"fonts", "eastAsiaBody"}, "SimSun"),
+                                            json_str_at(profile, {"fonts", "asciiBody"}, "Times New Roman"),
+                                            number_text(json_number_at(profile, {"body", "sizePt"}, 10.5)),
+                                            number_text(run.profile_spacing), number_text(run.profile_indent))});
   }
   if (run.body_paragraphs > 0 && run.placeholders.empty()) {
     issues.push_back({.id = "pass-no-placeholders",

@@ -18,7 +18,8 @@ struct CaptionWord {
 };
 
 /// Tried in order; the appendix words share the series of the plain ones.
-constexpr CaptionWord kFigureWords[] = {{"附图", false}, {"图", false}, {"figure", true}, {"fig.", true}, {"fig", true}};
+constexpr CaptionWord kFigureWords[] = {
+    {"附图", false}, {"图", false}, {"figure", true}, {"fig.", true}, {"fig", true}};
 constexpr CaptionWord kTableWords[] = {{"附表", false}, {"表", false}, {"table", true}};
 
 std::optional<std::string_view> after_caption_word(std::string_view text, CaptionKind kind) {
