@@ -108,12 +108,37 @@ void polish_time() {
           .target = 3});
 }
 
+/// The tree as the page sends it to the audit: pictures without their data, which the audit never looks at.
+void drop_picture_data(Json& node) {
+  if (!node.is_object()) return;
+  if (node["type"].is_string() && node["type"].text() == "image" && node["attrs"].is_object()) {
+    node.slot("attrs").erase("src");
+  }
+  if (!node["content"].is_array()) return;
+  for (Json& child : node.slot("content").mutable_items()) drop_picture_data(child);
+}
+
+/// The audit sees the editor document that the import gives, as the page sends it after opening the file.
+void audit_time() {
+  test::TestApp app;
+  const Path document = long_document(app.open_project());
+  const Json imported = app.call("docx_import_ooxml", {{"filePath", document.native()}});
+  Json doc = imported["doc"];
+  drop_picture_data(doc);
+  report({.name = "docx_audit_document, 300 pages with 80 pictures",
+          .ours = command_millis(app, "docx_audit_document", {{"doc", doc}, {"inspection", imported["inspection"]}}),
+          .comparison = "docx_import_ooxml of the same file",
+          .theirs = command_millis(app, "docx_import_ooxml", {{"filePath", document.native()}}),
+          .target = 1});
+}
+
 }  // namespace
 
 void run_benchmarks() {
   import_time();
   patch_save_time();
   polish_time();
+  audit_time();
   import_memory();
 }
 

@@ -3,10 +3,12 @@
 #include "base/crypto.h"
 #include "base/text.h"
 #include "base/zip.h"
+#include "commands/docx/audit/audit.h"
 #include "commands/docx/import/import.h"
 #include "commands/docx/inspection.h"
 #include "commands/docx/ooxml/xml_tree.h"
 #include "commands/docx/paragraphs.h"
+#include "commands/docx/template_profile.h"
 #include "commands/latex/log/errors.h"
 #include "commands/latex/log/warnings.h"
 #include "commands/library/import/bibtex_parser.h"
@@ -237,10 +239,16 @@ constexpr char kOoxml[] = R"xml(<?xml version="1.0" encoding="UTF-8" standalone=
 <m:oMathPara><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath></m:oMathPara><![CDATA[<raw>]]><?pi data?></w:p></w:body>
 </w:document>)xml";
 
-/// A whole package through the import, the inspection and the paragraph list.
+/// A whole package through the import and the audit of what it gave, the inspection, the paragraph list and the
+/// extraction of a template profile.
 Json read_docx(std::string_view input) {
   Json results = Json::array();
-  if (const auto imported = if_possible([&] { return docx::import_docx(input); })) results.push_back(imported->doc);
+  if (const auto imported = if_possible([&] { return docx::import_docx(input); })) {
+    results.push_back(imported->doc);
+    results.push_back(docx::audit_document(imported->doc, Json(), Json())["issues"]);
+  }
+  if (const auto profile = if_possible([&] { return docx::extract_template_profile(input, "模板.docx"); }))
+    results.push_back(*profile);
   if (const auto report = if_possible([&] { return docx::inspect_ooxml(input); })) results.push_back(report->reasons);
   if (const auto paragraphs = if_possible([&] { return docx::extract_paragraphs(input); }))
     results.push_back(paragraphs->plain_text);
@@ -282,7 +290,11 @@ std::vector<Reader> all_readers() {
             {"word/_rels/document.xml.rels", R"(<Relationships><Relationship Id="i" Target="media/a.png"/>)"
                                              R"(<Relationship Id="l" Target="https://example.org/"/></Relationships>)"},
             {"word/media/a.png", "PNG"},
-            {"word/comments.xml", "<w:comments><w:comment/></w:comments>"}})}},
+            {"word/comments.xml", "<w:comments><w:comment/></w:comments>"},
+            {"word/styles.xml",
+             R"(<w:styles><w:style w:styleId="Normal"><w:pPr><w:spacing w:line="360"/>)"
+             R"(<w:ind w:firstLine="420"/></w:pPr><w:rPr><w:rFonts w:eastAsia="宋体"/><w:sz w:val="21"/>)"
+             R"(</w:rPr></w:style><w:style><w:name w:val="heading 1"/></w:style></w:styles>)"}})}},
       {"archive",
        read_archive,
        {archive_of({{"论文/main.tex", kTex}, {"a/", ""}, {"__MACOSX/b", "b"}}), archive_of({{"a/../../b.tex", kTex}})}},

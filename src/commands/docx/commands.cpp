@@ -4,12 +4,14 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "commands/docx/audit/audit.h"
 #include "commands/docx/export/new_package.h"
 #include "commands/docx/export/patch.h"
 #include "commands/docx/export/polish.h"
 #include "commands/docx/frame.h"
 #include "commands/docx/import/editor_json.h"
 #include "commands/docx/paragraphs.h"
+#include "commands/docx/template_profile.h"
 #include "commands/fs/atomic_write.h"
 #include "shell/command_table.h"
 
@@ -78,6 +80,17 @@ Json docx_apply_polish(App& app, fs::ProjectState& project, std::optional<std::s
                         Json(result.skipped_reasons), "error", nullptr);
 }
 
+Json docx_audit_document(Json doc, std::optional<Json> profile, std::optional<Json> inspection) {
+  return audit_document(doc, profile.value_or(Json()), inspection.value_or(Json()));
+}
+
+Json docx_extract_template(App& app, fs::ProjectState& project, std::optional<std::string> file_path,
+                           std::optional<std::string> docx_base64, std::optional<std::string> file_name) {
+  const std::string package = read_docx_request(app, project, file_path, docx_base64);
+  const std::string name = file_name && !is_blank(*file_name) ? *file_name : std::string("自定义模板.docx");
+  return editor::record("ok", true, "profile", extract_template_profile(package, name), "error", nullptr);
+}
+
 namespace {
 
 void register_commands(CommandTable& table) {
@@ -94,6 +107,10 @@ void register_commands(CommandTable& table) {
       .add("docx_apply_polish", docx_apply_polish,
            {"filePath", "docxBase64", "outputPath", "mode", "author", "revisions"})
       .on_task_failure("润色补丁任务异常: ");
+  table.add("docx_audit_document", docx_audit_document, {"doc", "profile", "inspection"})
+      .on_task_failure("文档体检任务异常: ");
+  table.add("docx_extract_template", docx_extract_template, {"filePath", "docxBase64", "fileName"})
+      .on_task_failure("提取模板任务异常: ");
 }
 
 }  // namespace

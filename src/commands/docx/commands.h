@@ -1,4 +1,5 @@
-// The commands of the Word engine: import, inspection, paragraph extraction, export and polish.
+// The commands of the Word engine: import, inspection, paragraph extraction, export, polish, the formatting audit
+// and the extraction of a profile from a template.
 #pragma once
 
 #include <optional>
@@ -29,6 +30,13 @@ Json docx_export_ooxml(App& app, fs::ProjectState& project, Json doc, std::optio
 Json docx_apply_polish(App& app, fs::ProjectState& project, std::optional<std::string> file_path,
                        std::optional<std::string> docx_base64, std::optional<std::string> output_path, std::string mode,
                        std::optional<std::string> author, Json revisions);
+
+/// The formatting audit of the editor document against the profile and the imported package's inspection report.
+Json docx_audit_document(Json doc, std::optional<Json> profile, std::optional<Json> inspection);
+
+/// The formatting profile of a Word template, from a file or from base64: {ok, profile, error}.
+Json docx_extract_template(App& app, fs::ProjectState& project, std::optional<std::string> file_path,
+                           std::optional<std::string> docx_base64, std::optional<std::string> file_name);
 
 extern const Feature feature;
 

@@ -9,6 +9,7 @@ import { useHandoff, wordDocumentRequests, type WordDocumentRequest } from "@/ap
 import { Banner, Button, EmptyState } from "@/ui";
 import { useAssistant } from "./assistant";
 import { AssistantDrawer } from "./AssistantDrawer";
+import { AuditPanel } from "./AuditPanel";
 import { ChecksPanel } from "./ChecksPanel";
 import { FindBar } from "./FindBar";
 import { treeFromMarkdown } from "./markdown";
@@ -86,6 +87,7 @@ function DocumentView({ document }: { document: WordDocument }) {
   const [pages, setPages] = useState(1);
   const [finding, setFinding] = useState(false);
   const [checking, setChecking] = useState(false);
+  const [auditing, setAuditing] = useState(false);
   const review = useReview();
   const assistantOpen = useAssistant((assistant) => assistant.open);
   const [desk, scale] = useFitWidth(PAGE.width + 48);
@@ -128,7 +130,14 @@ function DocumentView({ document }: { document: WordDocument }) {
         checking={checking}
         onChecks={() => {
           useAssistant.setState({ open: false });
+          setAuditing(false);
           setChecking(!checking);
+        }}
+        auditing={auditing}
+        onAudit={() => {
+          useAssistant.setState({ open: false });
+          setChecking(false);
+          setAuditing(!auditing);
         }}
       />
       {!acknowledged && <LostFeatures document={document} />}
@@ -154,6 +163,8 @@ function DocumentView({ document }: { document: WordDocument }) {
         </div>
         {checking ? (
           <ChecksPanel editor={editor} onClose={() => setChecking(false)} />
+        ) : auditing ? (
+          <AuditPanel editor={editor} onClose={() => setAuditing(false)} />
         ) : (
           assistantOpen && <AssistantDrawer />
         )}

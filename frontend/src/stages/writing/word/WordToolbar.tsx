@@ -14,6 +14,7 @@ import {
   FolderOpen,
   Italic,
   ListChecks,
+  ClipboardCheck,
   PenLine,
   Printer,
   Redo2,
@@ -83,9 +84,11 @@ interface WordToolbarProps {
   onFind: () => void;
   checking: boolean;
   onChecks: () => void;
+  auditing: boolean;
+  onAudit: () => void;
 }
 
-export function WordToolbar({ editor, onFind, checking, onChecks }: WordToolbarProps) {
+export function WordToolbar({ editor, onFind, checking, onChecks, auditing, onAudit }: WordToolbarProps) {
   const document = useWordSession((session) => session.document);
   const saving = useWordSession((session) => session.saving);
   const tracking = useReview((review) => review.tracking);
@@ -171,12 +174,14 @@ export function WordToolbar({ editor, onFind, checking, onChecks }: WordToolbarP
         active={assistantOpen}
         onClick={() => {
           if (checking) onChecks();
-          useAssistant.setState({ open: !assistantOpen || checking });
+          if (auditing) onAudit();
+          useAssistant.setState({ open: !assistantOpen || checking || auditing });
         }}
       >
         AI 助手
       </Button>
       <IconButton icon={ListChecks} label="文稿检查" active={checking} onClick={onChecks} />
+      <IconButton icon={ClipboardCheck} label="规范体检" active={auditing} onClick={onAudit} />
       <IconButton icon={Printer} label="打印预览" onClick={() => setPreviewing(true)} />
       {previewing && <PreviewDialog onClose={() => setPreviewing(false)} />}
       {formula && <FormulaDialog editor={editor} onClose={() => setFormula(false)} />}

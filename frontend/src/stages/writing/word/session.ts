@@ -12,6 +12,7 @@ import { statDocx, type DocxFileStat } from "@/native/office";
 import { pickFile, pickSavePath, readPickedFile, writePickedFile } from "@/native/plugins";
 import { fetchWordTemplate } from "@/native/templates";
 import { loadWordDraft, saveWordDraft, wordMeta, writeWordMeta } from "@/storage/wordDrafts";
+import { activeWordProfile } from "@/storage/wordProfiles";
 import { confirm, reportError, toast } from "@/ui";
 import { toEditorNode } from "./tree";
 
@@ -166,7 +167,7 @@ async function packageNow(document: WordDocument) {
   const reply = await exportDocx({
     doc: toEditorNode(editor.getJSON()),
     filePath: null,
-    profile: null,
+    profile: activeWordProfile(),
     originalDocxBase64: document.original,
   });
   if (!reply.ok || !reply.docx_base64) throw new Error(reply.error ?? "原生 OOXML 引擎未返回有效数据");
