@@ -79,8 +79,7 @@ Equivariance lowers the error on every target that we measured.
 \end{document}
 `;
 
-const ATTENTION =
-  typeset(String.raw`\documentclass{article}\usepackage[pdfusetitle]{hyperref}\title{Sparse attention keeps long documents affordable}
+const ATTENTION = typeset(String.raw`\documentclass{article}\title{Sparse attention keeps long documents affordable}
 \author{Ada Ling}\begin{document}\maketitle Attention over a few chosen tokens scales to books.\end{document}`);
 
 const words = (pdf) => execFileSync("pdftotext", [pdf, "-"], { encoding: "utf8" });
@@ -147,9 +146,9 @@ test("a new user's way through all six stages", async (t) => {
     await seeInLibrary(app, KEPT);
     await app.click(text("添加"));
     await app.click(text("导入 PDF", "[role=menu]"));
-    await app.answerFileDialog(app.putFile("attention.pdf", ATTENTION));
+    await app.answerFileDialog(app.putFile("Sparse attention for long documents.pdf", ATTENTION));
     await app.press("Escape");
-    await app.waitFor(text("attention", "[role=grid]"), SLOW);
+    await app.waitFor(text("Sparse attention", "[role=grid]"), SLOW);
     // A clean import's account gives its room back by itself.
     await app.waitForGone("[aria-label=任务] [role=status]", { timeout: 20_000 });
     await shoot(app, "library");
