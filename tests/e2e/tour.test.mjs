@@ -24,6 +24,7 @@ import {
   turnEndsWith,
 } from "./support/research.mjs";
 import { inWork, MAIN, openPanel, workspacePaths } from "./support/workshop.mjs";
+import { PARAGRAPHS, POLISHED } from "./support/review.mjs";
 import { typeset } from "./support/typeset.mjs";
 import { openDocxAt, packageParts, PAGE_TEXT, paragraphsDocx, showWordMode } from "./support/word.mjs";
 
@@ -100,16 +101,6 @@ async function draftPaperWithFigures(app, gateway, path) {
   await turnEndsWith(app, "初稿与两张图已完成");
 }
 
-const MANUSCRIPT = [
-  "We propose a sparse attention method that reach 95.3% accuracy on the benchmark.",
-  "The method run in linear time with respect to the sequence length.",
-  "Our experiments covers three public datasets and two baselines.",
-];
-const POLISHED = [
-  { id: "P1", revised: MANUSCRIPT[0].replace("reach", "reaches"), reason: "主谓一致" },
-  { id: "P2", revised: MANUSCRIPT[1].replace("run", "runs"), reason: "主谓一致" },
-  { id: "P3", revised: MANUSCRIPT[2].replace("covers", "cover"), reason: "主谓一致" },
-];
 const assessment = JSON.stringify({
   score: "7/10",
   confidence: "4/5",
@@ -186,7 +177,7 @@ test("a new user's way through all six stages", async (t) => {
     await shoot(app, "writing", { theme: "dark" });
   });
 
-  const manuscript = paragraphsDocx(join(app.home, "manuscript.docx"), MANUSCRIPT);
+  const manuscript = paragraphsDocx(join(app.home, "manuscript.docx"), PARAGRAPHS);
   const revised = join(app.home, "manuscript-修订版.docx");
 
   await t.test("a Word manuscript is polished, and its accepted changes come back as tracked changes", async () => {
