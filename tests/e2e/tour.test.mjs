@@ -25,6 +25,7 @@ import {
 } from "./support/research.mjs";
 import { inWork, MAIN, openPanel, workspacePaths } from "./support/workshop.mjs";
 import { PARAGRAPHS, POLISHED } from "./support/review.mjs";
+import { exportAs } from "./support/slides.mjs";
 import { typeset } from "./support/typeset.mjs";
 import { openDocxAt, packageParts, PAGE_TEXT, paragraphsDocx, showWordMode } from "./support/word.mjs";
 
@@ -221,7 +222,7 @@ test("a new user's way through all six stages", async (t) => {
     await shoot(app, "review-panel", { readme: false });
   });
 
-  await t.test("the slide agent's deck is checked and exported to PowerPoint", async () => {
+  await t.test("the slide agent's deck is checked and exported to PowerPoint and PDF", async () => {
     await app.press("Ctrl+6");
     await app.waitFor(text("默认研究项目 · 学术 PPT"), SLOW);
     const write = (file, content) => call("write", { filePath: path(file), content });
@@ -236,11 +237,12 @@ test("a new user's way through all six stages", async (t) => {
     await app.click(text("渲染检查"));
     await app.waitFor("[data-stage=ppt] [aria-label=渲染检查结果]", SLOW);
     await shoot(app, "slides");
-    await app.click(text("导出 PPTX"));
-    const exported = await app.waitFor(text("已导出 "), SLOW);
-    const [, pptx] = /([^\s，（]+\.pptx)/.exec(exported) ?? assert.fail(exported);
-    const entries = unzipSync(new Uint8Array(readFileSync(pptx.startsWith("/") ? pptx : path(pptx))));
+    const pptx = path(await exportAs(app, "导出 PPTX", ".pptx"));
+    const entries = unzipSync(new Uint8Array(readFileSync(pptx)));
     const slideText = (number) => strFromU8(entries[`ppt/slides/slide${number}.xml`]);
     SLIDES.forEach((title, index) => assert.ok(slideText(index + 1).includes(title), title));
+    const pdf = path(await exportAs(app, "导出 PDF", ".pdf"));
+    assert.match(execFileSync("pdfinfo", [pdf], { encoding: "utf8" }), /^Pages:\s+3$/m);
+    SLIDES.forEach((title) => assert.ok(words(pdf).includes(title), title));
   });
 });
