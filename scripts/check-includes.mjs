@@ -72,7 +72,7 @@ const FRONT_END_LAYERS = [
   ["stages"],
   ["agent"],
   ["app"],
-  ["editor", "files", "latex", "pdf", "diagrams"],
+  ["editor", "files", "latex", "pdf", "diagrams", "plots"],
   ["ui", "storage"],
   ["lib"],
   ["native"],

@@ -4,42 +4,22 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { test } from "node:test";
 import { text } from "./support/app.mjs";
 import {
-  activeProject,
-  addToProject,
   call,
   callOurs,
+  findLiterature,
   FOUND,
   lastPrompt,
   launchResearch,
   say,
+  seeInLibrary,
   SLOW,
+  takeToWorkshop,
   turnEndsWith,
 } from "./support/research.mjs";
 import { inWork, MAIN, MANUSCRIPT, openPanel, WORK, workspacePaths } from "./support/workshop.mjs";
 
 const KEPT = FOUND.slice(0, 2);
 const MARKED_LINE = 8;
-
-async function findLiterature(app, gateway) {
-  const { projectId } = await activeProject(app);
-  const search = callOurs("search_online_papers", { query: "graph networks molecular", project_id: projectId });
-  await gateway.script(search, { text: "找到三篇。" });
-  await say(app, "图神经网络怎样预测分子性质？");
-  await turnEndsWith(app, "找到三篇");
-  await addToProject(app, KEPT);
-}
-
-async function seeInLibrary(app) {
-  await app.press("Ctrl+2");
-  for (const { title } of KEPT) await app.waitFor(text(title, "[role=grid]"));
-  assert.equal(await app.count("[role=grid] [role=row]"), KEPT.length);
-}
-
-async function takeToWorkshop(app) {
-  await app.press("Ctrl+1");
-  await app.click(text("送入论文工坊"));
-  for (const { title } of KEPT) await app.waitFor(text(title, "[aria-label=任务文献]"), SLOW);
-}
 
 async function markRegionAround(app, words) {
   await app.waitFor(inWork(words));
@@ -52,9 +32,9 @@ async function markRegionAround(app, words) {
 
 test("a question leads to literature, the library, and a cited, compiled and saved paper", async (t) => {
   const { app, gateway } = await launchResearch(t);
-  await findLiterature(app, gateway);
-  await seeInLibrary(app);
-  await takeToWorkshop(app);
+  await findLiterature(app, gateway, KEPT);
+  await seeInLibrary(app, KEPT);
+  await takeToWorkshop(app, KEPT);
 
   const path = await workspacePaths(app);
   const claim = { id: "C1", claim: "等变性使误差减半", evidence_type: "experiment_run", status: "partial" };

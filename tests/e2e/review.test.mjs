@@ -9,20 +9,11 @@ import { test } from "node:test";
 import { strFromU8, unzipSync } from "fflate";
 import { eventually, launch, text } from "./support/app.mjs";
 import { startGateway } from "./support/gateway.mjs";
+import { PARAGRAPHS, POLISHED } from "./support/review.mjs";
 import { typeset } from "./support/typeset.mjs";
 
-const PARAGRAPHS = [
-  "We propose a sparse attention method that reach 95.3% accuracy on the benchmark.",
-  "The method run in linear time with respect to the sequence length.",
-  "Our experiments covers three public datasets and two baselines.",
-];
 const CARDS = "article[data-class]";
 
-const POLISHED = [
-  { id: "P1", revised: PARAGRAPHS[0].replace("reach", "reaches"), reason: "主谓一致" },
-  { id: "P2", revised: PARAGRAPHS[1].replace("run", "runs"), reason: "主谓一致" },
-  { id: "P3", revised: PARAGRAPHS[2].replace("covers", "cover"), reason: "主谓一致" },
-];
 const CHAIR = JSON.stringify({
   overallDecision: "Minor Revision",
   overallScore: "7.6",

@@ -9,10 +9,10 @@ import { basename, isAbsolute, join } from "node:path";
 import { test } from "node:test";
 import { eventually, text } from "./support/app.mjs";
 import { call, lastPrompt, launchResearch, say, SLOW, turnEndsWith } from "./support/research.mjs";
+import { exportAs } from "./support/slides.mjs";
 import { workspacePaths } from "./support/workshop.mjs";
 
 const THUMBNAILS = "[data-stage]:not([inert]) [aria-label=幻灯片缩略图] button";
-const TOAST = "[data-sonner-toast]";
 const VIEWS = "[data-stage]:not([inert]) [aria-label=幻灯片视图]";
 const FILES = "[data-stage]:not([inert]) [aria-label=幻灯片文件]";
 const MATERIALS = "[data-stage]:not([inert]) [aria-label=素材]";
@@ -40,15 +40,6 @@ function dropLarge(name, megabytes) {
   carried.items.add(new File([new Uint8Array(megabytes * 1024 * 1024)], name));
   box.dispatchEvent(new DragEvent("dragover", { dataTransfer: carried, bubbles: true, cancelable: true }));
   box.dispatchEvent(new DragEvent("drop", { dataTransfer: carried, bubbles: true, cancelable: true }));
-}
-
-/** Exports through the toolbar's menu and gives the path that the notice names. */
-async function exportAs(app, item, ending) {
-  await app.click(text("导出", "[data-stage]:not([inert]) section[aria-label=幻灯片]"));
-  await app.click(text(item, "[role=menu]"));
-  const notice = await app.waitFor(text("已导出", TOAST), SLOW);
-  await app.waitForGone(text("已导出", TOAST));
-  return new RegExp(`([^\\s，（]+\\${ending})`).exec(notice)[1];
 }
 
 /** Light and dark, at the largest and the smallest window that the stage is drawn for. */

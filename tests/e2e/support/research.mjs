@@ -1,4 +1,5 @@
 // The application signed in, with the real agent behind a scripted gateway and a few papers on the stand-in internet.
+import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { eventually, launch, text } from "./app.mjs";
 import { ACCOUNT, startGateway } from "./gateway.mjs";
@@ -102,6 +103,30 @@ export async function addToProject(app, papers) {
   for (const paper of papers) await choose(app, paper);
   await app.click(text("加入项目", `${POOL} footer`));
   for (const { title } of papers) await app.waitFor(text("已在项目", `${POOL} [aria-label="${title}"]`));
+}
+
+/** Asks the explore stage a question that the agent answers with the stand-in papers, and keeps `papers`. */
+export async function findLiterature(app, gateway, papers) {
+  const { projectId } = await activeProject(app);
+  const search = callOurs("search_online_papers", { query: "graph networks molecular", project_id: projectId });
+  await gateway.script(search, { text: "找到三篇。" });
+  await say(app, "图神经网络怎样预测分子性质？");
+  await turnEndsWith(app, "找到三篇");
+  await addToProject(app, papers);
+}
+
+/** The library lists exactly `papers`. */
+export async function seeInLibrary(app, papers) {
+  await app.press("Ctrl+2");
+  for (const { title } of papers) await app.waitFor(text(title, "[role=grid]"));
+  assert.equal(await app.count("[role=grid] [role=row]"), papers.length);
+}
+
+/** Sends the project's papers from the explore stage to the workshop. */
+export async function takeToWorkshop(app, papers) {
+  await app.press("Ctrl+1");
+  await app.click(text("送入论文工坊"));
+  for (const { title } of papers) await app.waitFor(text(title, "[aria-label=任务文献]"), SLOW);
 }
 
 /** All that the model was told in the latest request. */

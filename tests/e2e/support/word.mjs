@@ -22,10 +22,23 @@ export async function showWordMode(app) {
 export async function openDocx(app, source, name = "sample.docx") {
   const path = join(app.home, name);
   copyFileSync(source, path);
+  return openDocxAt(app, path);
+}
+
+/** Opens the file at `path` from the Word mode's start page, as `openDocx` does. */
+export async function openDocxAt(app, path) {
   await app.click(text("打开 .docx 文档"));
   await app.answerFileDialog(path);
   await app.waitFor(`${PAGE_TEXT} p`);
   if (await app.count(text("知道了，开始编辑"))) await app.click(text("知道了，开始编辑"));
+  return path;
+}
+
+/** A document of plain paragraphs, one to each of `lines`, written by python-docx. */
+export function paragraphsDocx(path, lines) {
+  const script =
+    "import sys, docx\nd = docx.Document()\nfor line in sys.argv[2:]: d.add_paragraph(line)\nd.save(sys.argv[1])";
+  execFileSync("/usr/bin/python3", ["-c", script, path, ...lines]);
   return path;
 }
 

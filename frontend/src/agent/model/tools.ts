@@ -71,6 +71,22 @@ const TOOLS: Record<string, ToolWords> = {
   render_pdf_pages: { title: "渲染 PDF 页面" },
   prepare_latex_format: { title: "准备套版副本" },
   list_workspace_files: { title: "浏览工作区" },
+  run_data_plot: { title: "绘制统计图", subject: ["output_name"] },
+  render_diagram: { title: "绘制图表", subject: ["output_name"] },
+  compile_tikz: { title: "编译 TikZ 图", subject: ["output_name", "tex_path"] },
+  convert_svg: { title: "导出矢量图", subject: ["output_name", "svg_path"] },
+  compose_labeled_figure: { title: "组合标注图", subject: ["output_name"] },
+  generate_paper_schematic: { title: "生成示意图", subject: ["output_name"] },
+  figure_theme: { title: "设置图表主题", subject: ["venue_preset"] },
+  search_sci_icons: { title: "检索科研图标", subject: ["query"] },
+  ppt_render_slides: { title: "渲染检查幻灯片", subject: ["deck_dir"] },
+  ppt_export_pptx: { title: "导出 PPTX", subject: ["deck_dir"] },
+  ppt_import_template: { title: "导入 PPT 模板", subject: ["template_path"] },
+  ppt_generate_image: { title: "生成配图", subject: ["output_name"] },
+  ppt_fetch_stock_image: { title: "检索图库图片", subject: ["query"] },
+  list_domain_packs: { title: "列出领域包" },
+  ensure_domain_pack: { title: "安装领域包", subject: ["pack_id"] },
+  run_domain_python: { title: "运行领域包脚本", subject: ["pack_id"] },
 };
 
 /** The agent knows the application's own tools by the server's name followed by the tool's, which repeats it. */

@@ -97,7 +97,7 @@ function Actions({ selected, unrelated }: { selected: PoolPaper[]; unrelated: Po
       <Button icon={Presentation} {...store("sendToSlides")}>
         做成 PPT
       </Button>
-      <Button variant="primary" icon={FlaskConical} {...store("sendToWorkshop")}>
+      <Button variant="primary" icon={FlaskConical} className="col-span-2" {...store("sendToWorkshop")}>
         送入论文工坊
       </Button>
     </>

@@ -70,6 +70,7 @@ export function FormulaDialog({ editor, onClose }: { editor: Editor; onClose: ()
       </div>
       <Textarea
         aria-label="公式（LaTeX）"
+        placeholder="输入 LaTeX，或从上方点选结构与符号"
         className="h-20 w-full font-mono"
         value={tex}
         onChange={(event) => setTex(event.target.value)}
