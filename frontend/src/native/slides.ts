@@ -85,10 +85,24 @@ export const exportPdf = (workspaceDir: string, deckDir: string) =>
 export const importTemplate = (workspaceDir: string, deckDir: string, templateRelPath: string) =>
   invoke<unknown>("ppt_engine_import_template", { workspaceDir, deckDir, templateRelPath });
 
-/** How many of the deck-relative files were there and are now deleted. */
-export async function removeDeckFiles(workspaceDir: string, deckDir: string, deckRelPaths: string[]): Promise<number> {
-  if (deckRelPaths.length === 0) return 0;
-  return invoke<number>("ppt_engine_remove_deck_files", { workspaceDir, deckDir, deckRelPaths });
+/** The deck-relative paths that were deleted, and those that held no file. */
+export interface RemovedDeckFiles {
+  removed: string[];
+  missing: string[];
+}
+
+/** The engine answers how many files it removed, so each path is asked for on its own to say which ones they were. */
+export async function removeDeckFiles(
+  workspaceDir: string,
+  deckDir: string,
+  deckRelPaths: string[],
+): Promise<RemovedDeckFiles> {
+  const answer: RemovedDeckFiles = { removed: [], missing: [] };
+  for (const path of deckRelPaths) {
+    const count = await invoke<number>("ppt_engine_remove_deck_files", { workspaceDir, deckDir, deckRelPaths: [path] });
+    (count > 0 ? answer.removed : answer.missing).push(path);
+  }
+  return answer;
 }
 
 /** The sheet that shows the agent the deck's pictures; none when the engine cannot make it. */

@@ -396,13 +396,13 @@ export class SlideWorkshop {
     return this.removeFiles([path]);
   }
 
-  /** Only files of the slide, notes and preview folders can go; the engine says how many were there. */
+  /** Only files of the slide, notes and preview folders can go; the engine says which were there. */
   async removeFiles(paths: string[]) {
-    const removed = await removeDeckFiles(this.dir, this.deckDir, paths);
-    for (const path of paths) this.markups.delete(path);
-    this.store.setState(({ pins }) => ({ pins: pins.filter((pin) => !paths.includes(pin.path)) }));
+    const answer = await removeDeckFiles(this.dir, this.deckDir, paths);
+    for (const path of answer.removed) this.markups.delete(path);
+    this.store.setState(({ pins }) => ({ pins: pins.filter((pin) => !answer.removed.includes(pin.path)) }));
     await this.refresh();
-    return removed;
+    return answer;
   }
 
   private async prepareTurn() {

@@ -65,8 +65,9 @@ function FileRow({ path, folder }: { path: string; folder: string }) {
     const question = { title: "删除这个文件？", message: `将删除 ${path}。`, confirmLabel: "删除", danger: true };
     if (!(await confirm(question))) return;
     await attempt("删除文件失败", async () => {
-      if ((await workshop.removeFiles([path])) > 0) toast.success(`已删除 ${path}`);
-      else toast.info(`${path} 已不存在`);
+      const { removed, missing } = await workshop.removeFiles([path]);
+      if (removed.length > 0) toast.success(`已删除 ${removed.join("、")}`);
+      if (missing.length > 0) toast.info(`${missing.join("、")} 已不存在`);
     });
   };
   return (
