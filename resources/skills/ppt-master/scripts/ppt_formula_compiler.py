@@ -382,8 +382,9 @@ def payload_style(payload):
 
 def build_preview(latex, payload, box, namespace):
     size, colour, align = payload_style(payload)
-    return outline_preview(latex, size, colour, align, box, namespace) or text_preview(latex, size, colour, align,
-                                                                                       box, namespace)
+    # An element without children is false in a test, so the outline path is compared with None.
+    outline = outline_preview(latex, size, colour, align, box, namespace)
+    return outline if outline is not None else text_preview(latex, size, colour, align, box, namespace)
 
 
 def tier_one_latex(latex):
