@@ -129,6 +129,12 @@ class Script(unittest.TestCase):
             self.assertEqual(drawn[0].tag, SVG + "text")
         self.assertEqual([n for n in os.listdir(os.path.dirname(path))], ["slide_01.svg"])
 
+    def test_a_rewritten_slide_keeps_its_mode(self):
+        path = self.slide("svg_output", "slide_01.svg", SLIDE)
+        os.chmod(path, 0o664)
+        self.assertEqual(self.run_script(self.folder)["files_updated"], 1)
+        self.assertEqual(os.stat(path).st_mode & 0o777, 0o664)
+
     def test_second_run_changes_nothing(self):
         self.slide("svg_output", "slide_01.svg", SLIDE)
         self.run_script(self.folder, "--ppt-master-scripts", SCRIPTS)

@@ -622,10 +622,13 @@ def serialise(root):
 def write_atomically(path, text):
     """The converter has its own; this script also runs where the converter folder is absent, so it keeps this one."""
     folder = os.path.dirname(os.path.abspath(path))
+    mode = os.stat(path).st_mode & 0o7777
     handle, temporary = tempfile.mkstemp(prefix=".formula-", suffix=".svg", dir=folder)
     try:
         with os.fdopen(handle, "w", encoding="utf-8") as stream:
             stream.write(text)
+        # The temporary file is its owner's alone; the slide keeps the mode it had.
+        os.chmod(temporary, mode)
         os.replace(temporary, path)
     except BaseException:
         if os.path.exists(temporary):
