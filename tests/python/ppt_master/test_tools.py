@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 from . import SCRIPTS
-from .support import SOFFICE, Deck, Package, svg
+from .support import NS, SOFFICE, Deck, Package, svg
 
 KEPT = re.compile(r"ppt/(slideMasters|slideLayouts|theme)/[^/]+\.xml$")
 
@@ -31,7 +31,10 @@ class RoundTrip(unittest.TestCase):
             "Graph explanations</text><text x=\"80\" y=\"260\" font-size=\"24\" fill=\"#A9C6E8\">Lab meeting  2024</text>",
             '<text x="64" y="96" font-size="40">Method</text><text x="64" y="200" font-size="24">'
             '<tspan x="64" dy="0">Message passing</tspan><tspan x="64" dy="36">Attention weights</tspan></text>'
-            '<rect x="700" y="150" width="400" height="300" rx="20" fill="#E07A3F"/>',
+            '<rect x="700" y="150" width="400" height="300" rx="20" fill="#E07A3F"/>'
+            '<g data-pptx-replace-with="table" data-pptx-native-authority="json" data-pptx-bounds="64 420 560 160">'
+            '<metadata type="application/json">{"rows": [["Model", "Acc"], ["GCN", "81.5"]]}</metadata>'
+            '<rect x="64" y="420" width="560" height="160" fill="#EEF2F6"/></g>',
         ]
         for number, body in enumerate(pages, start=1):
             with open(os.path.join(deck, "svg_output", f"slide_0{number}.svg"), "w", encoding="utf-8") as stream:
@@ -39,8 +42,8 @@ class RoundTrip(unittest.TestCase):
         with open(os.path.join(deck, "notes", "slide_02.md"), "w", encoding="utf-8") as stream:
             stream.write("Explain the two steps.\n")
         ours = os.path.join(cls.folder, "ours.pptx")
-        subprocess.run([sys.executable, os.path.join(SCRIPTS, "svg_to_pptx.py"), deck, "-o", ours], check=True,
-                       capture_output=True)
+        subprocess.run([sys.executable, os.path.join(SCRIPTS, "svg_to_pptx.py"), deck, "-o", ours,
+                        "--native-charts-and-tables"], check=True, capture_output=True)
         subprocess.run([SOFFICE, "--headless", "--convert-to", "pptx", "--outdir", os.path.join(cls.folder, "lo"),
                         ours], check=True, capture_output=True, timeout=180, env=dict(os.environ, HOME=cls.folder))
         cls.source = os.path.join(cls.folder, "lo", "ours.pptx")
@@ -71,6 +74,8 @@ class RoundTrip(unittest.TestCase):
         for name in kept:
             self.assertEqual(exported.zip.read(name), source.zip.read(name), name)
         self.assertEqual(slide_words(exported), slide_words(source))
+        tables = exported.xml("ppt/slides/slide2.xml").findall(".//a:tbl", NS)
+        self.assertEqual(len(tables), 1, "the source's table goes back out as a table")
         self.assertIn("ppt/notesSlides/notesSlide2.xml", exported.names)
         layout_rels = exported.xml("ppt/slides/_rels/slide1.xml.rels")
         self.assertTrue(any("slideLayout" in r.get("Target") for r in layout_rels))
