@@ -12,7 +12,12 @@ import unittest
 from . import SCRIPTS
 from .support import NS, SOFFICE, Deck, Package, svg
 
+MATH = "http://schemas.openxmlformats.org/officeDocument/2006/math"
 KEPT = re.compile(r"ppt/(slideMasters|slideLayouts|theme)/[^/]+\.xml$")
+
+
+def equations(package):
+    return sum(len(slide.findall(".//m:oMath", {"m": MATH})) for slide in package.slides())
 
 
 def slide_words(package):
@@ -34,7 +39,10 @@ class RoundTrip(unittest.TestCase):
             '<rect x="700" y="150" width="400" height="300" rx="20" fill="#E07A3F"/>'
             '<g data-pptx-replace-with="table" data-pptx-native-authority="json" data-pptx-bounds="64 420 560 160">'
             '<metadata type="application/json">{"rows": [["Model", "Acc"], ["GCN", "81.5"]]}</metadata>'
-            '<rect x="64" y="420" width="560" height="160" fill="#EEF2F6"/></g>',
+            '<rect x="64" y="420" width="560" height="160" fill="#EEF2F6"/></g>'
+            '<g data-pptx-replace-with="formula" data-pptx-bounds="700 480 500 80"><metadata type="application/json">'
+            '{"latex": "\\\\frac{1}{n}\\\\sum_{i} e_i^2"}</metadata><text x="950" y="530">1/n Σ eᵢ²</text></g>'
+            '<text x="700" y="640" font-size="24">Rate <tspan data-pptx-inline-formula="\\alpha_t">αₜ</tspan> decays</text>',
         ]
         for number, body in enumerate(pages, start=1):
             with open(os.path.join(deck, "svg_output", f"slide_0{number}.svg"), "w", encoding="utf-8") as stream:
@@ -47,6 +55,7 @@ class RoundTrip(unittest.TestCase):
         subprocess.run([SOFFICE, "--headless", "--convert-to", "pptx", "--outdir", os.path.join(cls.folder, "lo"),
                         ours], check=True, capture_output=True, timeout=180, env=dict(os.environ, HOME=cls.folder))
         cls.source = os.path.join(cls.folder, "lo", "ours.pptx")
+        cls.ours = ours
 
     @classmethod
     def tearDownClass(cls):
@@ -76,6 +85,17 @@ class RoundTrip(unittest.TestCase):
         self.assertEqual(slide_words(exported), slide_words(source))
         tables = exported.xml("ppt/slides/slide2.xml").findall(".//a:tbl", NS)
         self.assertEqual(len(tables), 1, "the source's table goes back out as a table")
+        self.assertGreater(equations(source), 0)
+        self.assertEqual(equations(exported), equations(source), "the source's equations go back out as equations")
+
+    def test_our_own_deck_comes_back_with_every_equation_and_text(self):
+        deck = Deck(self)
+        self.assertEqual(deck.run("pptx_to_svg.py", self.ours, "-o", deck.folder, "--roundtrip").returncode, 0)
+        exported = deck.export("--roundtrip")
+        ours = Package(self.ours)
+        self.assertEqual(equations(ours), 2)
+        self.assertEqual(equations(exported), 2)
+        self.assertEqual(slide_words(exported), slide_words(ours))
         self.assertIn("ppt/notesSlides/notesSlide2.xml", exported.names)
         layout_rels = exported.xml("ppt/slides/_rels/slide1.xml.rels")
         self.assertTrue(any("slideLayout" in r.get("Target") for r in layout_rels))

@@ -2,7 +2,8 @@
 
 Slide shapes become SVG shapes and text; what the slide inherits from its layout and master is drawn too, marked
 `data-pptx-layer="layout"` or `"master"`, so previews look complete while a round-trip export leaves it to the
-kept layouts. Tables become native table groups; pictures go to the deck's `images/` folder.
+kept layouts. Tables become native table groups and equations formula groups; pictures go to the deck's `images/`
+folder.
 """
 
 import io
@@ -16,10 +17,13 @@ from xml.sax.saxutils import escape, quoteattr
 
 from lxml import etree
 
+from .native_objects.formula_parser import FormulaError, parse_latex_expression, to_text
+from .native_objects.omml_reader import M, omml_to_latex
 from .package import NS, REL_TYPES
 from .roundtrip import read_rels, resolve_target
 
 P, A = "{%s}" % NS["p"], "{%s}" % NS["a"]
+A14 = "{%s}" % NS["a14"]
 R_EMBED = "{%s}embed" % NS["r"]
 EMU_PER_PX = 9525
 DEFAULT_SIZES = {"title": 44, "ctrTitle": 44, "subTitle": 24, "body": 24}
@@ -308,10 +312,39 @@ class SlideContext:
             elif name == "cxnSp":
                 out.append(self.shape(child, part, layer))
             elif name == "AlternateContent":
+                equation = self.equation(child, layer)
+                preferred = child.find("{%s}Choice/%ssp" % (NS["mc"], P))
                 choice = child.find("{%s}Fallback" % NS["mc"])
-                if choice is not None:
+                if equation:
+                    out.append(equation)
+                elif preferred is not None and preferred.find(f".//{A14}m") is not None:
+                    out.append(self.shape(preferred, part, layer))
+                elif choice is not None:
                     out.extend(self.tree(choice, part, layer))
         return [item for item in out if item]
+
+    def equation(self, alternate, layer):
+        """A shape that holds only equations becomes a formula group, so that it goes out as equations again.
+
+        Such a shape stands in the preferred branch of an alternate content block, whose fallback may be empty."""
+        shape = alternate.find("{%s}Choice/%ssp" % (NS["mc"], P))
+        box = self.box(shape) if shape is not None else None
+        maths = [m for m in shape.iter(f"{A14}m")] if box is not None else []
+        if not maths or any((t.text or "").strip() for t in shape.iter(f"{A}t")):
+            return ""
+        named = shape.find(f"{P}nvSpPr/{P}cNvPr")
+        latex = equation_latex(named.get("descr") if named is not None else None, maths)
+        if latex is None:
+            return ""
+        x, y, w, h, _ = box
+        size, colour, align = equation_style(shape, maths)
+        payload = {"latex": latex, "font_size": round(size, 2), "color": colour, "align": align}
+        data = json.dumps(payload, ensure_ascii=False).replace("]]>", "]]]]><![CDATA[>")
+        anchor, left = {"left": ("start", x), "right": ("end", x + w)}.get(align, ("middle", x + w / 2))
+        return (f'<g data-pptx-replace-with="formula" data-pptx-bounds="{fmt(x)} {fmt(y)} {fmt(w)} {fmt(h)}"'
+                f'{self.marker(layer)}><metadata type="application/json"><![CDATA[{data}]]></metadata>'
+                f'<text x="{fmt(left)}" y="{fmt(y + h / 2 + 0.34 * size)}" text-anchor="{anchor}" '
+                f'font-size="{fmt(size)}" fill="{colour}">{escape(to_text(parse_latex_expression(latex)))}</text></g>')
 
     def marker(self, layer):
         return f' data-pptx-layer="{layer}"' if layer else ""
@@ -455,7 +488,7 @@ class SlideContext:
                 placeholder, level, "algn") or "l"
             end = paragraph.find(f"{A}endParaRPr")
             for runs in broken_lines(paragraph):
-                sizes = [int(r.get("sz")) / 100 for _, r in runs if r is not None and r.get("sz")]
+                sizes = [int(r.get("sz")) / 100 for _, r, _ in runs if r is not None and r.get("sz")]
                 level_size = self.inherited(placeholder, level, "sz")
                 size_pt = max(sizes) if sizes else (int(level_size) / 100 if level_size else default_size)
                 if end is not None and end.get("sz") and not runs:
@@ -466,8 +499,10 @@ class SlideContext:
     def line(self, runs, placeholder, level, position, baseline, size, transform, layer):
         anchor, x = position
         pieces = []
-        for value, properties in runs:
+        for value, properties, latex in runs:
             attributes = self.run_attributes(properties, placeholder, level)
+            if latex:
+                attributes += f" data-pptx-inline-formula={quoteattr(latex)}"
             pieces.append(f"<tspan{attributes}>{escape(value)}</tspan>" if attributes else escape(value))
         colour = self.inherited(placeholder, level, "colour") or colour_of(
             self.theme_text_colour(), self.theme) or ("#000000", 1.0)
@@ -561,15 +596,47 @@ class SlideContext:
                 f'<metadata type="application/json"><![CDATA[{data}]]></metadata>{"".join(drawing)}</g>')
 
 
+def equation_latex(described, maths):
+    """The LaTeX of an equation shape: the text our own export stores beside it, else what the equations say."""
+    candidates = [described] if described and described.strip() else []
+    try:
+        candidates.append(" \\\\ ".join(omml_to_latex(m[0]) for m in maths if len(m)))
+    except ValueError:
+        pass
+    for latex in candidates:
+        try:
+            parse_latex_expression(latex)
+            return latex.strip()
+        except (FormulaError, RecursionError):
+            continue
+    return None
+
+
+def equation_style(shape, maths):
+    """Font size in pixels, colour and alignment of an equation shape, from its first sized run and its justification."""
+    sized = next((r for m in maths for r in m.iter(f"{A}rPr") if r.get("sz")), None)
+    size = int(sized.get("sz")) / 100 * 96 / 72 if sized is not None else 28.0
+    colour = next((c.get("val") for m in maths for c in m.iter(f"{A}srgbClr") if c.get("val")), None)
+    justified = next((j.get(M + "val") for m in maths for j in m.iter(f"{M}jc")), None)
+    paragraph = shape.find(f".//{A}pPr")
+    algn = paragraph.get("algn") if paragraph is not None else None
+    align = {"left": "left", "right": "right"}.get(justified) or {"l": "left", "r": "right"}.get(algn, "center")
+    return size, "#" + colour.upper() if colour else "#16324F", align
+
+
 def broken_lines(paragraph):
-    """The runs of a paragraph, split into lines at its line breaks."""
+    """The runs of a paragraph, split into lines at its line breaks: (text, run properties, LaTeX of an equation)."""
     lines = [[]]
     for run in paragraph:
         name = etree.QName(run).localname
         if name == "br":
             lines.append([])
         elif name in ("r", "fld"):
-            lines[-1].append(("".join(t.text or "" for t in run.iter(f"{A}t")), run.find(f"{A}rPr")))
+            lines[-1].append(("".join(t.text or "" for t in run.iter(f"{A}t")), run.find(f"{A}rPr"), None))
+        elif name == "m" and len(run):
+            latex = equation_latex(None, [run])
+            if latex:
+                lines[-1].append((to_text(parse_latex_expression(latex)), run.find(f".//{A}rPr"), latex))
     return lines
 
 
