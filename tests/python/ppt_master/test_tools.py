@@ -2,6 +2,7 @@
 
 import json
 import os
+import posixpath
 import re
 import shutil
 import subprocess
@@ -42,7 +43,10 @@ class RoundTrip(unittest.TestCase):
             '<rect x="64" y="420" width="560" height="160" fill="#EEF2F6"/></g>'
             '<g data-pptx-replace-with="formula" data-pptx-bounds="700 480 500 80"><metadata type="application/json">'
             '{"latex": "\\\\frac{1}{n}\\\\sum_{i} e_i^2"}</metadata><text x="950" y="530">1/n Σ eᵢ²</text></g>'
-            '<text x="700" y="640" font-size="24">Rate <tspan data-pptx-inline-formula="\\alpha_t">αₜ</tspan> decays</text>',
+            '<text x="700" y="640" font-size="24">Rate <tspan data-pptx-inline-formula="\\alpha_t">αₜ</tspan> decays</text>'
+            '<g data-pptx-replace-with="chart" data-pptx-native-authority="json" data-pptx-bounds="700 40 500 100">'
+            '<metadata type="application/json">{"type": "bar", "categories": ["Cora", "PubMed"], "series": '
+            '[{"name": "GCN", "values": [81.5, 79.0]}]}</metadata><rect x="700" y="40" width="500" height="100"/></g>',
         ]
         for number, body in enumerate(pages, start=1):
             with open(os.path.join(deck, "svg_output", f"slide_0{number}.svg"), "w", encoding="utf-8") as stream:
@@ -85,6 +89,9 @@ class RoundTrip(unittest.TestCase):
         self.assertEqual(slide_words(exported), slide_words(source))
         tables = exported.xml("ppt/slides/slide2.xml").findall(".//a:tbl", NS)
         self.assertEqual(len(tables), 1, "the source's table goes back out as a table")
+        chart = next(r for r in exported.xml("ppt/slides/_rels/slide2.xml.rels") if r.get("Type").endswith("/chart"))
+        values = exported.xml(posixpath.normpath("ppt/slides/" + chart.get("Target"))).iterfind(".//c:val//c:v", NS)
+        self.assertEqual([v.text for v in values], ["81.5", "79"], "the source's chart goes back out as a chart")
         self.assertGreater(equations(source), 0)
         self.assertEqual(equations(exported), equations(source), "the source's equations go back out as equations")
 

@@ -2,8 +2,8 @@
 
 Slide shapes become SVG shapes and text; what the slide inherits from its layout and master is drawn too, marked
 `data-pptx-layer="layout"` or `"master"`, so previews look complete while a round-trip export leaves it to the
-kept layouts. Tables become native table groups and equations formula groups; pictures go to the deck's `images/`
-folder.
+kept layouts. Tables, charts and equations become groups that export as native objects again; pictures go to the
+deck's `images/` folder.
 """
 
 import io
@@ -24,6 +24,7 @@ from .roundtrip import read_rels, resolve_target
 
 P, A = "{%s}" % NS["p"], "{%s}" % NS["a"]
 A14 = "{%s}" % NS["a14"]
+C = "{%s}" % NS["c"]
 R_EMBED = "{%s}embed" % NS["r"]
 EMU_PER_PX = 9525
 DEFAULT_SIZES = {"title": 44, "ctrTitle": 44, "subTitle": 24, "body": 24}
@@ -140,6 +141,12 @@ class Importer:
             return etree.fromstring(self.archive.read(name))
         except KeyError:
             return None
+
+    def related_by_id(self, part, rid):
+        for rel_id, _, target, external in read_rels(self.archive, part):
+            if rel_id == rid and not external:
+                return resolve_target(part, target)
+        return None
 
     def related(self, part, kind):
         for _, rel_kind, target, external in read_rels(self.archive, part):
@@ -308,7 +315,7 @@ class SlideContext:
             elif name == "grpSp":
                 out.append(self.group(child, part, layer))
             elif name == "graphicFrame":
-                out.append(self.frame(child, layer))
+                out.append(self.frame(child, layer) or self.chart(child, part, layer))
             elif name == "cxnSp":
                 out.append(self.shape(child, part, layer))
             elif name == "AlternateContent":
@@ -566,6 +573,25 @@ class SlideContext:
         return (f'<image x="{fmt(x)}" y="{fmt(y)}" width="{fmt(w)}" height="{fmt(h)}" preserveAspectRatio="none" '
                 f'href="{self.images_href}/{name}"{transform}{self.marker(layer)}/>')
 
+    def chart(self, frame, part, layer):
+        """A chart becomes a chart group with its data, drawn as a plain panel until it is exported again."""
+        reference = frame.find(f".//{C}chart")
+        box = self.box(frame)
+        name = self.importer.related_by_id(part, reference.get("{%s}id" % NS["r"])) if reference is not None else None
+        space = self.importer.xml(name) if name else None
+        payload = chart_payload(space) if space is not None and box is not None else None
+        if payload is None:
+            return ""
+        x, y, w, h, _ = box
+        data = json.dumps(payload, ensure_ascii=False).replace("]]>", "]]]]><![CDATA[>")
+        label = escape(payload.get("title") or ", ".join(s["name"] for s in payload["series"]))
+        return (f'<g data-pptx-replace-with="chart" data-pptx-native-authority="json" '
+                f'data-pptx-bounds="{fmt(x)} {fmt(y)} {fmt(w)} {fmt(h)}"{self.marker(layer)}>'
+                f'<metadata type="application/json"><![CDATA[{data}]]></metadata>'
+                f'<rect x="{fmt(x)}" y="{fmt(y)}" width="{fmt(w)}" height="{fmt(h)}" fill="#F1F5F9" stroke="#CBD5E1"/>'
+                f'<text x="{fmt(x + w / 2)}" y="{fmt(y + h / 2)}" text-anchor="middle" font-size="18" '
+                f'fill="#475569">{label}</text></g>')
+
     def frame(self, frame, layer):
         table = frame.find(f".//{A}tbl")
         box = self.box(frame)
@@ -594,6 +620,55 @@ class SlideContext:
         return (f'<g data-pptx-replace-with="table" data-pptx-native-authority="json" '
                 f'data-pptx-bounds="{fmt(x)} {fmt(y)} {fmt(w)} {fmt(h)}"{self.marker(layer)}>'
                 f'<metadata type="application/json"><![CDATA[{data}]]></metadata>{"".join(drawing)}</g>')
+
+
+def chart_payload(space):
+    """The chart group's payload of a chart part: its kind, categories, series and title; None for other kinds."""
+    plot = space.find(f".//{C}plotArea")
+    kinds = {"barChart": "column", "bar3DChart": "column", "lineChart": "line", "line3DChart": "line",
+             "areaChart": "area", "area3DChart": "area", "pieChart": "pie", "pie3DChart": "pie",
+             "doughnutChart": "doughnut"}
+    chart = next((c for c in (plot if plot is not None else []) if etree.QName(c).localname in kinds), None)
+    if chart is None:
+        return None
+    kind = kinds[etree.QName(chart).localname]
+    if kind == "column" and chart.find(f"{C}barDir") is not None and chart.find(f"{C}barDir").get("val") == "bar":
+        kind = "bar"
+    grouping = chart.find(f"{C}grouping")
+    payload = {"type": kind, "categories": [], "series": [],
+               "stacked": grouping is not None and grouping.get("val") in ("stacked", "percentStacked")}
+    for number, series in enumerate(chart.findall(f"{C}ser")):
+        categories = cached_points(series.find(f"{C}cat"))
+        if not payload["categories"]:
+            payload["categories"] = categories
+        values = [float_or_none(v) for v in cached_points(series.find(f"{C}val"))]
+        label = series.find(f"{C}tx")
+        name = "".join(v.text or "" for v in label.iter(f"{C}v")).strip() if label is not None else ""
+        colour = series.find(f"{C}spPr/{A}solidFill/{A}srgbClr")
+        payload["series"].append({"name": name or f"Series {number + 1}", "values": values,
+                                  **({"color": "#" + colour.get("val")} if colour is not None else {})})
+    count = len(payload["categories"])
+    if not count or not payload["series"] or any(len(s["values"]) != count for s in payload["series"]):
+        return None
+    title = space.find(f"{C}chart/{C}title")
+    if title is not None and "".join(t.text or "" for t in title.iter(f"{A}t")).strip():
+        payload["title"] = "".join(t.text or "" for t in title.iter(f"{A}t")).strip()
+    return payload
+
+
+def cached_points(reference):
+    """The cached values of a chart data reference, in index order."""
+    if reference is None:
+        return []
+    points = sorted(((int(p.get("idx", "0")), p.findtext(f"{C}v") or "") for p in reference.iter(f"{C}pt")))
+    return [value for _, value in points]
+
+
+def float_or_none(text):
+    try:
+        return float(text)
+    except ValueError:
+        return None
 
 
 def equation_latex(described, maths):
