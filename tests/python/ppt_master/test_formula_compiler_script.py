@@ -59,6 +59,15 @@ class ProseSplitting(unittest.TestCase):
             with self.subTest(raw=raw):
                 self.assertEqual(compiler.clean_latex(raw), clean)
 
+    def test_text_preview_has_a_run_per_visible_segment(self):
+        drawn = compiler.text_preview(r"\begin{cases} a & b \\ c & d \end{cases}", 28.0, "#000000", "left",
+                                      (0, 0, 300, 80), "")
+        runs = [span.text for span in drawn]
+        self.assertTrue(runs)
+        self.assertNotIn(None, runs)
+        self.assertNotIn("", runs)
+        self.assertEqual(drawn.get("text-anchor"), "start")
+
 
 SLIDE = """<?xml version="1.0" encoding="UTF-8"?>
 <ns0:svg xmlns:ns0="http://www.w3.org/2000/svg" viewBox="0 0 1280 720">

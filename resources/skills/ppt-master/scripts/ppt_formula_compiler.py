@@ -577,6 +577,8 @@ def text_preview(latex, size, colour, align, box, namespace):
     shift = 0.0
     small = max(10.0, 0.68 * size)
     for value, mode, italic in segments:
+        if not value:
+            continue
         span = ET.SubElement(element, namespace + "tspan")
         target = {"sub": 0.28 * size, "sup": -0.34 * size}.get(mode, 0.0)
         if abs(target - shift) > 1e-9:
