@@ -38,21 +38,6 @@ uint16_t local_port(const Descriptor& socket) {
 
 Descriptor connect_to_loopback(uint16_t port) { return loopback_socket(port, connect); }
 
-Descriptor accept_connection(const Descriptor& listener, const std::stop_token& stop) {
-  await_readable(listener, stop);
-  return Descriptor::checked(accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-}
-
-void await_readable(const Descriptor& source, const std::stop_token& stop) {
-  const Waker stopped;
-  const std::stop_callback on_stop(stop, [&] { stopped.wake(); });
-  pollfd ready[] = {{source.get(), POLLIN}, {stopped.get(), POLLIN}};
-  while (poll(ready, std::size(ready), -1) < 0) {
-    if (errno != EINTR) throw OsError();
-  }
-  if (stop.stop_requested()) throw Cancelled();
-}
-
 std::optional<Descriptor> accept_waiting_connection(const Descriptor& listener) {
   const int accepted = accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
   if (accepted >= 0) return Descriptor(accepted);

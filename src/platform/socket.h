@@ -1,10 +1,9 @@
-// TCP on 127.0.0.1, blocking. Everything here throws `OsError`, and `Cancelled` when a wait is stopped.
+// TCP on 127.0.0.1, blocking unless a function says otherwise. Everything here throws `OsError`.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -17,11 +16,6 @@ namespace orvanta {
 Descriptor listen_on_loopback();
 uint16_t local_port(const Descriptor& socket);
 Descriptor connect_to_loopback(uint16_t port);
-
-Descriptor accept_connection(const Descriptor& listener, const std::stop_token& stop);
-
-/// Returns when a read would not block.
-void await_readable(const Descriptor& source, const std::stop_token& stop);
 
 /// The accepted connection, or nothing when none is waiting. The listener is non-blocking.
 std::optional<Descriptor> accept_waiting_connection(const Descriptor& listener);

@@ -1,6 +1,6 @@
 import { createHash } from "node:crypto";
 import { once } from "node:events";
-import { readFileSync } from "node:fs";
+import { readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
 import type { AddressInfo } from "node:net";
 import { dirname } from "node:path";
@@ -65,7 +65,12 @@ async function startForgedIndex() {
   });
   await once(server.listen(0, "127.0.0.1"), "listening");
   const { port } = server.address() as AddressInfo;
-  return { url: `http://127.0.0.1:${port}/`, asked, close: () => server.close() };
+  // Under Node the loader keeps what it fetched in a folder named after the index address, below the working folder.
+  const close = () => {
+    server.close();
+    rmSync("http:", { recursive: true, force: true });
+  };
+  return { url: `http://127.0.0.1:${port}/`, asked, close };
 }
 
 test("the packages come from the index address, and one whose digest differs from the lock file's is refused", async () => {

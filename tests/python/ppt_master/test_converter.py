@@ -78,6 +78,18 @@ class Export(unittest.TestCase):
         self.assertEqual(len(presentation.findall(".//p:sldId", NS)), 3)
         self.assertEqual(presentation.find("p:sldSz", NS).get("cx"), "12192000")
 
+    def test_the_deck_is_written_whole_with_the_modes_a_user_expects(self):
+        deck = Deck(self)
+        deck.write("svg_output/slide_01.svg", svg('<text x="10" y="50">one</text>'))
+        umask = os.umask(0o027)
+        self.addCleanup(os.umask, umask)
+        package = deck.export()
+        self.assertEqual(os.stat(package.path).st_mode & 0o777, 0o640)
+        os.chmod(package.path, 0o604)
+        deck.export()
+        self.assertEqual(os.stat(package.path).st_mode & 0o777, 0o604)
+        self.assertEqual(os.listdir(os.path.dirname(package.path)), ["deck.pptx"])
+
     def test_source_folder_is_chosen_or_given(self):
         deck = Deck(self)
         deck.write("slides/a.svg", svg('<text x="10" y="50">from slides</text>'))

@@ -7,6 +7,7 @@ from lxml import etree
 from svg_to_pptx.native_objects.formula_compiler import (compile_latex_to_block_omml,
                                                          compile_latex_to_inline_omml)
 from svg_to_pptx.native_objects.formula_parser import FormulaError, parse_latex_expression, to_text
+from svg_to_pptx.native_objects.omml_reader import omml_to_latex
 
 M = "{http://schemas.openxmlformats.org/officeDocument/2006/math}"
 
@@ -52,6 +53,32 @@ class FormulaTable(unittest.TestCase):
             with self.subTest(latex=latex):
                 self.assertEqual(to_text(parse_latex_expression(latex)), readable)
                 self.assertEqual(structure(omml(latex)), elements)
+
+    def test_equations_read_back_as_latex_that_makes_the_same_equation(self):
+        for latex, _, _ in self.CASES:
+            with self.subTest(latex=latex):
+                equation = omml(latex)
+                self.assertEqual(structure(omml(omml_to_latex(equation))), structure(equation))
+
+    def test_equations_of_other_writers_read_back(self):
+        math = 'xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math"'
+        cases = [
+            (f'<m:oMath {math}><m:d><m:dPr><m:begChr m:val="|"/><m:endChr m:val="|"/></m:dPr><m:e><m:r><m:t>f</m:t>'
+             '</m:r><m:r><m:t>−</m:t></m:r><m:r><m:t>g</m:t></m:r></m:e></m:d></m:oMath>', "|f-g|"),
+            (f'<m:oMathPara {math}><m:oMath><m:r><m:t>a</m:t></m:r></m:oMath><m:oMath><m:r><m:t>b</m:t></m:r>'
+             '</m:oMath></m:oMathPara>', None),
+            (f'<m:oMath {math}><m:sSub><m:e><m:r><m:t>min</m:t></m:r></m:e><m:sub><m:r><m:t>M</m:t></m:r></m:sub>'
+             '</m:sSub><m:r><m:t>∖</m:t></m:r></m:oMath>', "min_M∖"),
+        ]
+        for xml, readable in cases:
+            with self.subTest(xml=xml):
+                latex = omml_to_latex(etree.fromstring(xml))
+                tree = parse_latex_expression(latex)
+                if readable:
+                    self.assertEqual(to_text(tree), readable)
+        deep = f'<m:oMath {math}>' + "<m:f><m:num>" * 70 + "<m:r><m:t>x</m:t></m:r>" + "</m:num></m:f>" * 70
+        with self.assertRaises(ValueError):
+            omml_to_latex(etree.fromstring(deep + "</m:oMath>"))
 
     def test_text_runs_are_upright_for_names_and_italic_for_letters(self):
         equation = compile_latex_to_inline_omml(r"\sin x + \mathrm{d}y")

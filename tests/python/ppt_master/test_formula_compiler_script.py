@@ -1,5 +1,6 @@
 """The formula preparation script: prose promotion, marker cleaning, block previews and how files are written."""
 
+import importlib.util
 import json
 import os
 import shutil
@@ -16,6 +17,7 @@ import ppt_formula_compiler as compiler  # noqa: E402
 
 SCRIPT = os.path.join(SCRIPTS, "ppt_formula_compiler.py")
 SVG = "{http://www.w3.org/2000/svg}"
+HAS_MATPLOTLIB = importlib.util.find_spec("matplotlib") is not None
 
 
 def formulas(runs):
@@ -56,6 +58,15 @@ class ProseSplitting(unittest.TestCase):
         for raw, clean in cases:
             with self.subTest(raw=raw):
                 self.assertEqual(compiler.clean_latex(raw), clean)
+
+    def test_text_preview_has_a_run_per_visible_segment(self):
+        drawn = compiler.text_preview(r"\begin{cases} a & b \\ c & d \end{cases}", 28.0, "#000000", "left",
+                                      (0, 0, 300, 80), "")
+        runs = [span.text for span in drawn]
+        self.assertTrue(runs)
+        self.assertNotIn(None, runs)
+        self.assertNotIn("", runs)
+        self.assertEqual(drawn.get("text-anchor"), "start")
 
 
 SLIDE = """<?xml version="1.0" encoding="UTF-8"?>
@@ -118,10 +129,20 @@ class Script(unittest.TestCase):
         self.assertEqual([block.get(k) for k in ("data-pptx-bounds", "data-pptx-x", "data-pptx-y", "data-pptx-width",
                                                  "data-pptx-height", "id")],
                          ["10 20 300 80", "10", "20", "300", "80", "eq-block-1"])
-        drawn = [child.tag for child in block if child.tag != SVG + "metadata"]
+        drawn = [child for child in block if child.tag != SVG + "metadata"]
         self.assertEqual(len(drawn), 1)
-        self.assertIn(drawn[0], (SVG + "path", SVG + "text"))
+        if HAS_MATPLOTLIB:
+            self.assertEqual(drawn[0].tag, SVG + "path")
+            self.assertRegex(drawn[0].get("d"), r"^M[\d.]+ [\d.]+.*Z$")
+        else:
+            self.assertEqual(drawn[0].tag, SVG + "text")
         self.assertEqual([n for n in os.listdir(os.path.dirname(path))], ["slide_01.svg"])
+
+    def test_a_rewritten_slide_keeps_its_mode(self):
+        path = self.slide("svg_output", "slide_01.svg", SLIDE)
+        os.chmod(path, 0o664)
+        self.assertEqual(self.run_script(self.folder)["files_updated"], 1)
+        self.assertEqual(os.stat(path).st_mode & 0o777, 0o664)
 
     def test_second_run_changes_nothing(self):
         self.slide("svg_output", "slide_01.svg", SLIDE)

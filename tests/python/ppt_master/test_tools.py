@@ -2,6 +2,7 @@
 
 import json
 import os
+import posixpath
 import re
 import shutil
 import subprocess
@@ -10,9 +11,14 @@ import tempfile
 import unittest
 
 from . import SCRIPTS
-from .support import SOFFICE, Deck, Package, svg
+from .support import NS, SOFFICE, Deck, Package, svg
 
+MATH = "http://schemas.openxmlformats.org/officeDocument/2006/math"
 KEPT = re.compile(r"ppt/(slideMasters|slideLayouts|theme)/[^/]+\.xml$")
+
+
+def equations(package):
+    return sum(len(slide.findall(".//m:oMath", {"m": MATH})) for slide in package.slides())
 
 
 def slide_words(package):
@@ -31,7 +37,16 @@ class RoundTrip(unittest.TestCase):
             "Graph explanations</text><text x=\"80\" y=\"260\" font-size=\"24\" fill=\"#A9C6E8\">Lab meeting  2024</text>",
             '<text x="64" y="96" font-size="40">Method</text><text x="64" y="200" font-size="24">'
             '<tspan x="64" dy="0">Message passing</tspan><tspan x="64" dy="36">Attention weights</tspan></text>'
-            '<rect x="700" y="150" width="400" height="300" rx="20" fill="#E07A3F"/>',
+            '<rect x="700" y="150" width="400" height="300" rx="20" fill="#E07A3F"/>'
+            '<g data-pptx-replace-with="table" data-pptx-native-authority="json" data-pptx-bounds="64 420 560 160">'
+            '<metadata type="application/json">{"rows": [["Model", "Acc"], ["GCN", "81.5"]]}</metadata>'
+            '<rect x="64" y="420" width="560" height="160" fill="#EEF2F6"/></g>'
+            '<g data-pptx-replace-with="formula" data-pptx-bounds="700 480 500 80"><metadata type="application/json">'
+            '{"latex": "\\\\frac{1}{n}\\\\sum_{i} e_i^2"}</metadata><text x="950" y="530">1/n Σ eᵢ²</text></g>'
+            '<text x="700" y="640" font-size="24">Rate <tspan data-pptx-inline-formula="\\alpha_t">αₜ</tspan> decays</text>'
+            '<g data-pptx-replace-with="chart" data-pptx-native-authority="json" data-pptx-bounds="700 40 500 100">'
+            '<metadata type="application/json">{"type": "bar", "categories": ["Cora", "PubMed"], "series": '
+            '[{"name": "GCN", "values": [81.5, 79.0]}]}</metadata><rect x="700" y="40" width="500" height="100"/></g>',
         ]
         for number, body in enumerate(pages, start=1):
             with open(os.path.join(deck, "svg_output", f"slide_0{number}.svg"), "w", encoding="utf-8") as stream:
@@ -39,11 +54,12 @@ class RoundTrip(unittest.TestCase):
         with open(os.path.join(deck, "notes", "slide_02.md"), "w", encoding="utf-8") as stream:
             stream.write("Explain the two steps.\n")
         ours = os.path.join(cls.folder, "ours.pptx")
-        subprocess.run([sys.executable, os.path.join(SCRIPTS, "svg_to_pptx.py"), deck, "-o", ours], check=True,
-                       capture_output=True)
+        subprocess.run([sys.executable, os.path.join(SCRIPTS, "svg_to_pptx.py"), deck, "-o", ours,
+                        "--native-charts-and-tables"], check=True, capture_output=True)
         subprocess.run([SOFFICE, "--headless", "--convert-to", "pptx", "--outdir", os.path.join(cls.folder, "lo"),
                         ours], check=True, capture_output=True, timeout=180, env=dict(os.environ, HOME=cls.folder))
         cls.source = os.path.join(cls.folder, "lo", "ours.pptx")
+        cls.ours = ours
 
     @classmethod
     def tearDownClass(cls):
@@ -71,6 +87,22 @@ class RoundTrip(unittest.TestCase):
         for name in kept:
             self.assertEqual(exported.zip.read(name), source.zip.read(name), name)
         self.assertEqual(slide_words(exported), slide_words(source))
+        tables = exported.xml("ppt/slides/slide2.xml").findall(".//a:tbl", NS)
+        self.assertEqual(len(tables), 1, "the source's table goes back out as a table")
+        chart = next(r for r in exported.xml("ppt/slides/_rels/slide2.xml.rels") if r.get("Type").endswith("/chart"))
+        values = exported.xml(posixpath.normpath("ppt/slides/" + chart.get("Target"))).iterfind(".//c:val//c:v", NS)
+        self.assertEqual([v.text for v in values], ["81.5", "79"], "the source's chart goes back out as a chart")
+        self.assertGreater(equations(source), 0)
+        self.assertEqual(equations(exported), equations(source), "the source's equations go back out as equations")
+
+    def test_our_own_deck_comes_back_with_every_equation_and_text(self):
+        deck = Deck(self)
+        self.assertEqual(deck.run("pptx_to_svg.py", self.ours, "-o", deck.folder, "--roundtrip").returncode, 0)
+        exported = deck.export("--roundtrip")
+        ours = Package(self.ours)
+        self.assertEqual(equations(ours), 2)
+        self.assertEqual(equations(exported), 2)
+        self.assertEqual(slide_words(exported), slide_words(ours))
         self.assertIn("ppt/notesSlides/notesSlide2.xml", exported.names)
         layout_rels = exported.xml("ppt/slides/_rels/slide1.xml.rels")
         self.assertTrue(any("slideLayout" in r.get("Target") for r in layout_rels))

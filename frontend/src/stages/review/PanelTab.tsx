@@ -36,13 +36,53 @@ import { useAgentRun } from "./useAgentRun";
 
 const SEVERITY_TONES = { fatal: "danger", major: "warning", minor: "neutral" } as const;
 
-export function PanelTab({ state, update, onBusy, project }: TabProps & { project: ResearchProject }) {
-  const { review, manuscript, tier } = state;
+type PanelProps = TabProps & { project: ResearchProject };
+type AgentRun = ReturnType<typeof useAgentRun>;
+type SetReview = (change: Partial<ReviewState["review"]>) => void;
+
+export function PanelTab({ state, update, onBusy, project }: PanelProps) {
+  const { review, manuscript } = state;
   const agent = useAgentRun();
   const rubric = rubricOf(review.rubric);
   const lint = useMemo(() => runOfflinePreflightLint(manuscript.paragraphs), [manuscript.paragraphs]);
-  const setReview = (change: Partial<ReviewState["review"]>) =>
+  const setReview: SetReview = (change) =>
     update((current) => ({ ...current, review: { ...current.review, ...change } }));
+  const actions = usePanelActions(state, update, onBusy, project, agent, setReview);
+  return (
+    <div className="flex min-h-0 flex-1 flex-col">
+      <PanelSettings state={state} agent={agent} setReview={setReview} onRun={actions.run} />
+      <div className="min-h-0 flex-1 space-y-3 overflow-y-auto p-3">
+        {lint.length > 0 && <LintFindings lint={lint} />}
+        {review.result ? (
+          <PanelView
+            result={review.result}
+            busy={agent.busy}
+            onRetry={actions.retry}
+            onExport={actions.exportReport}
+            onHandOff={actions.handOff}
+          />
+        ) : (
+          <EmptyState
+            title="三位独立专家 + 综合裁决"
+            description={`按「${rubric.label}」量表并发评审，给出评分、裁决与投稿前修改清单。`}
+          />
+        )}
+      </div>
+    </div>
+  );
+}
+
+/** What the tab does: run the panel, retry one reviewer, export the report, hand the reviews to the rebuttal. */
+function usePanelActions(
+  state: ReviewState,
+  update: TabProps["update"],
+  onBusy: TabProps["onBusy"],
+  project: ResearchProject,
+  agent: AgentRun,
+  setReview: SetReview,
+) {
+  const { review, manuscript, tier } = state;
+  const rubric = rubricOf(review.rubric);
   const request = {
     manuscript: manuscript.text,
     venue: review.venue,
@@ -69,19 +109,7 @@ export function PanelTab({ state, update, onBusy, project }: TabProps & { projec
       } catch (error) {
         // The reviews that finished before a stop stay on the page.
         const finished = partial.filter((one): one is Assessment => one !== null);
-        if (finished.length)
-          setReview({
-            result: {
-              overallDecision: "已停止",
-              overallScore: "-",
-              metaSummary: `已停止生成：保留已完成的 ${finished.length}/3 位专家意见。`,
-              reviewers: finished,
-              priorityChecklist: [],
-              truncatedWarning: "",
-              rubric: rubric.id,
-              steeringFocus: review.focus,
-            },
-          });
+        if (finished.length) setReview({ result: stoppedPanel(finished, rubric.id, review.focus) });
         throw error;
       } finally {
         onBusy(false);
@@ -110,80 +138,94 @@ export function PanelTab({ state, update, onBusy, project }: TabProps & { projec
       rebuttal: { ...current.rebuttal, comments: panelToRebuttalText(result) },
     }));
 
+  return { run, retry, exportReport, handOff };
+}
+
+/** The panel as far as it got before a stop: the reviews that finished, and no decision. */
+function stoppedPanel(finished: Assessment[], rubric: RubricId, steeringFocus: string): PanelResult {
+  return {
+    overallDecision: "已停止",
+    overallScore: "-",
+    metaSummary: `已停止生成：保留已完成的 ${finished.length}/3 位专家意见。`,
+    reviewers: finished,
+    priorityChecklist: [],
+    truncatedWarning: "",
+    rubric,
+    steeringFocus,
+  };
+}
+
+interface PanelSettingsProps {
+  state: ReviewState;
+  agent: AgentRun;
+  setReview: SetReview;
+  onRun: () => void;
+}
+
+/** The rubric, the target venue and the focus of the review, and the button that starts it. */
+function PanelSettings({ state, agent, setReview, onRun }: PanelSettingsProps) {
+  const { review, manuscript } = state;
+  const rubric = rubricOf(review.rubric);
   return (
-    <div className="flex min-h-0 flex-1 flex-col">
-      <div className="grid grid-cols-[auto_1fr] items-center gap-2 border-b p-3 text-sm">
-        <span className="text-muted">评审量表</span>
-        <Select
-          label="评审量表"
-          value={review.rubric}
-          onChange={(rubricId: RubricId) => setReview({ rubric: rubricId })}
-          options={RUBRICS.map((one) => ({ value: one.id, label: one.label, description: one.short }))}
-        />
-        <span className="text-muted">目标载体</span>
-        <Input
-          aria-label="目标载体"
-          placeholder={rubric.venue}
-          value={review.venue}
-          onChange={(event) => setReview({ venue: event.target.value })}
-        />
-        <span className="text-muted">关注重点</span>
-        <Textarea
-          aria-label="关注重点"
-          rows={1}
-          placeholder="可选：请重点审查消融实验与基线公平性"
-          value={review.focus}
-          onChange={(event) => setReview({ focus: event.target.value })}
-        />
-        <span />
-        <div className="flex items-center gap-2">
-          <RunButton
-            busy={agent.busy}
-            icon={ClipboardCheck}
-            disabled={!manuscript.text.trim()}
-            onRun={run}
-            onStop={agent.stop}
-          >
-            开始模拟审稿
-          </RunButton>
-          {agent.busy && <span className="truncate text-xs text-muted">{agent.phase}</span>}
-        </div>
-      </div>
-      <div className="min-h-0 flex-1 space-y-3 overflow-y-auto p-3">
-        {lint.length > 0 && (
-          <section aria-label="离线体检" className="rounded-lg border bg-surface p-3">
-            <SectionLabel>离线体检 · {lint.length} 项</SectionLabel>
-            <ul className="mt-1 space-y-1 text-xs">
-              {lint.map((finding) => (
-                <li key={finding.id} className="flex gap-2">
-                  <Badge tone={finding.severity === "warn" ? "warning" : "neutral"}>
-                    {finding.severity === "warn" ? "警告" : "提示"}
-                  </Badge>
-                  <span className="min-w-0 flex-1">
-                    {finding.message}
-                    <span className="block truncate text-faint">{finding.excerpt}</span>
-                  </span>
-                </li>
-              ))}
-            </ul>
-          </section>
-        )}
-        {review.result ? (
-          <PanelView
-            result={review.result}
-            busy={agent.busy}
-            onRetry={retry}
-            onExport={exportReport}
-            onHandOff={handOff}
-          />
-        ) : (
-          <EmptyState
-            title="三位独立专家 + 综合裁决"
-            description={`按「${rubric.label}」量表并发评审，给出评分、裁决与投稿前修改清单。`}
-          />
-        )}
+    <div className="grid grid-cols-[auto_1fr] items-center gap-2 border-b p-3 text-sm">
+      <span className="text-muted">评审量表</span>
+      <Select
+        label="评审量表"
+        value={review.rubric}
+        onChange={(rubricId: RubricId) => setReview({ rubric: rubricId })}
+        options={RUBRICS.map((one) => ({ value: one.id, label: one.label, description: one.short }))}
+      />
+      <span className="text-muted">目标载体</span>
+      <Input
+        aria-label="目标载体"
+        placeholder={rubric.venue}
+        value={review.venue}
+        onChange={(event) => setReview({ venue: event.target.value })}
+      />
+      <span className="text-muted">关注重点</span>
+      <Textarea
+        aria-label="关注重点"
+        rows={1}
+        placeholder="可选：请重点审查消融实验与基线公平性"
+        value={review.focus}
+        onChange={(event) => setReview({ focus: event.target.value })}
+      />
+      <span />
+      <div className="flex items-center gap-2">
+        <RunButton
+          busy={agent.busy}
+          icon={ClipboardCheck}
+          disabled={!manuscript.text.trim()}
+          onRun={onRun}
+          onStop={agent.stop}
+        >
+          开始模拟审稿
+        </RunButton>
+        {agent.busy && <span className="truncate text-xs text-muted">{agent.phase}</span>}
       </div>
     </div>
+  );
+}
+
+/** What the offline lint found, before any model is asked. */
+function LintFindings({ lint }: { lint: ReturnType<typeof runOfflinePreflightLint> }) {
+  return (
+    <section aria-label="离线体检" className="rounded-lg border bg-surface p-3">
+      <SectionLabel>离线体检 · {lint.length} 项</SectionLabel>
+      <ul className="mt-1 space-y-1 text-xs">
+        {lint.map((finding) => (
+          <li key={finding.id} className="flex gap-2">
+            <Badge tone={finding.severity === "warn" ? "warning" : "neutral"}>
+              {finding.severity === "warn" ? "警告" : "提示"}
+            </Badge>
+            <span className="min-w-0 flex-1">
+              {finding.message}
+              <span className="block truncate text-faint">{finding.excerpt}</span>
+            </span>
+          </li>
+        ))}
+      </ul>
+    </section>
   );
 }
 

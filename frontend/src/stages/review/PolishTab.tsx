@@ -62,21 +62,73 @@ const VIEWS = [
   { value: "clean", label: "定稿" },
 ] as const;
 
+type SetPolish = (change: Partial<ReviewState["polish"]>) => void;
+type AgentRun = ReturnType<typeof useAgentRun>;
+
 export function PolishTab({ state, update, onBusy }: TabProps) {
-  const { polish, manuscript, tier } = state;
+  const { polish } = state;
   const agent = useAgentRun();
   const [filter, setFilter] = useState<Filter>("all");
-  const setPolish = (change: Partial<ReviewState["polish"]>) =>
+  const setPolish: SetPolish = (change) =>
     update((current) => ({ ...current, polish: { ...current.polish, ...change } }));
-  const setCards = (change: (cards: PolishCard[]) => PolishCard[]) =>
-    update((current) => ({ ...current, polish: { ...current.polish, cards: change(current.polish.cards) } }));
-  const language = useMemo(() => detectManuscriptLanguage(manuscript.text), [manuscript.text]);
-  const mismatch = isPolishModeMismatchedWithLanguage(manuscript.text, polish.mode);
+  const actions = usePolishActions(state, update, onBusy, agent, setPolish);
   const counts = useMemo(() => {
     const kinds = polish.cards.map(cardClass);
     return Object.fromEntries(FILTERS.map((one) => [one.value, kinds.filter(one.keeps).length]));
   }, [polish.cards]);
   const shown = polish.cards.filter((card) => FILTERS.find((one) => one.value === filter)!.keeps(cardClass(card)));
+  return (
+    <div className="flex min-h-0 flex-1 flex-col">
+      <PolishSettings state={state} agent={agent} setPolish={setPolish} onRun={actions.run} />
+      <CardBar
+        polish={polish}
+        filter={filter}
+        counts={counts}
+        busy={agent.busy}
+        setFilter={setFilter}
+        setPolish={setPolish}
+        actions={actions}
+      />
+      <div className="min-h-0 flex-1 space-y-2 overflow-y-auto p-3">
+        {polish.cards.length === 0 ? (
+          <EmptyState
+            title="还没有精修卡片"
+            description="选择润色模式后开始精修；每个自然段会成为一张可单独采纳或拒绝的卡片。"
+          />
+        ) : (
+          shown.map((card) => (
+            <CardView
+              key={card.id}
+              card={card}
+              view={polish.view}
+              busy={agent.busy}
+              onDecide={actions.decide}
+              onRetry={() => actions.retry([card])}
+              onRewrite={async () => {
+                const cardHint = await askText({
+                  title: "按提示重写本段",
+                  label: "本段的额外要求",
+                  placeholder: "如：语气更克制，保留第一句",
+                });
+                if (cardHint) actions.retry([card], cardHint);
+              }}
+            />
+          ))
+        )}
+      </div>
+    </div>
+  );
+}
+
+/** What the tab does: polish the manuscript, export the result, and the actions on single cards. */
+function usePolishActions(
+  state: ReviewState,
+  update: TabProps["update"],
+  onBusy: TabProps["onBusy"],
+  agent: AgentRun,
+  setPolish: SetPolish,
+) {
+  const { polish, manuscript, tier } = state;
   const selected = manuscript.sections
     .filter((section) => !polish.excludedSections.includes(section.id))
     .map((section) => section.id);
@@ -105,6 +157,27 @@ export function PolishTab({ state, update, onBusy }: TabProps) {
         onBusy(false);
       }
     });
+
+  const exportAs = (mode: ExportMode) =>
+    attempt("导出失败", async () => {
+      if (!manuscript.document) {
+        const path = await exportPastedDocx(manuscript.paragraphs, polish.cards, mode);
+        if (path) toast.success(`已导出：${path}`);
+        return;
+      }
+      const result = await exportPolishedDocx(manuscript.document, polish.cards, mode);
+      if (result)
+        toast.success(`已导出：${result.path}（写入 ${result.applied_count} 处，跳过 ${result.skipped_count} 处）`);
+    });
+
+  return { run, exportAs, ...useCardActions(state, update, agent) };
+}
+
+/** Retrying, rewriting and deciding on single cards, or on all pending ones. */
+function useCardActions(state: ReviewState, update: TabProps["update"], agent: AgentRun) {
+  const { polish, tier } = state;
+  const setCards = (change: (cards: PolishCard[]) => PolishCard[]) =>
+    update((current) => ({ ...current, polish: { ...current.polish, cards: change(current.polish.cards) } }));
 
   const retry = (targets: PolishCard[], cardHint = "") =>
     agent.start("重试失败", async (agentRun) => {
@@ -135,145 +208,135 @@ export function PolishTab({ state, update, onBusy }: TabProps) {
   const acceptAll = () =>
     setCards((cards) => cards.map((one) => (cardClass(one) === "pending" ? { ...one, status: "accepted" } : one)));
 
-  const exportAs = (mode: ExportMode) =>
-    attempt("导出失败", async () => {
-      if (!manuscript.document) {
-        const path = await exportPastedDocx(manuscript.paragraphs, polish.cards, mode);
-        if (path) toast.success(`已导出：${path}`);
-        return;
-      }
-      const result = await exportPolishedDocx(manuscript.document, polish.cards, mode);
-      if (result)
-        toast.success(`已导出：${result.path}（写入 ${result.applied_count} 处，跳过 ${result.skipped_count} 处）`);
-    });
+  return { retry, decide, acceptAll };
+}
 
+interface PolishSettingsProps {
+  state: ReviewState;
+  agent: AgentRun;
+  setPolish: SetPolish;
+  onRun: () => void;
+}
+
+/** The mode, the protections, the extra requirement and the sections to include, above the cards. */
+function PolishSettings({ state, agent, setPolish, onRun }: PolishSettingsProps) {
+  const { polish, manuscript } = state;
+  const language = useMemo(() => detectManuscriptLanguage(manuscript.text), [manuscript.text]);
+  const mismatch = isPolishModeMismatchedWithLanguage(manuscript.text, polish.mode);
+  return (
+    <div className="space-y-2 border-b p-3">
+      <div className="flex flex-wrap items-center gap-2">
+        <Select
+          label="润色模式"
+          value={polish.mode}
+          onChange={(mode: PolishModeId) => setPolish({ mode })}
+          options={POLISH_MODES.map((mode) => ({ value: mode.id, label: mode.label, description: mode.badge }))}
+          className="w-56"
+        />
+        <Switch
+          label="保护非正文"
+          checked={polish.protectNonProse}
+          onChange={(protectNonProse) => setPolish({ protectNonProse })}
+        />
+        <Switch
+          label="保护表格"
+          checked={polish.protectTables}
+          onChange={(protectTables) => setPolish({ protectTables })}
+        />
+        <div className="flex-1" />
+        <RunButton
+          busy={agent.busy}
+          icon={Sparkles}
+          disabled={!manuscript.text.trim()}
+          onRun={onRun}
+          onStop={agent.stop}
+        >
+          开始精修
+        </RunButton>
+      </div>
+      <Textarea
+        aria-label="额外要求"
+        rows={1}
+        placeholder="额外要求（可选），如：保持被动语态、术语统一为 graph sparsification"
+        value={polish.hint}
+        onChange={(event) => setPolish({ hint: event.target.value })}
+      />
+      {manuscript.sections.length > 1 && (
+        <div className="flex flex-wrap gap-x-3 gap-y-1 text-xs">
+          {manuscript.sections.map((section) => (
+            <Checkbox
+              key={section.id}
+              label={section.title}
+              checked={!polish.excludedSections.includes(section.id)}
+              onChange={(included) =>
+                setPolish({
+                  excludedSections: included
+                    ? polish.excludedSections.filter((id) => id !== section.id)
+                    : [...polish.excludedSections, section.id],
+                })
+              }
+            />
+          ))}
+        </div>
+      )}
+      {mismatch && <Banner tone="warning">{mismatch}</Banner>}
+      {!mismatch && manuscript.text && language.recommendedMode !== polish.mode && (
+        <p className="text-xs text-faint">
+          建议模式：{POLISH_MODES.find((mode) => mode.id === language.recommendedMode)?.label}
+        </p>
+      )}
+      {agent.busy && agent.phase && <p className="text-xs text-muted">{agent.phase}</p>}
+    </div>
+  );
+}
+
+interface CardBarProps {
+  polish: ReviewState["polish"];
+  filter: Filter;
+  counts: Record<string, number>;
+  busy: boolean;
+  setFilter: (filter: Filter) => void;
+  setPolish: SetPolish;
+  actions: ReturnType<typeof usePolishActions>;
+}
+
+/** The filters over the cards, the view, and what can be done with all of them at once. */
+function CardBar({ polish, filter, counts, busy, setFilter, setPolish, actions }: CardBarProps) {
   const failedCards = polish.cards.filter((card) => card.failed);
   return (
-    <div className="flex min-h-0 flex-1 flex-col">
-      <div className="space-y-2 border-b p-3">
-        <div className="flex flex-wrap items-center gap-2">
-          <Select
-            label="润色模式"
-            value={polish.mode}
-            onChange={(mode: PolishModeId) => setPolish({ mode })}
-            options={POLISH_MODES.map((mode) => ({ value: mode.id, label: mode.label, description: mode.badge }))}
-            className="w-56"
-          />
-          <Switch
-            label="保护非正文"
-            checked={polish.protectNonProse}
-            onChange={(protectNonProse) => setPolish({ protectNonProse })}
-          />
-          <Switch
-            label="保护表格"
-            checked={polish.protectTables}
-            onChange={(protectTables) => setPolish({ protectTables })}
-          />
-          <div className="flex-1" />
-          <RunButton
-            busy={agent.busy}
-            icon={Sparkles}
-            disabled={!manuscript.text.trim()}
-            onRun={run}
-            onStop={agent.stop}
-          >
-            开始精修
-          </RunButton>
-        </div>
-        <Textarea
-          aria-label="额外要求"
-          rows={1}
-          placeholder="额外要求（可选），如：保持被动语态、术语统一为 graph sparsification"
-          value={polish.hint}
-          onChange={(event) => setPolish({ hint: event.target.value })}
+    <div className="flex flex-wrap items-center gap-x-2 border-b px-3">
+      <Tabs
+        label="卡片筛选"
+        value={filter}
+        onChange={setFilter}
+        options={FILTERS.map((one) => ({ value: one.value, label: one.label, badge: counts[one.value] }))}
+      />
+      <div className="ml-auto flex flex-wrap items-center gap-1 py-1.5">
+        <SegmentedControl
+          label="视图"
+          value={polish.view}
+          onChange={(view: PolishView) => setPolish({ view })}
+          options={VIEWS}
         />
-        {manuscript.sections.length > 1 && (
-          <div className="flex flex-wrap gap-x-3 gap-y-1 text-xs">
-            {manuscript.sections.map((section) => (
-              <Checkbox
-                key={section.id}
-                label={section.title}
-                checked={!polish.excludedSections.includes(section.id)}
-                onChange={(included) =>
-                  setPolish({
-                    excludedSections: included
-                      ? polish.excludedSections.filter((id) => id !== section.id)
-                      : [...polish.excludedSections, section.id],
-                  })
-                }
-              />
-            ))}
-          </div>
-        )}
-        {mismatch && <Banner tone="warning">{mismatch}</Banner>}
-        {!mismatch && manuscript.text && language.recommendedMode !== polish.mode && (
-          <p className="text-xs text-faint">
-            建议模式：{POLISH_MODES.find((mode) => mode.id === language.recommendedMode)?.label}
-          </p>
-        )}
-        {agent.busy && agent.phase && <p className="text-xs text-muted">{agent.phase}</p>}
-      </div>
-      <div className="flex flex-wrap items-center gap-x-2 border-b px-3">
-        <Tabs
-          label="卡片筛选"
-          value={filter}
-          onChange={setFilter}
-          options={FILTERS.map((one) => ({ value: one.value, label: one.label, badge: counts[one.value] }))}
-        />
-        <div className="ml-auto flex flex-wrap items-center gap-1 py-1.5">
-          <SegmentedControl
-            label="视图"
-            value={polish.view}
-            onChange={(view: PolishView) => setPolish({ view })}
-            options={VIEWS}
-          />
-          {failedCards.length > 0 && (
-            <Button size="sm" icon={RotateCcw} disabled={agent.busy} onClick={() => retry(failedCards)}>
-              重试失败 {failedCards.length}
-            </Button>
-          )}
-          <Button size="sm" icon={Check} disabled={!counts.pending} onClick={acceptAll}>
-            全部采纳
+        {failedCards.length > 0 && (
+          <Button size="sm" icon={RotateCcw} disabled={busy} onClick={() => actions.retry(failedCards)}>
+            重试失败 {failedCards.length}
           </Button>
-          <Button
-            size="sm"
-            icon={Download}
-            disabled={polish.cards.length === 0 || agent.busy}
-            onClick={() => exportAs("track_changes")}
-          >
-            导出修订版
-          </Button>
-          <Button size="sm" disabled={polish.cards.length === 0 || agent.busy} onClick={() => exportAs("clean")}>
-            导出定稿
-          </Button>
-        </div>
-      </div>
-      <div className="min-h-0 flex-1 space-y-2 overflow-y-auto p-3">
-        {polish.cards.length === 0 ? (
-          <EmptyState
-            title="还没有精修卡片"
-            description="选择润色模式后开始精修；每个自然段会成为一张可单独采纳或拒绝的卡片。"
-          />
-        ) : (
-          shown.map((card) => (
-            <CardView
-              key={card.id}
-              card={card}
-              view={polish.view}
-              busy={agent.busy}
-              onDecide={decide}
-              onRetry={() => retry([card])}
-              onRewrite={async () => {
-                const cardHint = await askText({
-                  title: "按提示重写本段",
-                  label: "本段的额外要求",
-                  placeholder: "如：语气更克制，保留第一句",
-                });
-                if (cardHint) retry([card], cardHint);
-              }}
-            />
-          ))
         )}
+        <Button size="sm" icon={Check} disabled={!counts.pending} onClick={actions.acceptAll}>
+          全部采纳
+        </Button>
+        <Button
+          size="sm"
+          icon={Download}
+          disabled={polish.cards.length === 0 || busy}
+          onClick={() => actions.exportAs("track_changes")}
+        >
+          导出修订版
+        </Button>
+        <Button size="sm" disabled={polish.cards.length === 0 || busy} onClick={() => actions.exportAs("clean")}>
+          导出定稿
+        </Button>
       </div>
     </div>
   );

@@ -44,9 +44,26 @@ const TONES: { value: ToneStrategy; label: string }[] = [
   { value: "firm_rebuttal", label: "坚定申辩" },
 ];
 
-export function RebuttalTab({ state, update, onBusy, project }: TabProps & { project: ResearchProject }) {
-  const { rebuttal, manuscript, tier } = state;
+type RebuttalProps = TabProps & { project: ResearchProject };
+type AgentRun = ReturnType<typeof useAgentRun>;
+type SetRebuttal = (change: Partial<ReviewState["rebuttal"]>) => void;
+
+export function RebuttalTab({ state, update, onBusy, project }: RebuttalProps) {
+  const { rebuttal } = state;
   const agent = useAgentRun();
+  const setRebuttal: SetRebuttal = (change) =>
+    update((current) => ({ ...current, rebuttal: { ...current.rebuttal, ...change } }));
+  const actions = useRebuttalActions(state, onBusy, project, agent, setRebuttal);
+  return (
+    <div className="flex min-h-0 flex-1 flex-col">
+      <CommentsForm rebuttal={rebuttal} agent={agent} setRebuttal={setRebuttal} actions={actions} />
+      <ResultView result={rebuttal.result} busy={agent.busy} actions={actions} />
+    </div>
+  );
+}
+
+/** The library papers assigned to the project, which the agent may cite as supporting references. */
+function useProjectPapers(project: ResearchProject) {
   const [papers, setPapers] = useState<LibraryPaper[]>([]);
   useEffect(() => {
     const assigned = new Set(project.assignedPaperIds);
@@ -54,8 +71,19 @@ export function RebuttalTab({ state, update, onBusy, project }: TabProps & { pro
       .then((all) => setPapers(all.filter((paper) => assigned.has(paper.id))))
       .catch(() => setPapers([]));
   }, [project.assignedPaperIds]);
-  const setRebuttal = (change: Partial<ReviewState["rebuttal"]>) =>
-    update((current) => ({ ...current, rebuttal: { ...current.rebuttal, ...change } }));
+  return papers;
+}
+
+/** What the tab does: import comments, split and answer them, rewrite one answer, export the letter. */
+function useRebuttalActions(
+  state: ReviewState,
+  onBusy: TabProps["onBusy"],
+  project: ResearchProject,
+  agent: AgentRun,
+  setRebuttal: SetRebuttal,
+) {
+  const { rebuttal, manuscript, tier } = state;
+  const papers = useProjectPapers(project);
   const setResult = (result: RebuttalResult) => setRebuttal({ result });
   const shared = {
     comments: rebuttal.comments,
@@ -64,15 +92,6 @@ export function RebuttalTab({ state, update, onBusy, project }: TabProps & { pro
     libraryPapers: papers,
     tier,
   };
-
-  const importComments = () =>
-    attempt("导入审稿意见失败", async () => {
-      const file = await openCommentsFile();
-      if (file) {
-        setRebuttal({ comments: file.text });
-        toast.success(`已导入审稿意见：${file.name}`);
-      }
-    });
 
   const run = () => {
     if (!rebuttal.comments.trim()) return toast.info("请先粘贴或导入审稿人意见");
@@ -128,6 +147,20 @@ export function RebuttalTab({ state, update, onBusy, project }: TabProps & { pro
       }
     });
 
+  return { run, draft, editIssue, rewrite, ...letterFiles(setRebuttal) };
+}
+
+/** Reading the reviewers' comments from a file, and saving the letter as Markdown or LaTeX. */
+function letterFiles(setRebuttal: SetRebuttal) {
+  const importComments = () =>
+    attempt("导入审稿意见失败", async () => {
+      const file = await openCommentsFile();
+      if (file) {
+        setRebuttal({ comments: file.text });
+        toast.success(`已导入审稿意见：${file.name}`);
+      }
+    });
+
   const exportLatex = (result: RebuttalResult) =>
     attempt("导出 .tex 失败", async () => {
       const path = await saveAs(
@@ -143,96 +176,121 @@ export function RebuttalTab({ state, update, onBusy, project }: TabProps & { pro
       if (path) toast.success(`已导出回复信：${path}`);
     });
 
-  const result = rebuttal.result;
+  return { importComments, exportLatex, exportMarkdown };
+}
+
+type RebuttalActions = ReturnType<typeof useRebuttalActions>;
+
+interface CommentsFormProps {
+  rebuttal: ReviewState["rebuttal"];
+  agent: AgentRun;
+  setRebuttal: SetRebuttal;
+  actions: RebuttalActions;
+}
+
+/** The reviewers' comments, the author's notes and how to answer them. */
+function CommentsForm({ rebuttal, agent, setRebuttal, actions }: CommentsFormProps) {
   return (
-    <div className="flex min-h-0 flex-1 flex-col">
-      <div className="space-y-2 border-b p-3">
-        <SectionLabel
-          actions={
-            <Button size="sm" icon={FileUp} onClick={importComments}>
-              导入 .pdf / .docx / .txt
-            </Button>
-          }
-        >
-          审稿意见
-        </SectionLabel>
-        <Textarea
-          aria-label="审稿意见"
-          rows={5}
-          placeholder="粘贴审稿人意见，或从文件导入"
-          value={rebuttal.comments}
-          onChange={(event) => setRebuttal({ comments: event.target.value })}
+    <div className="space-y-2 border-b p-3">
+      <SectionLabel
+        actions={
+          <Button size="sm" icon={FileUp} onClick={actions.importComments}>
+            导入 .pdf / .docx / .txt
+          </Button>
+        }
+      >
+        审稿意见
+      </SectionLabel>
+      <Textarea
+        aria-label="审稿意见"
+        rows={5}
+        placeholder="粘贴审稿人意见，或从文件导入"
+        value={rebuttal.comments}
+        onChange={(event) => setRebuttal({ comments: event.target.value })}
+      />
+      <Textarea
+        aria-label="补充说明与新结果"
+        rows={2}
+        placeholder="作者补充说明 / 新实验结果（可选，模型只会引用这里写明的数据）"
+        value={rebuttal.notes}
+        onChange={(event) => setRebuttal({ notes: event.target.value })}
+      />
+      <div className="flex flex-wrap items-center gap-3">
+        <Switch
+          label="检索支撑文献"
+          checked={rebuttal.fetchRefs}
+          onChange={(fetchRefs) => setRebuttal({ fetchRefs })}
         />
-        <Textarea
-          aria-label="补充说明与新结果"
-          rows={2}
-          placeholder="作者补充说明 / 新实验结果（可选，模型只会引用这里写明的数据）"
-          value={rebuttal.notes}
-          onChange={(event) => setRebuttal({ notes: event.target.value })}
+        <Switch
+          label="两阶段（先拆解策略）"
+          checked={rebuttal.twoStage}
+          onChange={(twoStage) => setRebuttal({ twoStage })}
         />
-        <div className="flex flex-wrap items-center gap-3">
-          <Switch
-            label="检索支撑文献"
-            checked={rebuttal.fetchRefs}
-            onChange={(fetchRefs) => setRebuttal({ fetchRefs })}
-          />
-          <Switch
-            label="两阶段（先拆解策略）"
-            checked={rebuttal.twoStage}
-            onChange={(twoStage) => setRebuttal({ twoStage })}
-          />
-          <div className="flex-1" />
-          <RunButton busy={agent.busy} icon={MessagesSquare} onRun={run} onStop={agent.stop}>
-            {rebuttal.twoStage ? "拆解审稿问题" : "生成回复信"}
-          </RunButton>
-        </div>
-        {agent.busy && agent.phase && <p className="text-xs text-muted">{agent.phase}</p>}
+        <div className="flex-1" />
+        <RunButton busy={agent.busy} icon={MessagesSquare} onRun={actions.run} onStop={agent.stop}>
+          {rebuttal.twoStage ? "拆解审稿问题" : "生成回复信"}
+        </RunButton>
       </div>
-      <div className="min-h-0 flex-1 space-y-2 overflow-y-auto p-3">
-        {!result ? (
-          <EmptyState
-            title="逐点回复审稿意见"
-            description="拆解为原子问题并分诊为「必补实验」「可选实验」「仅解释澄清」，再起草 Markdown 与 LaTeX 回复信。"
-          />
-        ) : (
-          <>
-            <div className="flex flex-wrap items-center gap-2">
-              <Badge tone="accent">{result.stage === "planned" ? "阶段 1：策略" : "已起草"}</Badge>
-              <span className="text-xs text-faint">{result.issues.length} 条原子问题</span>
-              <div className="flex-1" />
-              {result.stage === "planned" ? (
-                <Button size="sm" variant="primary" icon={Wand2} disabled={agent.busy} onClick={() => draft(result)}>
-                  确认策略，起草回复信
+      {agent.busy && agent.phase && <p className="text-xs text-muted">{agent.phase}</p>}
+    </div>
+  );
+}
+
+/** The issues of the last run with their triage, and the letter once it is drafted. */
+function ResultView({
+  result,
+  busy,
+  actions,
+}: {
+  result: RebuttalResult | null;
+  busy: boolean;
+  actions: RebuttalActions;
+}) {
+  return (
+    <div className="min-h-0 flex-1 space-y-2 overflow-y-auto p-3">
+      {!result ? (
+        <EmptyState
+          title="逐点回复审稿意见"
+          description="拆解为原子问题并分诊为「必补实验」「可选实验」「仅解释澄清」，再起草 Markdown 与 LaTeX 回复信。"
+        />
+      ) : (
+        <>
+          <div className="flex flex-wrap items-center gap-2">
+            <Badge tone="accent">{result.stage === "planned" ? "阶段 1：策略" : "已起草"}</Badge>
+            <span className="text-xs text-faint">{result.issues.length} 条原子问题</span>
+            <div className="flex-1" />
+            {result.stage === "planned" ? (
+              <Button size="sm" variant="primary" icon={Wand2} disabled={busy} onClick={() => actions.draft(result)}>
+                确认策略，起草回复信
+              </Button>
+            ) : (
+              <>
+                <Button size="sm" icon={FileDown} onClick={() => actions.exportMarkdown(result)}>
+                  导出 .md
                 </Button>
-              ) : (
-                <>
-                  <Button size="sm" icon={FileDown} onClick={() => exportMarkdown(result)}>
-                    导出 .md
-                  </Button>
-                  <Button size="sm" icon={FileDown} onClick={() => exportLatex(result)}>
-                    导出 .tex
-                  </Button>
-                </>
-              )}
-            </div>
-            {result.truncatedWarning && <Banner tone="warning">{result.truncatedWarning}</Banner>}
-            {result.issues.map((issue) => (
-              <IssueCard
-                key={issue.id}
-                issue={issue}
-                busy={agent.busy}
-                onTone={(tone) => rewrite(result, issue, tone)}
-                onNotes={(userNotes) => editIssue(result, issue.id, { userNotes })}
-              />
-            ))}
-            {result.stage === "drafted" && result.fullResponseLetter && (
-              <section aria-label="回复信" className="rounded-lg border bg-surface p-3">
-                <Markdown className="text-sm" text={result.fullResponseLetter} />
-              </section>
+                <Button size="sm" icon={FileDown} onClick={() => actions.exportLatex(result)}>
+                  导出 .tex
+                </Button>
+              </>
             )}
-          </>
-        )}
-      </div>
+          </div>
+          {result.truncatedWarning && <Banner tone="warning">{result.truncatedWarning}</Banner>}
+          {result.issues.map((issue) => (
+            <IssueCard
+              key={issue.id}
+              issue={issue}
+              busy={busy}
+              onTone={(tone) => actions.rewrite(result, issue, tone)}
+              onNotes={(userNotes) => actions.editIssue(result, issue.id, { userNotes })}
+            />
+          ))}
+          {result.stage === "drafted" && result.fullResponseLetter && (
+            <section aria-label="回复信" className="rounded-lg border bg-surface p-3">
+              <Markdown className="text-sm" text={result.fullResponseLetter} />
+            </section>
+          )}
+        </>
+      )}
     </div>
   );
 }

@@ -382,8 +382,9 @@ def payload_style(payload):
 
 def build_preview(latex, payload, box, namespace):
     size, colour, align = payload_style(payload)
-    return outline_preview(latex, size, colour, align, box, namespace) or text_preview(latex, size, colour, align,
-                                                                                       box, namespace)
+    # An element without children is false in a test, so the outline path is compared with None.
+    outline = outline_preview(latex, size, colour, align, box, namespace)
+    return outline if outline is not None else text_preview(latex, size, colour, align, box, namespace)
 
 
 def tier_one_latex(latex):
@@ -576,6 +577,8 @@ def text_preview(latex, size, colour, align, box, namespace):
     shift = 0.0
     small = max(10.0, 0.68 * size)
     for value, mode, italic in segments:
+        if not value:
+            continue
         span = ET.SubElement(element, namespace + "tspan")
         target = {"sub": 0.28 * size, "sup": -0.34 * size}.get(mode, 0.0)
         if abs(target - shift) > 1e-9:
@@ -621,10 +624,13 @@ def serialise(root):
 def write_atomically(path, text):
     """The converter has its own; this script also runs where the converter folder is absent, so it keeps this one."""
     folder = os.path.dirname(os.path.abspath(path))
+    mode = os.stat(path).st_mode & 0o7777
     handle, temporary = tempfile.mkstemp(prefix=".formula-", suffix=".svg", dir=folder)
     try:
         with os.fdopen(handle, "w", encoding="utf-8") as stream:
             stream.write(text)
+        # The temporary file is its owner's alone; the slide keeps the mode it had.
+        os.chmod(temporary, mode)
         os.replace(temporary, path)
     except BaseException:
         if os.path.exists(temporary):

@@ -26,7 +26,7 @@ def main(argv=None):
     mode.add_argument("--enable-dangerous-nonconforming-svg-export", dest="force", action="store_true",
                       help="export even what cannot become native objects (it is left out)")
     parser.add_argument("--native-charts-and-tables", action="store_true",
-                        help="turn chart and table groups into native charts and tables")
+                        help="turn chart and table groups into native charts and tables (always so with --roundtrip)")
     notes = parser.add_mutually_exclusive_group()
     notes.add_argument("--with-notes", dest="notes", action="store_true", default=None)
     notes.add_argument("--no-notes", dest="notes", action="store_false")

@@ -106,7 +106,9 @@ class DeckWriter:
         self.package = pk.Package()
         self.cx, self.cy = base.slide_size() if base else (pk_emu(size[0]), pk_emu(size[1]))
         self.media = Media(self.package)
-        self.options = Options(settings.native_objects, settings.language, bool(base), deck_dir)
+        # An imported deck's tables came in as table groups so that they go back out as tables, and the
+        # round-trip export takes no switch for it.
+        self.options = Options(settings.native_objects or bool(base), settings.language, bool(base), deck_dir)
         if base:
             base.copy_into(self.package)
             self.master_part, self.notes_master = None, base.notes_master()

@@ -2,7 +2,8 @@
 
 Slide shapes become SVG shapes and text; what the slide inherits from its layout and master is drawn too, marked
 `data-pptx-layer="layout"` or `"master"`, so previews look complete while a round-trip export leaves it to the
-kept layouts. Tables become native table groups; pictures go to the deck's `images/` folder.
+kept layouts. Tables, charts and equations become groups that export as native objects again; pictures go to the
+deck's `images/` folder.
 """
 
 import io
@@ -16,10 +17,14 @@ from xml.sax.saxutils import escape, quoteattr
 
 from lxml import etree
 
+from .native_objects.formula_parser import FormulaError, parse_latex_expression, to_text
+from .native_objects.omml_reader import M, omml_to_latex
 from .package import NS, REL_TYPES
 from .roundtrip import read_rels, resolve_target
 
 P, A = "{%s}" % NS["p"], "{%s}" % NS["a"]
+A14 = "{%s}" % NS["a14"]
+C = "{%s}" % NS["c"]
 R_EMBED = "{%s}embed" % NS["r"]
 EMU_PER_PX = 9525
 DEFAULT_SIZES = {"title": 44, "ctrTitle": 44, "subTitle": 24, "body": 24}
@@ -136,6 +141,12 @@ class Importer:
             return etree.fromstring(self.archive.read(name))
         except KeyError:
             return None
+
+    def related_by_id(self, part, rid):
+        for rel_id, _, target, external in read_rels(self.archive, part):
+            if rel_id == rid and not external:
+                return resolve_target(part, target)
+        return None
 
     def related(self, part, kind):
         for _, rel_kind, target, external in read_rels(self.archive, part):
@@ -304,14 +315,43 @@ class SlideContext:
             elif name == "grpSp":
                 out.append(self.group(child, part, layer))
             elif name == "graphicFrame":
-                out.append(self.frame(child, layer))
+                out.append(self.frame(child, layer) or self.chart(child, part, layer))
             elif name == "cxnSp":
                 out.append(self.shape(child, part, layer))
             elif name == "AlternateContent":
+                equation = self.equation(child, layer)
+                preferred = child.find("{%s}Choice/%ssp" % (NS["mc"], P))
                 choice = child.find("{%s}Fallback" % NS["mc"])
-                if choice is not None:
+                if equation:
+                    out.append(equation)
+                elif preferred is not None and preferred.find(f".//{A14}m") is not None:
+                    out.append(self.shape(preferred, part, layer))
+                elif choice is not None:
                     out.extend(self.tree(choice, part, layer))
         return [item for item in out if item]
+
+    def equation(self, alternate, layer):
+        """A shape that holds only equations becomes a formula group, so that it goes out as equations again.
+
+        Such a shape stands in the preferred branch of an alternate content block, whose fallback may be empty."""
+        shape = alternate.find("{%s}Choice/%ssp" % (NS["mc"], P))
+        box = self.box(shape) if shape is not None else None
+        maths = [m for m in shape.iter(f"{A14}m")] if box is not None else []
+        if not maths or any((t.text or "").strip() for t in shape.iter(f"{A}t")):
+            return ""
+        named = shape.find(f"{P}nvSpPr/{P}cNvPr")
+        latex = equation_latex(named.get("descr") if named is not None else None, maths)
+        if latex is None:
+            return ""
+        x, y, w, h, _ = box
+        size, colour, align = equation_style(shape, maths)
+        payload = {"latex": latex, "font_size": round(size, 2), "color": colour, "align": align}
+        data = json.dumps(payload, ensure_ascii=False).replace("]]>", "]]]]><![CDATA[>")
+        anchor, left = {"left": ("start", x), "right": ("end", x + w)}.get(align, ("middle", x + w / 2))
+        return (f'<g data-pptx-replace-with="formula" data-pptx-bounds="{fmt(x)} {fmt(y)} {fmt(w)} {fmt(h)}"'
+                f'{self.marker(layer)}><metadata type="application/json"><![CDATA[{data}]]></metadata>'
+                f'<text x="{fmt(left)}" y="{fmt(y + h / 2 + 0.34 * size)}" text-anchor="{anchor}" '
+                f'font-size="{fmt(size)}" fill="{colour}">{escape(to_text(parse_latex_expression(latex)))}</text></g>')
 
     def marker(self, layer):
         return f' data-pptx-layer="{layer}"' if layer else ""
@@ -455,7 +495,7 @@ class SlideContext:
                 placeholder, level, "algn") or "l"
             end = paragraph.find(f"{A}endParaRPr")
             for runs in broken_lines(paragraph):
-                sizes = [int(r.get("sz")) / 100 for _, r in runs if r is not None and r.get("sz")]
+                sizes = [int(r.get("sz")) / 100 for _, r, _ in runs if r is not None and r.get("sz")]
                 level_size = self.inherited(placeholder, level, "sz")
                 size_pt = max(sizes) if sizes else (int(level_size) / 100 if level_size else default_size)
                 if end is not None and end.get("sz") and not runs:
@@ -466,8 +506,10 @@ class SlideContext:
     def line(self, runs, placeholder, level, position, baseline, size, transform, layer):
         anchor, x = position
         pieces = []
-        for value, properties in runs:
+        for value, properties, latex in runs:
             attributes = self.run_attributes(properties, placeholder, level)
+            if latex:
+                attributes += f" data-pptx-inline-formula={quoteattr(latex)}"
             pieces.append(f"<tspan{attributes}>{escape(value)}</tspan>" if attributes else escape(value))
         colour = self.inherited(placeholder, level, "colour") or colour_of(
             self.theme_text_colour(), self.theme) or ("#000000", 1.0)
@@ -531,6 +573,25 @@ class SlideContext:
         return (f'<image x="{fmt(x)}" y="{fmt(y)}" width="{fmt(w)}" height="{fmt(h)}" preserveAspectRatio="none" '
                 f'href="{self.images_href}/{name}"{transform}{self.marker(layer)}/>')
 
+    def chart(self, frame, part, layer):
+        """A chart becomes a chart group with its data, drawn as a plain panel until it is exported again."""
+        reference = frame.find(f".//{C}chart")
+        box = self.box(frame)
+        name = self.importer.related_by_id(part, reference.get("{%s}id" % NS["r"])) if reference is not None else None
+        space = self.importer.xml(name) if name else None
+        payload = chart_payload(space) if space is not None and box is not None else None
+        if payload is None:
+            return ""
+        x, y, w, h, _ = box
+        data = json.dumps(payload, ensure_ascii=False).replace("]]>", "]]]]><![CDATA[>")
+        label = escape(payload.get("title") or ", ".join(s["name"] for s in payload["series"]))
+        return (f'<g data-pptx-replace-with="chart" data-pptx-native-authority="json" '
+                f'data-pptx-bounds="{fmt(x)} {fmt(y)} {fmt(w)} {fmt(h)}"{self.marker(layer)}>'
+                f'<metadata type="application/json"><![CDATA[{data}]]></metadata>'
+                f'<rect x="{fmt(x)}" y="{fmt(y)}" width="{fmt(w)}" height="{fmt(h)}" fill="#F1F5F9" stroke="#CBD5E1"/>'
+                f'<text x="{fmt(x + w / 2)}" y="{fmt(y + h / 2)}" text-anchor="middle" font-size="18" '
+                f'fill="#475569">{label}</text></g>')
+
     def frame(self, frame, layer):
         table = frame.find(f".//{A}tbl")
         box = self.box(frame)
@@ -561,15 +622,96 @@ class SlideContext:
                 f'<metadata type="application/json"><![CDATA[{data}]]></metadata>{"".join(drawing)}</g>')
 
 
+def chart_payload(space):
+    """The chart group's payload of a chart part: its kind, categories, series and title; None for other kinds."""
+    plot = space.find(f".//{C}plotArea")
+    kinds = {"barChart": "column", "bar3DChart": "column", "lineChart": "line", "line3DChart": "line",
+             "areaChart": "area", "area3DChart": "area", "pieChart": "pie", "pie3DChart": "pie",
+             "doughnutChart": "doughnut"}
+    chart = next((c for c in (plot if plot is not None else []) if etree.QName(c).localname in kinds), None)
+    if chart is None:
+        return None
+    kind = kinds[etree.QName(chart).localname]
+    if kind == "column" and chart.find(f"{C}barDir") is not None and chart.find(f"{C}barDir").get("val") == "bar":
+        kind = "bar"
+    grouping = chart.find(f"{C}grouping")
+    payload = {"type": kind, "categories": [], "series": [],
+               "stacked": grouping is not None and grouping.get("val") in ("stacked", "percentStacked")}
+    for number, series in enumerate(chart.findall(f"{C}ser")):
+        categories = cached_points(series.find(f"{C}cat"))
+        if not payload["categories"]:
+            payload["categories"] = categories
+        values = [float_or_none(v) for v in cached_points(series.find(f"{C}val"))]
+        label = series.find(f"{C}tx")
+        name = "".join(v.text or "" for v in label.iter(f"{C}v")).strip() if label is not None else ""
+        colour = series.find(f"{C}spPr/{A}solidFill/{A}srgbClr")
+        payload["series"].append({"name": name or f"Series {number + 1}", "values": values,
+                                  **({"color": "#" + colour.get("val")} if colour is not None else {})})
+    count = len(payload["categories"])
+    if not count or not payload["series"] or any(len(s["values"]) != count for s in payload["series"]):
+        return None
+    title = space.find(f"{C}chart/{C}title")
+    if title is not None and "".join(t.text or "" for t in title.iter(f"{A}t")).strip():
+        payload["title"] = "".join(t.text or "" for t in title.iter(f"{A}t")).strip()
+    return payload
+
+
+def cached_points(reference):
+    """The cached values of a chart data reference, in index order."""
+    if reference is None:
+        return []
+    points = sorted(((int(p.get("idx", "0")), p.findtext(f"{C}v") or "") for p in reference.iter(f"{C}pt")))
+    return [value for _, value in points]
+
+
+def float_or_none(text):
+    try:
+        return float(text)
+    except ValueError:
+        return None
+
+
+def equation_latex(described, maths):
+    """The LaTeX of an equation shape: the text our own export stores beside it, else what the equations say."""
+    candidates = [described] if described and described.strip() else []
+    try:
+        candidates.append(" \\\\ ".join(omml_to_latex(m[0]) for m in maths if len(m)))
+    except ValueError:
+        pass
+    for latex in candidates:
+        try:
+            parse_latex_expression(latex)
+            return latex.strip()
+        except (FormulaError, RecursionError):
+            continue
+    return None
+
+
+def equation_style(shape, maths):
+    """Font size in pixels, colour and alignment of an equation shape, from its first sized run and its justification."""
+    sized = next((r for m in maths for r in m.iter(f"{A}rPr") if r.get("sz")), None)
+    size = int(sized.get("sz")) / 100 * 96 / 72 if sized is not None else 28.0
+    colour = next((c.get("val") for m in maths for c in m.iter(f"{A}srgbClr") if c.get("val")), None)
+    justified = next((j.get(M + "val") for m in maths for j in m.iter(f"{M}jc")), None)
+    paragraph = shape.find(f".//{A}pPr")
+    algn = paragraph.get("algn") if paragraph is not None else None
+    align = {"left": "left", "right": "right"}.get(justified) or {"l": "left", "r": "right"}.get(algn, "center")
+    return size, "#" + colour.upper() if colour else "#16324F", align
+
+
 def broken_lines(paragraph):
-    """The runs of a paragraph, split into lines at its line breaks."""
+    """The runs of a paragraph, split into lines at its line breaks: (text, run properties, LaTeX of an equation)."""
     lines = [[]]
     for run in paragraph:
         name = etree.QName(run).localname
         if name == "br":
             lines.append([])
         elif name in ("r", "fld"):
-            lines[-1].append(("".join(t.text or "" for t in run.iter(f"{A}t")), run.find(f"{A}rPr")))
+            lines[-1].append(("".join(t.text or "" for t in run.iter(f"{A}t")), run.find(f"{A}rPr"), None))
+        elif name == "m" and len(run):
+            latex = equation_latex(None, [run])
+            if latex:
+                lines[-1].append((to_text(parse_latex_expression(latex)), run.find(f".//{A}rPr"), latex))
     return lines
 
 

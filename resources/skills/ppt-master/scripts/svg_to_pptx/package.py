@@ -5,10 +5,11 @@ that replaces the target only when it is complete, so an interrupted export neve
 """
 
 import os
-import tempfile
 import zipfile
 from datetime import datetime, timezone
 from xml.sax.saxutils import escape, quoteattr
+
+from .files import atomic_file
 
 NS = {
     "a": "http://schemas.openxmlformats.org/drawingml/2006/main",
@@ -114,29 +115,21 @@ class Package:
                 + "".join(body) + "</Types>")
 
     def write(self, path):
-        folder = os.path.dirname(os.path.abspath(path))
-        os.makedirs(folder, exist_ok=True)
-        handle, temporary = tempfile.mkstemp(prefix=".export-", suffix=".pptx", dir=folder)
-        try:
-            with os.fdopen(handle, "wb") as stream, zipfile.ZipFile(stream, "w", zipfile.ZIP_DEFLATED) as archive:
-                archive.writestr("[Content_Types].xml", self.content_types())
-                for source, rels in self.relations.items():
-                    if not source:
-                        archive.writestr("_rels/.rels", rels_xml(rels))
-                    else:
-                        folder_name, _, base = source.rpartition("/")
-                        archive.writestr(f"{folder_name}/_rels/{base}.rels", rels_xml(rels))
-                for name, data in self.raw_rels.items():
-                    folder_name, _, base = name.rpartition("/_rels/")
-                    if f"{folder_name}/{base[:-5]}" not in self.relations:
-                        archive.writestr(name, data)
-                for name, data in self.parts.items():
+        with atomic_file(path, binary=True, prefix=".export-", suffix=".pptx") as stream, \
+                zipfile.ZipFile(stream, "w", zipfile.ZIP_DEFLATED) as archive:
+            archive.writestr("[Content_Types].xml", self.content_types())
+            for source, rels in self.relations.items():
+                if not source:
+                    archive.writestr("_rels/.rels", rels_xml(rels))
+                else:
+                    folder_name, _, base = source.rpartition("/")
+                    archive.writestr(f"{folder_name}/_rels/{base}.rels", rels_xml(rels))
+            for name, data in self.raw_rels.items():
+                folder_name, _, base = name.rpartition("/_rels/")
+                if f"{folder_name}/{base[:-5]}" not in self.relations:
                     archive.writestr(name, data)
-            os.replace(temporary, path)
-        except BaseException:
-            if os.path.exists(temporary):
-                os.unlink(temporary)
-            raise
+            for name, data in self.parts.items():
+                archive.writestr(name, data)
 
 
 def relative_target(source, target):
