@@ -50,9 +50,26 @@ export const useWordSession = create<Session>(() => ({
 }));
 
 let editor: Editor | null = null;
+/** How the rest of a long document comes into the editor after its first pages. */
+export interface Intake {
+  /** Settles when the whole document is in. */
+  done: Promise<void>;
+  /** Takes in all that is left at once. */
+  now: () => void;
+}
 
-export function attachEditor(next: Editor | null) {
+const ALL_IN: Intake = { done: Promise.resolve(), now: () => {} };
+let intake = ALL_IN;
+
+export function attachEditor(next: Editor | null, taking: Intake = ALL_IN) {
   editor = next;
+  intake = taking;
+}
+
+/** For what needs the whole document now: the editor holds all of it once this settles. */
+export function wholeDocument() {
+  intake.now();
+  return intake.done;
 }
 
 export const currentEditor = () => editor;
@@ -163,6 +180,7 @@ export async function openTree(initial: JSONContent, fileName: string) {
 
 /** The package of the document as edited, written into its original package when it has one. */
 async function packageNow(document: WordDocument) {
+  await wholeDocument();
   if (!editor) throw new Error("编辑器尚未就绪");
   const reply = await exportDocx({
     doc: toEditorNode(editor.getJSON()),
@@ -214,6 +232,8 @@ export async function save() {
 
 /** Writes the draft database now. */
 async function writeDraft() {
+  // The draft can wait for the document to come in at its own pace.
+  await intake.done;
   const { document, dirty } = useWordSession.getState();
   if (!document || !editor) return;
   const fields = { fileName: document.fileName, filePath: document.filePath, workspaceId: document.workspaceId };
