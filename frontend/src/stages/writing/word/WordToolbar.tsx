@@ -23,6 +23,7 @@ import {
   Sparkles,
   ScissorsLineDashed,
   Search,
+  Send,
   Sigma,
   Strikethrough,
   Table,
@@ -37,7 +38,7 @@ import { useAssistant } from "./assistant";
 import { FormulaDialog } from "./FormulaDialog";
 import { PreviewDialog } from "./PreviewDialog";
 import { useReview } from "./review";
-import { askAndOpenDocx, newDocument, save, saveAs, useWordSession } from "./session";
+import { askAndOpenDocx, newDocument, save, saveAs, sendToReview, useWordSession } from "./session";
 import { settleAll } from "./tracking";
 import { WORD_TEMPLATES } from "./WordMode";
 
@@ -183,6 +184,7 @@ export function WordToolbar({ editor, onFind, checking, onChecks, auditing, onAu
       <IconButton icon={ListChecks} label="文稿检查" active={checking} onClick={onChecks} />
       <IconButton icon={ClipboardCheck} label="规范体检" active={auditing} onClick={onAudit} />
       <IconButton icon={Printer} label="打印预览" onClick={() => setPreviewing(true)} />
+      <IconButton icon={Send} label="送至审润回稿" onClick={() => void sendToReview()} />
       {previewing && <PreviewDialog onClose={() => setPreviewing(false)} />}
       {formula && <FormulaDialog editor={editor} onClose={() => setFormula(false)} />}
       {document?.filePath && (
