@@ -9,7 +9,7 @@ import type { Editor, JSONContent } from "@tiptap/core";
 export const LOADING_META = "wordLoading";
 
 /** Enough text for the first few pages. */
-const FIRST_CHARACTERS = 3000;
+const FIRST_CHARACTERS = 2000;
 const FIRST_BLOCKS = 40;
 /** What one frame takes in: each frame that changes the document costs a repaint, so the slices are large. */
 const SLICE_CHARACTERS = 12000;
@@ -36,8 +36,8 @@ export function firstPages(doc: JSONContent): { first: JSONContent; rest: JSONCo
   return { first: { ...doc, content: blocks.slice(0, count) }, rest: blocks.slice(count) };
 }
 
-/** While the user types, no slice comes in: each one costs a frame that typing would feel. */
-const QUIET_MS = 250;
+/** Until the user has paused this long, no slice comes in: each one costs a frame that typing would feel. */
+const QUIET_MS = 1000;
 
 export interface Intake {
   /** Settles when the whole document is in. */
