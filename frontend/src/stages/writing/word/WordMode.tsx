@@ -27,6 +27,7 @@ import {
   restoreDraft,
   save,
   useWordSession,
+  wholeDocument,
   type WordDocument,
 } from "./session";
 import { WordToolbar } from "./WordToolbar";
@@ -118,8 +119,10 @@ function DocumentView({ document }: { document: WordDocument }) {
   useEffect(() => {
     const openFind = (event: KeyboardEvent) => {
       if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
-      if (event.key === "f" || event.key === "h") setFinding(true);
-      else if (event.key === "s" && !event.shiftKey) void save();
+      if (event.key === "f" || event.key === "h") {
+        void wholeDocument();
+        setFinding(true);
+      } else if (event.key === "s" && !event.shiftKey) void save();
       else return;
       event.preventDefault();
     };
@@ -132,15 +135,20 @@ function DocumentView({ document }: { document: WordDocument }) {
     <div className="flex min-h-0 flex-1 flex-col">
       <WordToolbar
         editor={editor}
-        onFind={() => setFinding((open) => !open)}
+        onFind={() => {
+          void wholeDocument();
+          setFinding((open) => !open);
+        }}
         checking={checking}
         onChecks={() => {
+          void wholeDocument();
           useAssistant.setState({ open: false });
           setAuditing(false);
           setChecking(!checking);
         }}
         auditing={auditing}
         onAudit={() => {
+          void wholeDocument();
           useAssistant.setState({ open: false });
           setChecking(false);
           setAuditing(!auditing);

@@ -38,7 +38,7 @@ import { useAssistant } from "./assistant";
 import { FormulaDialog } from "./FormulaDialog";
 import { PreviewDialog } from "./PreviewDialog";
 import { useReview } from "./review";
-import { askAndOpenDocx, newDocument, save, saveAs, sendToReview, useWordSession } from "./session";
+import { askAndOpenDocx, newDocument, save, saveAs, sendToReview, useWordSession, wholeDocument } from "./session";
 import { settleAll } from "./tracking";
 import { WORD_TEMPLATES } from "./WordMode";
 
@@ -111,6 +111,7 @@ export function WordToolbar({ editor, onFind, checking, onChecks, auditing, onAu
   const mark = (name: "bold" | "italic" | "underline" | "strike") => () =>
     editor.chain().focus().toggleMark(name).run();
   const settle = (accept: boolean) => {
+    void wholeDocument();
     editor.view.dispatch(settleAll(editor.state, accept).setMeta("trackedAlready", true));
     toast.success(accept ? "已接受全部修订" : "已拒绝全部修订");
   };
