@@ -322,10 +322,20 @@ function paginator(view: EditorView, onPages: (pages: number) => void) {
     last = { ...last, doc: view.state.doc };
     onPages(next.layout.pages);
   };
+  let queued = false;
   const schedule = (again = false) => {
     whole ||= again;
     cancelAnimationFrame(frame);
     frame = requestAnimationFrame(run);
+  };
+  // An edit is measured before the frame is drawn, so that the pages below it are drawn once, where they stay.
+  const scheduleNow = () => {
+    if (queued) return;
+    queued = true;
+    queueMicrotask(() => {
+      queued = false;
+      if (!whole && !view.isDestroyed) run();
+    });
   };
   const observer = new ResizeObserver(([entry]) => {
     const now = entry?.contentRect.width ?? 0;
@@ -340,7 +350,11 @@ function paginator(view: EditorView, onPages: (pages: number) => void) {
   document.fonts.addEventListener("loadingdone", remeasure);
   schedule(true);
   return {
-    update: (_view: EditorView, previous: EditorState) => void (previous.doc !== view.state.doc && schedule()),
+    update: (_view: EditorView, previous: EditorState) => {
+      if (previous.doc === view.state.doc) return;
+      if (whole || !last) schedule();
+      else scheduleNow();
+    },
     destroy: () => {
       cancelAnimationFrame(frame);
       observer.disconnect();
