@@ -1,6 +1,7 @@
 // The Word writing mode in the real window: a LibreOffice document on A4 pages, find and replace as tracked changes,
 // a new document from each Word template, saving into the opened file, how long documents look at two window sizes
-// in both themes, the page's own reader and writer when the core gives up, and the hand-off to the review stage.
+// in both themes, pagination after an edit, the page's own reader and writer when the core gives up, and the hand-off
+// to the review stage.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -304,4 +305,52 @@ test("the document goes to the review stage as its shared manuscript", async (t)
   await app.click('[aria-label="送至审润回稿"]');
   await app.waitFor(text("sample.docx", '[aria-label="共享文稿"]'), { timeout: 30_000 });
   await app.waitFor(text("段", '[aria-label="共享文稿"]'));
+});
+
+test("typing into a page moves what follows across page breaks as a fresh layout would", async (t) => {
+  const app = await launch(t);
+  await showWordMode(app);
+  await openDocx(app, longDocx(join(app.home, "five-source.docx"), 5), "five.docx");
+  await eventually(async () => (await app.count(`${PAGE_TEXT} h1`)) === 5, { what: "five chapters" });
+  // Each chapter follows a page break, so it starts its page's type area; the table before it ends on its page.
+  const layout = () =>
+    app.evaluate(() => {
+      const sheets = [...document.querySelectorAll(".word-sheet")].map((sheet) => sheet.getBoundingClientRect());
+      const body = document.querySelector('[aria-label="Word 文档正文"]');
+      const onPage = (box) => sheets.findIndex((sheet) => box.top >= sheet.top && box.bottom <= sheet.bottom - 95);
+      return {
+        chapters: [...body.querySelectorAll("h1")].map((h1) => {
+          const box = h1.getBoundingClientRect();
+          const page = onPage(box);
+          return [page, Math.round(box.top - sheets[page].top)];
+        }),
+        rows: [...body.querySelectorAll("tr")].map((row) => onPage(row.getBoundingClientRect())),
+        gaps: [...body.querySelectorAll(".word-page-gap")].map((gap) => Math.round(gap.offsetHeight)),
+      };
+    });
+  const before = await layout();
+  await app.click(text("第 1 页第 1 段", PAGE_TEXT));
+  await app.press("End");
+  for (let line = 0; line < 12; line += 1) await app.type("补充一行用于检验分页。".repeat(4));
+  await eventually(async () => (await layout()).chapters[0][0] === 0 && (await app.count(SHEET)) >= 5, {
+    what: "the edit laid out",
+  });
+  const after = await layout();
+  assert.deepEqual(
+    after.chapters.map(([page]) => page),
+    before.chapters.map(([page]) => page),
+  );
+  assert.deepEqual(
+    after.chapters.map(([, top]) => top),
+    before.chapters.map(([, top]) => top),
+  );
+  assert.ok(!after.rows.includes(-1), "every row stays inside a page's type area");
+  // The draft, opened again after a reload, is laid out afresh from its first block; it must agree.
+  await app.waitUntil(() => JSON.parse(localStorage.getItem("orvanta-word-meta-v2") ?? "null")?.dirty === true);
+  await app.reload();
+  await app.click(text("写作舱"));
+  await app.click(text("Word", '[aria-label="写作模式"]'));
+  await eventually(async () => JSON.stringify(await layout()) === JSON.stringify(after), {
+    what: "a fresh layout equal to the one the edits left",
+  });
 });
