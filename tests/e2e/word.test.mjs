@@ -183,7 +183,7 @@ test("the draft outlives a reload, and closing with unsaved changes asks first",
   await app.waitForGone(text("Word 文稿有未保存的修改"));
   assert.equal(await app.count(`${PAGE_TEXT} h1`), 1);
   await app.requestClose();
-  await app.click(text("放弃修改"));
+  await app.click(text("放弃修改"), { closing: true });
   assert.equal(await app.waitForExit(), 0);
 });
 
