@@ -101,6 +101,8 @@ try {
     theirs: importOnly + emptyPaint,
     target: 1.5,
   });
+  // The middle of the whole document: the editor takes in what follows the first pages after they are drawn.
+  await eventually(async () => (await app.count(`${PAGE_TEXT} h1`)) === PAGES, { what: "all pages", timeout: 60_000 });
   const stall = await app.evaluate(longestStall, PAGE_TEXT, TYPED);
   report({
     name: `longest stall typing ${TYPED} characters mid-document`,

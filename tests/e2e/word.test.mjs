@@ -1,6 +1,7 @@
 // The Word writing mode in the real window: a LibreOffice document on A4 pages, find and replace as tracked changes,
-// a new document from each Word template, saving into the opened file, and how long documents look at two window
-// sizes in both themes.
+// a new document from each Word template, saving into the opened file, how long documents look at two window sizes
+// in both themes, pagination after an edit, the page's own reader and writer when the core gives up, and the hand-off
+// to the review stage.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -182,7 +183,7 @@ test("the draft outlives a reload, and closing with unsaved changes asks first",
   await app.waitForGone(text("Word 文稿有未保存的修改"));
   assert.equal(await app.count(`${PAGE_TEXT} h1`), 1);
   await app.requestClose();
-  await app.click(text("放弃修改"));
+  await app.click(text("放弃修改"), { closing: true });
   assert.equal(await app.waitForExit(), 0);
 });
 
@@ -244,4 +245,112 @@ test("replacements saved into the file are tracked changes in LibreOffice too", 
     assert.match(changes, new RegExp(`<text:${kind}>\\s*<office:change-info>\\s*<dc:creator>Velmora Zelmar<`));
   }
   assert.match(flat, /Last item/);
+});
+
+/** Runs in the page: from now on the core's answer to `command` is `reply`, as when it gives up on a file. */
+function standIn(command, reply) {
+  const core = window.__ORVANTA__;
+  const { invoke } = core;
+  core.invoke = (name, args) => (name === command ? Promise.resolve(reply) : invoke(name, args));
+}
+
+test("a file the core cannot import opens through the page's own reader, which says so", async (t) => {
+  const app = await launch(t);
+  await showWordMode(app);
+  await app.evaluate(standIn, "docx_import_ooxml", {
+    ok: false,
+    title: "",
+    doc: null,
+    inspection: null,
+    error: "测试桩",
+  });
+  await openDocx(app, WRITER_SAMPLE);
+  await app.waitFor(text("已改用页面内置转换器打开"));
+  assert.deepEqual(await app.texts(`${PAGE_TEXT} h1`), ["Sample of a writer document"]);
+  assert.equal(await app.count(`${PAGE_TEXT} table`), 1);
+  assert.ok((await app.count(`${PAGE_TEXT} img`)) >= 1);
+  assert.ok((await app.count(`${PAGE_TEXT} .katex`)) >= 1);
+  assert.deepEqual(await app.texts(`${PAGE_TEXT} del.word-del`), ["obsolete words"]);
+});
+
+test("when the core writes no package, the page's writer saves a new file and leaves the opened one as it was", async (t) => {
+  const app = await launch(t);
+  await showWordMode(app);
+  const path = await openDocx(app, WRITER_SAMPLE);
+  await app.evaluate(standIn, "docx_export_ooxml", { ok: false, docx_base64: "", byte_length: 0, error: null });
+  await app.click(text("Plain", PAGE_TEXT));
+  await app.press("Home");
+  await app.type("Kept ");
+  await app.press("Ctrl+S");
+  await app.waitFor(text("已改用页面内置写出器"));
+  // The opened file is not the target: the user names a new one.
+  const copy = join(app.home, "sample-copy.docx");
+  await app.answerFileDialog(copy);
+  await app.waitFor(text("已保存到 sample-copy.docx"));
+  assert.deepEqual(readFileSync(path), readFileSync(WRITER_SAMPLE));
+  await app.reload();
+  await app.click(text("写作舱"));
+  await app.click(text("Word", '[aria-label="写作模式"]'));
+  await app.click('[aria-label="打开 .docx"]');
+  await app.answerFileDialog(copy);
+  await app.waitFor(text("Kept", `${PAGE_TEXT} ins`));
+  assert.deepEqual(await app.texts(`${PAGE_TEXT} h1`), ["Sample of a writer document"]);
+  assert.deepEqual(await app.texts(`${PAGE_TEXT} del.word-del`), ["obsolete words"]);
+});
+
+test("the document goes to the review stage as its shared manuscript", async (t) => {
+  const app = await launch(t);
+  await showWordMode(app);
+  await openDocx(app, WRITER_SAMPLE);
+  await app.click('[aria-label="送至审润回稿"]');
+  await app.waitFor(text("sample.docx", '[aria-label="共享文稿"]'), { timeout: 30_000 });
+  await app.waitFor(text("段", '[aria-label="共享文稿"]'));
+});
+
+test("typing into a page moves what follows across page breaks as a fresh layout would", async (t) => {
+  const app = await launch(t);
+  await showWordMode(app);
+  await openDocx(app, longDocx(join(app.home, "five-source.docx"), 5), "five.docx");
+  await eventually(async () => (await app.count(`${PAGE_TEXT} h1`)) === 5, { what: "five chapters" });
+  // Each chapter follows a page break, so it starts its page's type area; the table before it ends on its page.
+  const layout = () =>
+    app.evaluate(() => {
+      const sheets = [...document.querySelectorAll(".word-sheet")].map((sheet) => sheet.getBoundingClientRect());
+      const body = document.querySelector('[aria-label="Word 文档正文"]');
+      const onPage = (box) => sheets.findIndex((sheet) => box.top >= sheet.top && box.bottom <= sheet.bottom - 95);
+      return {
+        chapters: [...body.querySelectorAll("h1")].map((h1) => {
+          const box = h1.getBoundingClientRect();
+          const page = onPage(box);
+          return [page, Math.round(box.top - sheets[page].top)];
+        }),
+        rows: [...body.querySelectorAll("tr")].map((row) => onPage(row.getBoundingClientRect())),
+        gaps: [...body.querySelectorAll(".word-page-gap")].map((gap) => Math.round(gap.offsetHeight)),
+      };
+    });
+  const before = await layout();
+  await app.click(text("第 1 页第 1 段", PAGE_TEXT));
+  await app.press("End");
+  for (let line = 0; line < 12; line += 1) await app.type("补充一行用于检验分页。".repeat(4));
+  await eventually(async () => (await layout()).chapters[0][0] === 0 && (await app.count(SHEET)) >= 5, {
+    what: "the edit laid out",
+  });
+  const after = await layout();
+  assert.deepEqual(
+    after.chapters.map(([page]) => page),
+    before.chapters.map(([page]) => page),
+  );
+  assert.deepEqual(
+    after.chapters.map(([, top]) => top),
+    before.chapters.map(([, top]) => top),
+  );
+  assert.ok(!after.rows.includes(-1), "every row stays inside a page's type area");
+  // The draft, opened again after a reload, is laid out afresh from its first block; it must agree.
+  await app.waitUntil(() => JSON.parse(localStorage.getItem("orvanta-word-meta-v2") ?? "null")?.dirty === true);
+  await app.reload();
+  await app.click(text("写作舱"));
+  await app.click(text("Word", '[aria-label="写作模式"]'));
+  await eventually(async () => JSON.stringify(await layout()) === JSON.stringify(after), {
+    what: "a fresh layout equal to the one the edits left",
+  });
 });

@@ -194,11 +194,16 @@ class App {
     await this.#mouse(await this.#moveTo(place, false));
   }
 
-  /** `button` is 1 for left, 2 for middle and 3 for right; `holding` is "ctrl", "shift" or "alt". */
-  async click(place, { button = 1, times = 1, holding } = {}) {
+  /**
+   * `button` is 1 for left, 2 for middle and 3 for right; `holding` is "ctrl", "shift" or "alt". With `closing`, the
+   * click ends the application, so there is no page left to wait for.
+   */
+  async click(place, { button = 1, times = 1, holding, closing = false } = {}) {
     const clicks = ["click", "--repeat", times, "--delay", 30, button];
     const steps = holding ? ["keydown", holding, ...clicks, "keyup", holding] : clicks;
-    await this.#mouse(await this.#moveTo(place, true), steps);
+    const point = await this.#moveTo(place, true);
+    if (closing) await this.#xdotool(point, steps);
+    else await this.#mouse(point, steps);
   }
 
   doubleClick(place) {

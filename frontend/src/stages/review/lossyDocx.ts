@@ -1,14 +1,11 @@
 // A new Word file for pasted text, which has no original to write into: A4 pages, SimSun and Times New Roman, and
 // in the tracked-changes mode each accepted card as deletions and insertions that Word can accept or reject.
 
-import { strToU8, zipSync } from "fflate";
+import { A4_SECTION, DOCUMENT_NAMESPACES, escapeXml, wordPackage } from "@/lib/wordPackage";
 import type { Paragraph } from "./agents/manuscript";
 import { cardClass, type PolishCard } from "./agents/polish";
 
 const AUTHOR = "Velmora Zelmar";
-
-const escapeXml = (text: string) =>
-  text.replace(/[&<>"]/g, (character) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" })[character]!);
 
 const FONTS = '<w:rPr><w:rFonts w:ascii="Times New Roman" w:hAnsi="Times New Roman" w:eastAsia="SimSun"/></w:rPr>';
 
@@ -60,26 +57,9 @@ function documentXml(
     if (!takesRevision(card, pending)) return paragraph(run(text), heading);
     return paragraph(tracked ? trackedRuns(card!, revision) : run(card!.revised), heading);
   });
-  const page =
-    '<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" w:header="720" w:footer="720" w:gutter="0"/></w:sectPr>';
   return `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>${body.join("")}${page}</w:body></w:document>`;
+<w:document ${DOCUMENT_NAMESPACES}><w:body>${body.join("")}${A4_SECTION}</w:body></w:document>`;
 }
-
-const CONTENT_TYPES = `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/></Types>`;
-
-const PACKAGE_RELATIONSHIPS = `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>`;
-
-const DOCUMENT_RELATIONSHIPS = `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>`;
-
-const heading = (level: number, size: number) =>
-  `<w:style w:type="paragraph" w:styleId="Heading${level}"><w:name w:val="heading ${level}"/><w:basedOn w:val="Normal"/><w:qFormat/><w:pPr><w:keepNext/><w:outlineLvl w:val="${level - 1}"/></w:pPr><w:rPr><w:b/><w:sz w:val="${size}"/></w:rPr></w:style>`;
-
-const STYLES = `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Times New Roman" w:hAnsi="Times New Roman" w:eastAsia="SimSun" w:cs="Times New Roman"/><w:sz w:val="24"/></w:rPr></w:rPrDefault></w:docDefaults><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/></w:style>${heading(1, 32)}${heading(2, 28)}${heading(3, 26)}</w:styles>`;
 
 /** A .docx of the pasted manuscript, with accepted polish as tracked changes or written in. */
 export function buildLossyPolishedDocx(
@@ -88,11 +68,5 @@ export function buildLossyPolishedDocx(
   mode: "track_changes" | "clean",
   pending: "accept" | "keep_original" = "keep_original",
 ): Uint8Array {
-  return zipSync({
-    "[Content_Types].xml": strToU8(CONTENT_TYPES),
-    "_rels/.rels": strToU8(PACKAGE_RELATIONSHIPS),
-    "word/_rels/document.xml.rels": strToU8(DOCUMENT_RELATIONSHIPS),
-    "word/document.xml": strToU8(documentXml(paragraphs, cards, mode === "track_changes", pending)),
-    "word/styles.xml": strToU8(STYLES),
-  });
+  return wordPackage(documentXml(paragraphs, cards, mode === "track_changes", pending));
 }

@@ -5,11 +5,12 @@ import { useEffect, useState } from "react";
 import { detectOfficeEngines, renderDocxPdf } from "@/native/office";
 import { PdfViewer } from "@/pdf";
 import { Banner, Dialog, ErrorState, LoadingState, Switch } from "@/ui";
-import { bytesOfBase64, currentEditor, currentPackage } from "./session";
+import { bytesOfBase64, currentEditor, currentPackage, wholeDocument } from "./session";
 
 type Preview = { pdf: Uint8Array; engine: string } | { html: string } | { failure: string };
 
 async function render(includeMarkup: boolean): Promise<Preview> {
+  await wholeDocument();
   const engines = await detectOfficeEngines().catch(() => ({ has_pdf_engine: false }));
   if (!engines.has_pdf_engine) return { html: currentEditor()?.getHTML() ?? "" };
   const proof = await renderDocxPdf(await currentPackage(), { includeMarkup });

@@ -12,6 +12,7 @@ import { AssistantDrawer } from "./AssistantDrawer";
 import { AuditPanel } from "./AuditPanel";
 import { ChecksPanel } from "./ChecksPanel";
 import { FindBar } from "./FindBar";
+import { firstPages, LOADING_META, takeInRest } from "./loading";
 import { treeFromMarkdown } from "./markdown";
 import { PAGE, Pages, STRIDE } from "./pages";
 import { wordExtensions } from "./schema";
@@ -26,6 +27,7 @@ import {
   restoreDraft,
   save,
   useWordSession,
+  wholeDocument,
   type WordDocument,
 } from "./session";
 import { WordToolbar } from "./WordToolbar";
@@ -92,28 +94,35 @@ function DocumentView({ document }: { document: WordDocument }) {
   const assistantOpen = useAssistant((assistant) => assistant.open);
   const [desk, scale] = useFitWidth(PAGE.width + 48);
   const height = pages * STRIDE - PAGE.gap;
+  const [{ first, rest }] = useState(() => firstPages(document.initial));
   const editor = useEditor({
     extensions: wordExtensions([
       Pages.configure({ onPages: setPages }),
       TrackChanges.configure({ author: review.author, tracking: () => useReview.getState().tracking }),
     ]),
-    content: document.initial,
+    content: first,
     editable: acknowledged,
     immediatelyRender: true,
     shouldRerenderOnTransaction: false,
     editorProps: { attributes: { class: "word-page", "aria-label": "Word 文档正文", spellcheck: "false" } },
-    onUpdate: markChanged,
+    onUpdate: ({ transaction }) => void (transaction.getMeta(LOADING_META) || markChanged()),
   });
   useEffect(() => {
-    attachEditor(editor);
-    return () => attachEditor(null);
-  }, [editor]);
+    const loading = takeInRest(editor, rest);
+    attachEditor(editor, loading);
+    return () => {
+      loading.stop();
+      attachEditor(null);
+    };
+  }, [editor, rest]);
   useEffect(() => editor.setEditable(acknowledged, false), [editor, acknowledged]);
   useEffect(() => {
     const openFind = (event: KeyboardEvent) => {
       if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
-      if (event.key === "f" || event.key === "h") setFinding(true);
-      else if (event.key === "s" && !event.shiftKey) void save();
+      if (event.key === "f" || event.key === "h") {
+        void wholeDocument();
+        setFinding(true);
+      } else if (event.key === "s" && !event.shiftKey) void save();
       else return;
       event.preventDefault();
     };
@@ -126,15 +135,20 @@ function DocumentView({ document }: { document: WordDocument }) {
     <div className="flex min-h-0 flex-1 flex-col">
       <WordToolbar
         editor={editor}
-        onFind={() => setFinding((open) => !open)}
+        onFind={() => {
+          void wholeDocument();
+          setFinding((open) => !open);
+        }}
         checking={checking}
         onChecks={() => {
+          void wholeDocument();
           useAssistant.setState({ open: false });
           setAuditing(false);
           setChecking(!checking);
         }}
         auditing={auditing}
         onAudit={() => {
+          void wholeDocument();
           useAssistant.setState({ open: false });
           setChecking(false);
           setAuditing(!auditing);

@@ -23,6 +23,7 @@ import {
   Sparkles,
   ScissorsLineDashed,
   Search,
+  Send,
   Sigma,
   Strikethrough,
   Table,
@@ -37,7 +38,7 @@ import { useAssistant } from "./assistant";
 import { FormulaDialog } from "./FormulaDialog";
 import { PreviewDialog } from "./PreviewDialog";
 import { useReview } from "./review";
-import { askAndOpenDocx, newDocument, save, saveAs, useWordSession } from "./session";
+import { askAndOpenDocx, newDocument, save, saveAs, sendToReview, useWordSession, wholeDocument } from "./session";
 import { settleAll } from "./tracking";
 import { WORD_TEMPLATES } from "./WordMode";
 
@@ -110,6 +111,7 @@ export function WordToolbar({ editor, onFind, checking, onChecks, auditing, onAu
   const mark = (name: "bold" | "italic" | "underline" | "strike") => () =>
     editor.chain().focus().toggleMark(name).run();
   const settle = (accept: boolean) => {
+    void wholeDocument();
     editor.view.dispatch(settleAll(editor.state, accept).setMeta("trackedAlready", true));
     toast.success(accept ? "已接受全部修订" : "已拒绝全部修订");
   };
@@ -183,6 +185,7 @@ export function WordToolbar({ editor, onFind, checking, onChecks, auditing, onAu
       <IconButton icon={ListChecks} label="文稿检查" active={checking} onClick={onChecks} />
       <IconButton icon={ClipboardCheck} label="规范体检" active={auditing} onClick={onAudit} />
       <IconButton icon={Printer} label="打印预览" onClick={() => setPreviewing(true)} />
+      <IconButton icon={Send} label="送至审润回稿" onClick={() => void sendToReview()} />
       {previewing && <PreviewDialog onClose={() => setPreviewing(false)} />}
       {formula && <FormulaDialog editor={editor} onClose={() => setFormula(false)} />}
       {document?.filePath && (

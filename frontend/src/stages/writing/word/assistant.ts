@@ -18,7 +18,7 @@ import {
   type ProposedEdit,
 } from "./edits";
 import { useReview } from "./review";
-import { currentEditor, useWordSession } from "./session";
+import { currentEditor, useWordSession, wholeDocument } from "./session";
 
 const POLL_MS = 750;
 const LIMIT_MS = 180_000;
@@ -96,6 +96,7 @@ export async function ask(question: string) {
   try {
     const status = await ensureAgentStarted();
     if (!status.healthy) throw new Error(status.error ?? "OpenCode 尚未就绪");
+    await wholeDocument();
     workspaceDir = await prepareWordWorkspace(document.workspaceId, documentContext(editor, document.fileName));
     sessionId = await sessionFor(workspaceDir, document.workspaceId);
     const before = (await listMessages(workspaceDir, sessionId)).length;

@@ -1,10 +1,15 @@
-// A4 pages. The text flows in one column as wide as the page's type area; after each change the blocks are measured
-// and any that would cross the bottom of a page's type area, or follow an explicit page break, is pushed to the top
-// of the next page by a spacer. Table rows are pushed alike, so a long table splits between rows as in Word.
+// A4 pages. The text flows in one column as wide as the page's type area; the blocks are measured and any that would
+// cross the bottom of a page's type area, or follow an explicit page break, is pushed to the top of the next page by
+// a spacer. Table rows are pushed alike, so a long table splits between rows as in Word.
+//
+// A change re-measures from its first block only, and stops as soon as a block after it lands where it stood before:
+// from there on the blocks are the same and so is everything the layout did with them. Only a change of width, a font
+// or a picture coming in measures the whole document again.
 
 import { Extension } from "@tiptap/core";
 import type { Node as PmNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey, type EditorState } from "@tiptap/pm/state";
+import type { Mapping } from "@tiptap/pm/transform";
 import { Decoration, DecorationSet, type EditorView } from "@tiptap/pm/view";
 
 /** A4 at 96 pixels to the inch, with margins of 25.4 mm as Word sets them. */
@@ -13,7 +18,7 @@ export const TYPE_AREA = PAGE.height - 2 * PAGE.margin;
 /** From the top of one page's type area to the next. */
 export const STRIDE = PAGE.height + PAGE.gap;
 
-interface Push {
+export interface Push {
   pos: number;
   height: number;
   row: boolean;
@@ -22,6 +27,24 @@ interface Push {
 interface Layout {
   pushes: Push[];
   pages: number;
+}
+
+/** A block, or one row of a table, as it would lie with no pushes at all. */
+export interface Entry {
+  pos: number;
+  /** The top-level block it belongs to. */
+  block: number;
+  top: number;
+  height: number;
+  row: boolean;
+  /** It follows an explicit page break. */
+  forced: boolean;
+}
+
+/** Where each top-level block landed, its push included, and where its last entry ends. */
+export interface Placed {
+  tops: number[];
+  bottoms: number[];
 }
 
 const key = new PluginKey<{ layout: Layout; decorations: DecorationSet }>("wordPages");
@@ -34,18 +57,40 @@ function spacer(height: number) {
   return element;
 }
 
-function decorate(doc: PmNode, pushes: Push[]): DecorationSet {
-  const decorations = pushes.flatMap(({ pos, height, row }) => {
-    if (!row) return [Decoration.widget(pos, () => spacer(height), { side: -1, key: `gap-${pos}-${height}` })];
+/** The spacers and split-row paddings of `pushes`. */
+function decorationsOf(doc: PmNode, pushes: Push[]): Decoration[] {
+  return pushes.flatMap(({ pos, height, row }) => {
+    // Keyed by height alone, so that a spacer that only moved keeps its element.
+    if (!row) return [Decoration.widget(pos, () => spacer(height), { side: -1, key: `gap-${height}`, gap: true })];
     const node = doc.nodeAt(pos);
     const cells: Decoration[] = [];
     node?.forEach((cell, offset) => {
       const at = pos + 1 + offset;
-      cells.push(Decoration.node(at, at + cell.nodeSize, { style: `padding-top: ${height}px`, class: "word-split" }));
+      const attrs = { style: `padding-top: ${height}px`, class: "word-split" };
+      cells.push(Decoration.node(at, at + cell.nodeSize, attrs, { split: true }));
     });
     return cells;
   });
-  return DecorationSet.create(doc, decorations);
+}
+
+const pushId = ({ pos, row, height }: Push) => `${pos}:${row}:${height.toFixed(2)}`;
+
+/** The decorations after a measure: only the pushes that changed are taken out and put in. */
+function redecorate(doc: PmNode, decorations: DecorationSet, before: Push[], after: Push[]): DecorationSet {
+  const now = new Set(after.map(pushId));
+  const then = new Set(before.map(pushId));
+  const stale = before
+    .filter((push) => !now.has(pushId(push)))
+    .flatMap(({ pos, row }) => {
+      if (!row) return decorations.find(pos, pos, (spec) => spec.gap === true);
+      const size = doc.nodeAt(pos)?.nodeSize ?? 2;
+      return decorations.find(pos + 1, pos + size - 1, (spec) => spec.split === true);
+    });
+  const fresh = decorationsOf(
+    doc,
+    after.filter((push) => !then.has(pushId(push))),
+  );
+  return decorations.remove(stale).add(doc, fresh);
 }
 
 /** Where a block or row that starts at `top` and is `height` tall goes: the extra space to put before it. */
@@ -59,49 +104,185 @@ function pushFor(top: number, height: number, forced: boolean) {
   return 0;
 }
 
-/** Measures the document as drawn and works out the pushes afresh, discounting the ones in place. */
-function measure(view: EditorView, current: Layout): Layout {
-  const frame = view.dom.getBoundingClientRect();
-  const origin = frame.top;
-  // A narrow window draws the page scaled down; the layout is worked out at full size.
-  const scale = view.dom.offsetHeight ? frame.height / view.dom.offsetHeight : 1;
-  const applied = new Map(current.pushes.map((push) => [push.pos, push.height]));
-  const pushes: Push[] = [];
-  let appliedSoFar = 0;
-  let shift = 0;
-  let forced = false;
-  let bottom = 0;
+export interface Placement {
+  pushes: Push[];
+  placed: Placed;
+  /** The first block that was not placed, because it and all after it stand where they stood. */
+  settledAt: number | null;
+}
 
-  const place = (pos: number, element: HTMLElement, row: boolean) => {
-    const own = applied.get(pos) ?? 0;
-    const box = element.getBoundingClientRect();
-    const naturalTop = (box.top - origin) / scale - appliedSoFar - (row ? 0 : own);
-    const naturalHeight = box.height / scale - (row ? own : 0);
-    appliedSoFar += own;
-    const top = naturalTop + shift;
-    const height = pushFor(top, naturalHeight, forced);
+/**
+ * Places `entries`, which start at block `from` with `shift` pixels of pushes above them. When `previous` is given,
+ * placing stops after the first block from `settleFrom` on that lands where `previous` had it.
+ */
+export function place(
+  entries: Iterable<Entry>,
+  from: number,
+  shift: number,
+  previous?: { placed: Placed; settleFrom: number; offset: number },
+): Placement {
+  const pushes: Push[] = [];
+  const tops: number[] = [];
+  const bottoms: number[] = [];
+  for (const entry of entries) {
+    const top = entry.top + shift;
+    const height = pushFor(top, entry.height, entry.forced);
     if (height > 0) {
-      pushes.push({ pos, height, row });
+      pushes.push({ pos: entry.pos, height, row: entry.row });
       shift += height;
     }
-    forced = false;
-    bottom = Math.max(bottom, top + height + naturalHeight);
-  };
+    const index = entry.block - from;
+    tops[index] ??= top + height;
+    bottoms[index] = top + height + entry.height;
+    if (previous && !entry.row && entry.block >= previous.settleFrom) {
+      const before = previous.placed.tops[entry.block - previous.offset];
+      if (before !== undefined && Math.abs(before - (top + height)) < 0.5) {
+        return { pushes, placed: { tops, bottoms }, settledAt: entry.block + 1 };
+      }
+    }
+  }
+  return { pushes, placed: { tops, bottoms }, settledAt: null };
+}
 
-  view.state.doc.forEach((block, offset) => {
-    const element = view.nodeDOM(offset);
-    if (!(element instanceof HTMLElement)) return;
+/** The element of each top-level block, in order; null when the view's children cannot be matched up. */
+function blockElements(view: EditorView): HTMLElement[] | null {
+  const elements: HTMLElement[] = [];
+  for (const child of view.dom.children) {
+    if (!(child instanceof HTMLElement) || child.classList.contains("word-page-gap")) continue;
+    if (child.classList.contains("ProseMirror-gapcursor") || child.classList.contains("ProseMirror-widget")) continue;
+    elements.push(child);
+  }
+  return elements.length === view.state.doc.childCount ? elements : null;
+}
+
+/** What the last measure found, to measure the next change against. */
+interface Measured {
+  doc: PmNode;
+  placed: Placed;
+}
+
+/** The blocks a change touched: from `from` to before `to` in the new document; `offset` is how many it added. */
+interface Change {
+  from: number;
+  to: number;
+  offset: number;
+}
+
+/** The index of the top-level block that holds `pos`, or the number of blocks when it is past the last. */
+function blockAt(doc: PmNode, pos: number) {
+  let index = 0;
+  let offset = 0;
+  for (; index < doc.childCount; index += 1) {
+    offset += doc.child(index).nodeSize;
+    if (offset > pos) break;
+  }
+  return index;
+}
+
+export function changeBetween(before: PmNode, after: PmNode): Change | null {
+  const start = before.content.findDiffStart(after.content);
+  if (start === null) return null;
+  let { a: endA, b: endB } = before.content.findDiffEnd(after.content) ?? { a: start, b: start };
+  const overlap = start - Math.min(endA, endB);
+  if (overlap > 0) {
+    endA += overlap;
+    endB += overlap;
+  }
+  const to = blockAt(after, Math.max(start, endB - 1)) + 1;
+  const toBefore = blockAt(before, Math.max(start, endA - 1)) + 1;
+  return { from: blockAt(after, start), to, offset: to - toBefore };
+}
+
+/** Measures the view from block `from` on and places what it finds. */
+function measure(view: EditorView, current: Layout, last: Measured | null, change: Change | null) {
+  const elements = blockElements(view);
+  const doc = view.state.doc;
+  const incremental = elements !== null && last !== null && change !== null;
+  const from = incremental ? Math.min(change.from, doc.childCount) : 0;
+  const frame = view.dom.getBoundingClientRect();
+  // A narrow window draws the page scaled down; the layout is worked out at full size.
+  const scale = view.dom.offsetHeight ? frame.height / view.dom.offsetHeight : 1;
+  let start = 0;
+  for (let index = 0; index < from; index += 1) start += doc.child(index).nodeSize;
+  const kept = current.pushes.filter((push) => push.pos < start);
+  const shift = kept.reduce((sum, push) => sum + push.height, 0);
+  const applied = new Map(current.pushes.map((push) => [push.pos, push.height]));
+  const entries = readEntries(view, elements, from, start, { origin: frame.top, scale, applied, shift });
+  const previous = incremental ? { placed: last.placed, settleFrom: change.to, offset: change.offset } : undefined;
+  const placement = place(entries, from, shift, previous);
+  return join(doc, current, last, { from, start, kept, placement, change });
+}
+
+interface Reading {
+  origin: number;
+  scale: number;
+  applied: Map<number, number>;
+  /** The pushes above the first block read, which its drawn top includes. */
+  shift: number;
+}
+
+/** The entries from block `from` (at `start`), read off the drawn blocks with the pushes in place taken out. */
+function* readEntries(
+  view: EditorView,
+  elements: HTMLElement[] | null,
+  from: number,
+  start: number,
+  reading: Reading,
+): Generator<Entry> {
+  const { doc } = view.state;
+  const { origin, scale, applied } = reading;
+  let appliedSoFar = reading.shift;
+  let forced = from > 0 && doc.child(from - 1).type.name === "pageBreak";
+  let offset = start;
+  for (let index = from; index < doc.childCount; index += 1) {
+    const block = doc.child(index);
+    const element = elements ? elements[index] : view.nodeDOM(offset);
     if (block.attrs.pageBreakBefore === true) forced = true;
-    if (block.type.name === "table" && element.offsetHeight > 0) {
+    const read = (pos: number, drawn: HTMLElement, row: boolean): Entry => {
+      const own = applied.get(pos) ?? 0;
+      const box = drawn.getBoundingClientRect();
+      const top = (box.top - origin) / scale - appliedSoFar - (row ? 0 : own);
+      appliedSoFar += own;
+      return { pos, block: index, top, height: box.height / scale - (row ? own : 0), row, forced };
+    };
+    if (element instanceof HTMLElement && block.type.name === "table" && element.offsetHeight > 0) {
       const rows = element.querySelectorAll(":scope > table > tbody > tr, :scope > tbody > tr");
-      block.forEach((_row, rowOffset, index) => {
-        const tr = rows[index];
-        if (tr instanceof HTMLElement) place(offset + 1 + rowOffset, tr, true);
+      const entries: Entry[] = [];
+      block.forEach((_row, rowOffset, rowIndex) => {
+        const tr = rows[rowIndex];
+        if (tr instanceof HTMLElement) entries.push(read(offset + 1 + rowOffset, tr, true));
+        forced = false;
       });
-    } else place(offset, element, false);
+      yield* entries;
+    } else if (element instanceof HTMLElement) yield read(offset, element, false);
     forced = block.type.name === "pageBreak";
-  });
-  return { pushes, pages: Math.max(1, Math.ceil((bottom + 1) / STRIDE)) };
+    offset += block.nodeSize;
+  }
+}
+
+/** The whole layout again: the pushes above the change, those it placed, and those below where it settled. */
+function join(
+  doc: PmNode,
+  current: Layout,
+  last: Measured | null,
+  step: { from: number; start: number; kept: Push[]; placement: Placement; change: Change | null },
+): { layout: Layout; measured: Measured } {
+  const { from, kept, placement, change } = step;
+  const { settledAt } = placement;
+  const tops = [...(last?.placed.tops.slice(0, from) ?? []), ...placement.placed.tops];
+  const bottoms = [...(last?.placed.bottoms.slice(0, from) ?? []), ...placement.placed.bottoms];
+  let pushes = [...kept, ...placement.pushes];
+  if (settledAt !== null && last && change) {
+    let settledPos = 0;
+    for (let index = 0; index < settledAt; index += 1) settledPos += doc.child(index).nodeSize;
+    pushes = [...pushes, ...current.pushes.filter((push) => push.pos >= settledPos)];
+    tops.push(...last.placed.tops.slice(settledAt - change.offset));
+    bottoms.push(...last.placed.bottoms.slice(settledAt - change.offset));
+  }
+  tops.length = bottoms.length = doc.childCount;
+  const bottom = bottoms.reduce((lowest, value) => Math.max(lowest, value ?? 0), 0);
+  const layout = { pushes, pages: Math.max(1, Math.ceil((bottom + 1) / STRIDE)) };
+  return { layout, measured: { doc, placed: { tops, bottoms } } };
 }
 
 const sameLayout = (a: Layout, b: Layout) =>
@@ -112,9 +293,76 @@ const sameLayout = (a: Layout, b: Layout) =>
     return push.pos === other.pos && push.row === other.row && Math.abs(push.height - other.height) < 1;
   });
 
+/** A push moved as its decoration moves: a spacer stays before what comes in at its place, a row with its row. */
+function mapPush(push: Push, mapping: Mapping): Push[] {
+  const { pos, deleted } = mapping.mapResult(push.pos, push.row ? 1 : -1);
+  return deleted ? [] : [{ ...push, pos }];
+}
+
 /** Where the table rows start that the layout moved to a new page. */
 export const splitRows = (state: EditorState) =>
   (key.getState(state)?.layout.pushes ?? []).filter(({ row }) => row).map(({ pos }) => pos);
+
+/** Measures after each change of the document, and afresh when the width, a font or a picture changes. */
+function paginator(view: EditorView, onPages: (pages: number) => void) {
+  let frame = 0;
+  let last: Measured | null = null;
+  let whole = true;
+  let width = 0;
+  const run = () => {
+    const current = key.getState(view.state)!.layout;
+    const change = whole || !last ? null : changeBetween(last.doc, view.state.doc);
+    if (!whole && last && !change) return;
+    const again = change === null;
+    whole = false;
+    const next = measure(view, current, last, change);
+    last = next.measured;
+    if (sameLayout(current, next.layout)) return;
+    view.dispatch(view.state.tr.setMeta(key, { layout: next.layout, whole: again }).setMeta("addToHistory", false));
+    last = { ...last, doc: view.state.doc };
+    onPages(next.layout.pages);
+  };
+  let queued = false;
+  const schedule = (again = false) => {
+    whole ||= again;
+    cancelAnimationFrame(frame);
+    frame = requestAnimationFrame(run);
+  };
+  // An edit is measured before the frame is drawn, so that the pages below it are drawn once, where they stay.
+  const scheduleNow = () => {
+    if (queued) return;
+    queued = true;
+    queueMicrotask(() => {
+      queued = false;
+      if (!whole && !view.isDestroyed) run();
+    });
+  };
+  const observer = new ResizeObserver(([entry]) => {
+    const now = entry?.contentRect.width ?? 0;
+    if (Math.abs(now - width) < 0.5) return;
+    width = now;
+    schedule(true);
+  });
+  observer.observe(view.dom);
+  const remeasure = () => schedule(true);
+  const pictureLoaded = (event: Event) => event.target instanceof HTMLImageElement && remeasure();
+  view.dom.addEventListener("load", pictureLoaded, true);
+  document.fonts.addEventListener("loadingdone", remeasure);
+  schedule(true);
+  return {
+    update: (_view: EditorView, previous: EditorState) => {
+      if (previous.doc === view.state.doc) return;
+      if (whole || !last) schedule();
+      else scheduleNow();
+    },
+    destroy: () => {
+      cancelAnimationFrame(frame);
+      observer.disconnect();
+      view.dom.removeEventListener("load", pictureLoaded, true);
+      document.fonts.removeEventListener("loadingdone", remeasure);
+    },
+  };
+}
 
 /** Calls `onPages` with the page count whenever it changes. */
 export const Pages = Extension.create<{ onPages: (pages: number) => void }>({
@@ -131,37 +379,21 @@ export const Pages = Extension.create<{ onPages: (pages: number) => void }>({
             decorations: DecorationSet.create(state.doc, []),
           }),
           apply(tr, value, _old, state) {
-            const layout = tr.getMeta(key) as Layout | undefined;
-            if (layout) return { layout, decorations: decorate(state.doc, layout.pushes) };
+            const measured = tr.getMeta(key) as { layout: Layout; whole: boolean } | undefined;
+            if (measured) {
+              const { layout, whole } = measured;
+              const decorations = whole
+                ? DecorationSet.create(state.doc, decorationsOf(state.doc, layout.pushes))
+                : redecorate(state.doc, value.decorations, value.layout.pushes, layout.pushes);
+              return { layout, decorations };
+            }
             if (!tr.docChanged) return value;
-            const pushes = value.layout.pushes.map((push) => ({ ...push, pos: tr.mapping.map(push.pos) }));
+            const pushes = value.layout.pushes.flatMap((push) => mapPush(push, tr.mapping));
             return { layout: { ...value.layout, pushes }, decorations: value.decorations.map(tr.mapping, tr.doc) };
           },
         },
         props: { decorations: (state) => key.getState(state)?.decorations },
-        view(view) {
-          let frame = 0;
-          const schedule = () => {
-            cancelAnimationFrame(frame);
-            frame = requestAnimationFrame(() => {
-              const current = key.getState(view.state)!.layout;
-              const next = measure(view, current);
-              if (sameLayout(current, next)) return;
-              view.dispatch(view.state.tr.setMeta(key, next).setMeta("addToHistory", false));
-              onPages(next.pages);
-            });
-          };
-          const observer = new ResizeObserver(schedule);
-          observer.observe(view.dom);
-          schedule();
-          return {
-            update: (_view, previous) => void (previous.doc !== view.state.doc && schedule()),
-            destroy: () => {
-              cancelAnimationFrame(frame);
-              observer.disconnect();
-            },
-          };
-        },
+        view: (view) => paginator(view, onPages),
       }),
     ];
   },

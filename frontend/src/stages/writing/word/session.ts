@@ -1,19 +1,24 @@
 // The open Word document: where it came from, the package it was opened from, whether it has unsaved changes, and the
 // actions on it. A document opened from a file is always saved into that file's own package, so that what the
-// editor cannot show stays in the file.
+// editor cannot show stays in the file. The page's own reader and writer stand in only when the core answers that
+// it could not import or export.
 
 import type { Editor, JSONContent } from "@tiptap/core";
 import { create } from "zustand";
+import { sendManuscriptToReview } from "@/app/state/handoffs";
+import { activeProject } from "@/app/state/projects";
 import { base64Of, bytesOf, dataUrlOf } from "@/lib/dataUrl";
 import { debounce } from "@/lib/debounce";
 import { baseName } from "@/lib/paths";
-import { exportDocx, fromBase64, importDocx, type OoxmlInspection } from "@/native/docx";
+import { exportDocx, fromBase64, importDocx, inspectDocx, type OoxmlInspection } from "@/native/docx";
 import { statDocx, type DocxFileStat } from "@/native/office";
 import { pickFile, pickSavePath, readPickedFile, writePickedFile } from "@/native/plugins";
 import { fetchWordTemplate } from "@/native/templates";
 import { loadWordDraft, saveWordDraft, wordMeta, writeWordMeta } from "@/storage/wordDrafts";
 import { activeWordProfile } from "@/storage/wordProfiles";
 import { confirm, reportError, toast } from "@/ui";
+import { readDocx } from "./docxReader";
+import { writeDocx } from "./docxWriter";
 import { toEditorNode } from "./tree";
 
 export interface WordDocument {
@@ -50,9 +55,26 @@ export const useWordSession = create<Session>(() => ({
 }));
 
 let editor: Editor | null = null;
+/** How the rest of a long document comes into the editor after its first pages. */
+export interface Intake {
+  /** Settles when the whole document is in. */
+  done: Promise<void>;
+  /** Takes in all that is left at once. */
+  now: () => void;
+}
 
-export function attachEditor(next: Editor | null) {
+const ALL_IN: Intake = { done: Promise.resolve(), now: () => {} };
+let intake = ALL_IN;
+
+export function attachEditor(next: Editor | null, taking: Intake = ALL_IN) {
   editor = next;
+  intake = taking;
+}
+
+/** For what needs the whole document now: the editor holds all of it once this settles. */
+export function wholeDocument() {
+  intake.now();
+  return intake.done;
 }
 
 export const currentEditor = () => editor;
@@ -86,16 +108,28 @@ export async function mayDropChanges(): Promise<boolean> {
   });
 }
 
+/** The page's own reading, for a file the core could not import; it says so. */
+async function readInPage(base64: string, why: string | null) {
+  const { doc } = readDocx(bytesOfBase64(base64));
+  const report = await inspectDocx(fromBase64(base64)).catch(() => null);
+  toast.info(
+    `原生 OOXML 引擎未能读取该文档${why ? `（${why}）` : ""}，已改用页面内置转换器打开：页眉页脚、脚注与批注不显示，保存时仍写回原文件包。`,
+  );
+  return { initial: doc, inspection: report?.ok ? report : null };
+}
+
 async function openPackage(base64: string, fileName: string, filePath: string | null, fromTemplate = false) {
   const imported = await importDocx(fromBase64(base64));
-  if (!imported.ok) throw new Error(imported.error ?? "原生 OOXML 引擎未能读取该文档");
+  const { initial, inspection } = imported.ok
+    ? { initial: imported.doc as JSONContent, inspection: imported.inspection }
+    : await readInPage(base64, imported.error);
   const stat = filePath ? await statDocx(filePath) : null;
   show({
     fileName,
     filePath,
     original: base64,
-    inspection: fromTemplate ? null : imported.inspection,
-    initial: imported.doc as JSONContent,
+    inspection: fromTemplate ? null : inspection,
+    initial,
     workspaceId: crypto.randomUUID(),
     stat,
   });
@@ -161,24 +195,41 @@ export async function openTree(initial: JSONContent, fileName: string) {
   );
 }
 
-/** The package of the document as edited, written into its original package when it has one. */
-async function packageNow(document: WordDocument) {
+/**
+ * The package of the document as edited, written into its original package when it has one. When the core gives no
+ * package, the page's own writer makes a new one of what the editor shows (`inPage`), and says so.
+ */
+async function packageNow(document: WordDocument): Promise<{ base64: string; inPage: boolean }> {
+  await wholeDocument();
   if (!editor) throw new Error("编辑器尚未就绪");
+  const tree = editor.getJSON();
   const reply = await exportDocx({
-    doc: toEditorNode(editor.getJSON()),
+    doc: toEditorNode(tree),
     filePath: null,
     profile: activeWordProfile(),
     originalDocxBase64: document.original,
   });
-  if (!reply.ok || !reply.docx_base64) throw new Error(reply.error ?? "原生 OOXML 引擎未返回有效数据");
-  return reply.docx_base64;
+  if (reply.ok && reply.docx_base64) return { base64: reply.docx_base64, inPage: false };
+  toast.error(
+    `原生 OOXML 引擎未返回有效数据${reply.error ? `（${reply.error}）` : ""}，已改用页面内置写出器：只写入编辑器中显示的内容。`,
+  );
+  return { base64: await base64OfBytes(writeDocx(tree)), inPage: true };
 }
 
 /** The package as it stands: the last one read or written while nothing has changed since, else a fresh one. */
 export async function currentPackage(): Promise<string> {
   const { document, dirty } = useWordSession.getState();
   if (!document) throw new Error("没有打开的文稿");
-  return !dirty && document.original ? document.original : packageNow(document);
+  return !dirty && document.original ? document.original : (await packageNow(document)).base64;
+}
+
+/**
+ * Where a package goes. One from the page's own writer lacks what the editor cannot show, so it never replaces the
+ * file the document was opened from: the user names a new file instead, or nothing is written.
+ */
+async function targetFor(path: string, document: WordDocument, inPage: boolean) {
+  if (!inPage || !document.original || path !== document.filePath) return path;
+  return pickSavePath("另存为新的 Word 文档（原文件保持不变）", path.replace(/(\.docx)?$/i, "-副本.docx"));
 }
 
 async function writeTo(path: string) {
@@ -186,16 +237,37 @@ async function writeTo(path: string) {
   if (!document) return;
   useWordSession.setState({ saving: true });
   try {
-    const base64 = await packageNow(document);
-    await writePickedFile(path, bytesOfBase64(base64));
-    const saved = { ...document, filePath: path, fileName: baseName(path), original: base64 };
-    useWordSession.setState({ document: { ...saved, stat: await statDocx(path) }, dirty: false });
+    const { base64, inPage } = await packageNow(document);
+    const target = await targetFor(path, document, inPage);
+    if (!target) return;
+    await writePickedFile(target, bytesOfBase64(base64));
+    const saved = { ...document, filePath: target, fileName: baseName(target), original: base64 };
+    useWordSession.setState({ document: { ...saved, stat: await statDocx(target) }, dirty: false });
     keepDraft();
-    toast.success(`已保存到 ${baseName(path)}`);
+    toast.success(`已保存到 ${baseName(target)}`);
   } catch (error) {
     reportError("保存失败: ", error);
   } finally {
     useWordSession.setState({ saving: false });
+  }
+}
+
+/** Hands the document to the review stage: its file when that holds every change, else the package as edited. */
+export async function sendToReview() {
+  const { document, dirty } = useWordSession.getState();
+  const project = activeProject();
+  if (!document) return;
+  if (!project) return void toast.error("请先选择一个研究课题，再送至审润回稿");
+  try {
+    const onDisk = !dirty && document.filePath !== null;
+    sendManuscriptToReview({
+      projectId: project.projectId,
+      fileName: document.fileName,
+      filePath: onDisk ? document.filePath : null,
+      docxBase64: onDisk ? null : await currentPackage(),
+    });
+  } catch (error) {
+    reportError("送至审润回稿失败: ", error);
   }
 }
 
@@ -214,6 +286,8 @@ export async function save() {
 
 /** Writes the draft database now. */
 async function writeDraft() {
+  // The draft can wait for the document to come in at its own pace.
+  await intake.done;
   const { document, dirty } = useWordSession.getState();
   if (!document || !editor) return;
   const fields = { fileName: document.fileName, filePath: document.filePath, workspaceId: document.workspaceId };

@@ -5,7 +5,9 @@ import { buildStructuredReviewDraftFromPapers } from "@/app/state/reviewDraft";
 import type { PaperMetadata } from "@/native/literature";
 import { checkDocument } from "./checks";
 import { invariantBreak, readReply } from "./edits";
+import { firstPages } from "./loading";
 import { treeFromMarkdown } from "./markdown";
+import { changeBetween, place } from "./pages";
 import { wordExtensions } from "./schema";
 import { toEditorNode } from "./tree";
 
@@ -191,5 +193,63 @@ describe("the document checks", () => {
 
   test("leave a document without a reference list alone", () => {
     expect(kinds(paragraph("见文献 [9]。"))).toEqual([]);
+  });
+});
+
+describe("pagination after a change", () => {
+  // Blocks of varying height, one in seven an explicit page break, as a thesis has them.
+  const entries = (heights: number[]) => {
+    let top = 0;
+    return heights.map((height, block) => {
+      const entry = { pos: block * 10, block, top, height, row: false, forced: block % 7 === 1 && block > 1 };
+      top += height;
+      return entry;
+    });
+  };
+  const heights = Array.from({ length: 400 }, (_, index) => 20 + ((index * 37) % 90));
+
+  test.each([
+    ["a block grows by a line", 150, 21, true],
+    ["a block shrinks", 40, -30, true],
+    ["the first block grows by most of a page, moving all after it", 0, 900, false],
+  ])("placing from where %s gives what placing everything gives", (_name, changed, by, settles) => {
+    const before = place(entries(heights), 0, 0);
+    const after = heights.map((height, index) => (index === changed ? height + by : height));
+    const whole = place(entries(after), 0, 0);
+    const kept = before.pushes.filter((push) => push.pos < changed * 10);
+    const shift = kept.reduce((sum, push) => sum + push.height, 0);
+    const from = entries(after).slice(changed);
+    const part = place(from, changed, shift, { placed: before.placed, settleFrom: changed + 1, offset: 0 });
+    expect(part.settledAt !== null).toBe(settles);
+    const settled = (part.settledAt ?? heights.length) * 10;
+    const joined = [...kept, ...part.pushes, ...before.pushes.filter((push) => push.pos >= settled)];
+    expect(joined).toEqual(whole.pushes);
+  });
+
+  test("a change is the blocks it touched, with how many it added", () => {
+    const schema = getSchema(wordExtensions());
+    const doc = (...texts: string[]) =>
+      schema.nodeFromJSON({
+        type: "doc",
+        content: texts.map((text) => ({ type: "paragraph", content: [{ type: "text", text }] })),
+      });
+    expect(changeBetween(doc("a", "b", "c"), doc("a", "bx", "c"))).toEqual({ from: 1, to: 2, offset: 0 });
+    expect(changeBetween(doc("a", "b", "c"), doc("a", "b", "n", "c"))).toMatchObject({ from: 2, offset: 1 });
+    expect(changeBetween(doc("a", "b"), doc("a", "b"))).toBeNull();
+  });
+});
+
+describe("a long document opened", () => {
+  test("draws its first pages at once and keeps every block for later, in order", () => {
+    const paragraph = (index: number) => ({
+      type: "paragraph",
+      content: [{ type: "text", text: `第 ${index} 段`.padEnd(400, "文") }],
+    });
+    const blocks = Array.from({ length: 500 }, (_, index) => paragraph(index));
+    const { first, rest } = firstPages({ type: "doc", content: blocks });
+    expect(first.content!.length).toBeGreaterThan(1);
+    expect(first.content!.length).toBeLessThan(40);
+    expect([...first.content!, ...rest]).toEqual(blocks);
+    expect(firstPages({ type: "doc", content: [paragraph(0)] }).rest).toEqual([]);
   });
 });
