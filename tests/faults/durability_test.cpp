@@ -193,6 +193,36 @@ size_t count_word_polishes(Session& session) {
   return number;
 }
 
+/// A chart of bars with its number in its title, large enough that drawing it takes a while.
+std::string numbered_figure(size_t number) {
+  std::string bars;
+  for (size_t bar = 0; bar < 400; ++bar) {
+    bars += fmt::format(R"(<rect x="{}" y="{}" width="1.5" height="{}" fill="#{:06x}"/>)", bar * 2, 300 - bar % 97,
+                        bar % 97 + 1, bar * 40'503 % 0xffffff);
+  }
+  return fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="800" height="300"><title>{}</title>{})"
+                     R"(<text x="20" y="40" font-size="24">Series {}</text></svg>)",
+                     number, bars, number);
+}
+
+void export_figure(Session& session, size_t number) {
+  session.call_tool("nerith_convert_svg", {{"svg_markup", numbered_figure(number)}, {"output_name", "chart"}});
+}
+
+/// Counts by the SVG, and expects the drawings beside it whole.
+size_t count_figure_exports(Session& session) {
+  const Path figures = session.workspace / "figures";
+  const std::string svg = read_bytes(figures / "chart.svg");
+  const size_t start = svg.find("<title>") + 7;
+  const size_t number = parse_number<size_t>(svg.substr(start, svg.find('<', start) - start)).value();
+  EXPECT_EQ(svg, numbered_figure(number));
+  const std::string pdf = read_bytes(figures / "chart.pdf");
+  EXPECT_TRUE(pdf.starts_with("%PDF-") && trim_end(pdf, "\r\n").ends_with("%%EOF"));
+  const std::string png = read_bytes(figures / "chart.png");
+  EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n") && png.ends_with(std::string_view("IEND\xae\x42\x60\x82", 8)));
+  return number;
+}
+
 constexpr Work kWork[] = {
     {"FileSaves", save_file, count_file_saves},
     {"ReferenceImports", import_references, count_reference_imports},
@@ -201,6 +231,7 @@ constexpr Work kWork[] = {
     {"LedgerWrites", record_claim, count_claims},
     {"WordSaves", save_word_document, count_word_saves},
     {"WordPolishes", polish_word_document, count_word_polishes},
+    {"FigureExports", export_figure, count_figure_exports},
 };
 
 class Durability : public testing::TestWithParam<Work> {
