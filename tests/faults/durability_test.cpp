@@ -10,6 +10,7 @@
 #include "base/record.h"
 #include "base/text.h"
 #include "base/zip.h"
+#include "commands/fs/atomic_write.h"
 #include "support/driver.h"
 #include "support/papers.h"
 #include "support/tool_client.h"
@@ -56,6 +57,8 @@ struct Work {
   void (*write)(Session&, size_t number);
   /// How many of them are stored. Expects each to be whole.
   size_t (*count_stored)(Session&);
+  /// A report that each write removes first, so that an old one is never taken for its own.
+  const char* refreshed = nullptr;
 };
 
 void PrintTo(const Work& work, std::ostream* out) { *out << work.name; }
@@ -223,6 +226,32 @@ size_t count_figure_exports(Session& session) {
   return number;
 }
 
+/// The deck's one slide carries the number, and each export makes the presentation afresh.
+void export_deck(Session& session, size_t number) {
+  fs::write_file_creating_parents(
+      session.workspace / "ppt-decks/talk/svg_output/slide_01.svg",
+      fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1280" height="720"><rect width="1280" )"
+                  R"(height="720" fill="#F8FAFC"/><text x="80" y="300" font-size="56" fill="#0F172A">Series {}</text>)"
+                  R"(</svg>)",
+                  number));
+  const Json exported = session.call(
+      "ppt_engine_export_pptx", {{"workspaceDir", session.workspace}, {"deckDir", "ppt-decks/talk"}, {"force", true}});
+  if (exported["status"] != "ok") fail("{}", exported.dump());
+  // The file that a killed export left is removed by the next one.
+  EXPECT_THAT(test::files_in(session.workspace / "ppt-decks/talk/output"), testing::ElementsAre("deck.pptx"));
+}
+
+size_t count_deck_exports(Session& session) {
+  const Path output = session.workspace / "ppt-decks/talk/output";
+  EXPECT_THAT(test::files_in(output), testing::Contains("deck.pptx"));
+  const std::string package = read_bytes(output / "deck.pptx");
+  const ZipReader archive(package);
+  std::string slide;
+  archive.read(*archive.find("ppt/slides/slide1.xml"), [&](std::string_view piece) { slide += piece; });
+  const size_t start = slide.find("Series ") + 7;
+  return parse_number<size_t>(slide.substr(start, slide.find('<', start) - start)).value();
+}
+
 constexpr Work kWork[] = {
     {"FileSaves", save_file, count_file_saves},
     {"ReferenceImports", import_references, count_reference_imports},
@@ -232,6 +261,7 @@ constexpr Work kWork[] = {
     {"WordSaves", save_word_document, count_word_saves},
     {"WordPolishes", polish_word_document, count_word_polishes},
     {"FigureExports", export_figure, count_figure_exports},
+    {"DeckExports", export_deck, count_deck_exports, "paper/ppt-decks/talk/validation/svg_quality_report.json"},
 };
 
 class Durability : public testing::TestWithParam<Work> {
@@ -288,7 +318,12 @@ TEST_P(Durability, AKillLosesNothingThatWasAcknowledged) {
 
 TEST_P(Durability, AFullDiskIsReportedAndLeavesNothingBehind) {
   write_next();
-  const test::Texts files = test::files_in(profile.home());
+  const auto files_left = [&] {
+    test::Texts files = test::files_in(profile.home());
+    if (GetParam().refreshed) std::erase(files, GetParam().refreshed);
+    return files;
+  };
+  const test::Texts files = files_left();
 
   // Each attempt gets a little further than the one before, until one succeeds.
   size_t refusals = 0;
@@ -298,9 +333,10 @@ TEST_P(Durability, AFullDiskIsReportedAndLeavesNothingBehind) {
     const std::string error = test::error_of([&] { write_next(); });
     if (acknowledged == 1) {
       ++refusals;
-      EXPECT_THAT(error,
-                  testing::AnyOf(testing::HasSubstr(os_error_text(EFBIG)), testing::HasSubstr("disk I/O error")));
-      ASSERT_EQ(test::files_in(profile.home()), files) << "with room for " << room;
+      // The converter's Python words the error its own way.
+      EXPECT_THAT(error, testing::AnyOf(testing::HasSubstr(os_error_text(EFBIG)), testing::HasSubstr("disk I/O error"),
+                                        testing::HasSubstr("[Errno 27] File too large")));
+      ASSERT_EQ(files_left(), files) << "with room for " << room;
     }
     ASSERT_EQ(count_stored(), acknowledged) << "with room for " << room;
   }
