@@ -11,7 +11,9 @@
 #include "base/text.h"
 #include "base/zip.h"
 #include "commands/fs/atomic_write.h"
+#include "platform/folders.h"
 #include "support/driver.h"
+#include "support/pack_index.h"
 #include "support/papers.h"
 #include "support/tool_client.h"
 
@@ -347,6 +349,71 @@ TEST_P(Durability, AFullDiskIsReportedAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, Durability, testing::ValuesIn(kWork));
+
+/// Installs of a domain pack, each again from the start, cut short by a kill or a full disk: the pack is then whole or
+/// listed as not installed, and the next install makes it whole.
+class PackInstalls : public testing::Test {
+ protected:
+  PackInstalls() {
+    create_dirs(workspace);
+    session.emplace(workspace);
+  }
+
+  Json install() { return session->call("nerith_domain_pack_install", {{"packId", "bio-pack"}, {"force", true}}); }
+
+  /// As the list says; a pack that it calls installed runs what the pack holds.
+  bool installed() {
+    const bool listed = session->call("nerith_domain_packs_list")[0]["installed"].get<bool>();
+    if (listed) {
+      EXPECT_EQ(test::output_of(app_data_dir() / "domain-packs/bio-pack/venv/bin/python",
+                                {"-c", "import openpyxl, matplotlib; print(1)"}),
+                "1\n");
+    }
+    return listed;
+  }
+
+  test::TempProfile profile;
+  test::PackIndexEnvironment index;
+  const Path workspace = profile.home() / "paper";
+  std::optional<Session> session;
+};
+
+TEST_F(PackInstalls, AKillLeavesThePackWholeOrNotInstalled) {
+  const uint64_t seed = kill_seed();
+  SCOPED_TRACE(fmt::format("ORVANTA_FAULT_SEED={}", seed));
+  std::mt19937_64 random(seed);
+  const auto start = Clock::now();
+  install();
+  const auto one = Clock::now() - start;
+  for (int round = 0; round < 4; ++round) {
+    const auto delay = one * std::uniform_real_distribution(0.0, 1.2)(random);
+    std::jthread killer([&] {
+      std::this_thread::sleep_for(delay);
+      kill(session->process().pid(), SIGKILL);
+    });
+    if_possible([&] { install(); });
+    killer.join();
+    ASSERT_EQ(session->process().wait().signal, SIGKILL);
+
+    session.emplace(workspace);
+    installed();
+    EXPECT_EQ(install()["status"], "ready");
+    EXPECT_TRUE(installed());
+  }
+}
+
+TEST_F(PackInstalls, AFullDiskIsReportedAndTheNextInstallMendsIt) {
+  install();
+  // The limit holds for each file; with a few megabytes of room the install goes through.
+  for (const rlim_t room : {0, 10'000, 100'000}) {
+    session->leave_room(room);
+    EXPECT_THAT(test::error_of([&] { install(); }), testing::HasSubstr("失败")) << room;
+    EXPECT_FALSE(installed()) << room;
+  }
+  session.emplace(workspace);
+  EXPECT_EQ(install()["status"], "ready");
+  EXPECT_TRUE(installed());
+}
 
 }  // namespace
 }  // namespace orvanta
