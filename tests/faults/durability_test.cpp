@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <future>
 #include <random>
 
 #include "base/files.h"
@@ -413,6 +414,32 @@ TEST_F(PackInstalls, AFullDiskIsReportedAndTheNextInstallMendsIt) {
   session.emplace(workspace);
   EXPECT_EQ(install()["status"], "ready");
   EXPECT_TRUE(installed());
+}
+
+// A domain pack's Python and what it started end with a killed core.
+TEST_F(PackInstalls, ARunningScriptEndsWithAKilledCore) {
+  install();
+  const Path started = workspace / "started";
+  const std::string code = fmt::format(
+      "import subprocess, pathlib\nsubprocess.Popen(['sleep', '600'])\npathlib.Path('{}').touch()\n"
+      "import time\ntime.sleep(600)\n",
+      started);
+  auto running = std::async(std::launch::async, [&] {
+    return if_possible([&] {
+      session->call_tool("nerith_run_domain_python", {{"pack_id", "bio-pack"}, {"python_code", code}});
+    });
+  });
+  ASSERT_TRUE(test::eventually([&] { return is_file(started); }));
+  const int core = session->process().pid();
+  const auto marked = [core] {
+    return test::output_of("/bin/sh",
+                           {"-c", fmt::format("grep -lsz '^NERITH_PROCESS_TREE_{}=' /proc/[0-9]*/environ; true", core)});
+  };
+  EXPECT_THAT(marked(), testing::Not(testing::IsEmpty()));
+  kill(core, SIGKILL);
+  session->process().wait();
+  EXPECT_TRUE(test::eventually([&] { return if_possible(marked).value_or("").empty(); }, 5s)) << marked();
+  running.wait();
 }
 
 }  // namespace
