@@ -28,9 +28,11 @@ Guarded<std::set<Child*>>& recorded_children() {
 }
 
 /// The name holds our process id, so the markers of nested applications add up instead of replacing each other.
+std::string marker_name() { return fmt::format("NERITH_PROCESS_TREE_{}", getpid()); }
+
 std::string new_tree_marker() {
   static std::atomic<uint64_t> counter;
-  return fmt::format("NERITH_PROCESS_TREE_{}={}", getpid(), counter++);
+  return fmt::format("{}={}", marker_name(), counter++);
 }
 
 std::vector<std::string> environment_for(const CommandLine& command) {
@@ -113,6 +115,32 @@ class Spawner {
   std::vector<Descriptor> child_ends_;
 };
 
+/// Waits for the end of a pipe whose other end only this process holds, which comes however the process ends, a kill
+/// included, and then kills every process that carries one of its markers, a few times over for those still starting.
+constexpr const char* kGuardScript = R"(cat >/dev/null
+for round in 1 2 3; do
+  for environment in $(grep -lsz "^$0=" /proc/[0-9]*/environ); do
+    pid=${environment#/proc/}
+    kill -9 "${pid%/environ}" 2>/dev/null
+  done
+  sleep 0.2
+done)";
+
+/// Started with the first child. Its pipe end is never handed to a child, so the pipe ends with this process alone.
+void start_guard() {
+  // Without a shell the children are still stopped on every exit but a kill.
+  static const Descriptor ours = []() -> Descriptor {
+    try {
+      Spawner spawner;
+      Descriptor end = spawner.connect(STDIN_FILENO, Stream::pipe());
+      spawner.spawn({.program = "/bin/sh", .args = {"-c", kGuardScript, marker_name()}}, environment_for({}));
+      return end;
+    } catch (const OsError&) {
+      return {};
+    }
+  }();
+}
+
 /// Kernels and sandboxes without process descriptors get a pipe that a waiting thread closes.
 Descriptor watch_exit(pid_t pid) {
   if (Descriptor process(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))); process) return process;
@@ -133,6 +161,7 @@ std::string ExitStatus::describe() const {
 }
 
 Child::Child(const CommandLine& command, const Streams& streams) : marker_(new_tree_marker()) {
+  start_guard();
   Spawner spawner;
   in = spawner.connect(STDIN_FILENO, streams.in);
   out = spawner.connect(STDOUT_FILENO, streams.out);

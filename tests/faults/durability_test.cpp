@@ -4,13 +4,17 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <future>
 #include <random>
 
 #include "base/files.h"
 #include "base/record.h"
 #include "base/text.h"
 #include "base/zip.h"
+#include "commands/fs/atomic_write.h"
+#include "platform/folders.h"
 #include "support/driver.h"
+#include "support/pack_index.h"
 #include "support/papers.h"
 #include "support/tool_client.h"
 
@@ -56,6 +60,8 @@ struct Work {
   void (*write)(Session&, size_t number);
   /// How many of them are stored. Expects each to be whole.
   size_t (*count_stored)(Session&);
+  /// A report that each write removes first, so that an old one is never taken for its own.
+  const char* refreshed = nullptr;
 };
 
 void PrintTo(const Work& work, std::ostream* out) { *out << work.name; }
@@ -193,6 +199,62 @@ size_t count_word_polishes(Session& session) {
   return number;
 }
 
+/// A chart of bars with its number in its title, large enough that drawing it takes a while.
+std::string numbered_figure(size_t number) {
+  std::string bars;
+  for (size_t bar = 0; bar < 400; ++bar) {
+    bars += fmt::format(R"(<rect x="{}" y="{}" width="1.5" height="{}" fill="#{:06x}"/>)", bar * 2, 300 - bar % 97,
+                        bar % 97 + 1, bar * 40'503 % 0xffffff);
+  }
+  return fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="800" height="300"><title>{}</title>{})"
+                     R"(<text x="20" y="40" font-size="24">Series {}</text></svg>)",
+                     number, bars, number);
+}
+
+void export_figure(Session& session, size_t number) {
+  session.call_tool("nerith_convert_svg", {{"svg_markup", numbered_figure(number)}, {"output_name", "chart"}});
+}
+
+/// Counts by the SVG, and expects the drawings beside it whole.
+size_t count_figure_exports(Session& session) {
+  const Path figures = session.workspace / "figures";
+  const std::string svg = read_bytes(figures / "chart.svg");
+  const size_t start = svg.find("<title>") + 7;
+  const size_t number = parse_number<size_t>(svg.substr(start, svg.find('<', start) - start)).value();
+  EXPECT_EQ(svg, numbered_figure(number));
+  const std::string pdf = read_bytes(figures / "chart.pdf");
+  EXPECT_TRUE(pdf.starts_with("%PDF-") && trim_end(pdf, "\r\n").ends_with("%%EOF"));
+  const std::string png = read_bytes(figures / "chart.png");
+  EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n") && png.ends_with(std::string_view("IEND\xae\x42\x60\x82", 8)));
+  return number;
+}
+
+/// The deck's one slide carries the number, and each export makes the presentation afresh.
+void export_deck(Session& session, size_t number) {
+  fs::write_file_creating_parents(
+      session.workspace / "ppt-decks/talk/svg_output/slide_01.svg",
+      fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1280" height="720"><rect width="1280" )"
+                  R"(height="720" fill="#F8FAFC"/><text x="80" y="300" font-size="56" fill="#0F172A">Series {}</text>)"
+                  R"(</svg>)",
+                  number));
+  const Json exported = session.call(
+      "ppt_engine_export_pptx", {{"workspaceDir", session.workspace}, {"deckDir", "ppt-decks/talk"}, {"force", true}});
+  if (exported["status"] != "ok") fail("{}", exported.dump());
+  // The file that a killed export left is removed by the next one.
+  EXPECT_THAT(test::files_in(session.workspace / "ppt-decks/talk/output"), testing::ElementsAre("deck.pptx"));
+}
+
+size_t count_deck_exports(Session& session) {
+  const Path output = session.workspace / "ppt-decks/talk/output";
+  EXPECT_THAT(test::files_in(output), testing::Contains("deck.pptx"));
+  const std::string package = read_bytes(output / "deck.pptx");
+  const ZipReader archive(package);
+  std::string slide;
+  archive.read(*archive.find("ppt/slides/slide1.xml"), [&](std::string_view piece) { slide += piece; });
+  const size_t start = slide.find("Series ") + 7;
+  return parse_number<size_t>(slide.substr(start, slide.find('<', start) - start)).value();
+}
+
 constexpr Work kWork[] = {
     {"FileSaves", save_file, count_file_saves},
     {"ReferenceImports", import_references, count_reference_imports},
@@ -201,6 +263,8 @@ constexpr Work kWork[] = {
     {"LedgerWrites", record_claim, count_claims},
     {"WordSaves", save_word_document, count_word_saves},
     {"WordPolishes", polish_word_document, count_word_polishes},
+    {"FigureExports", export_figure, count_figure_exports},
+    {"DeckExports", export_deck, count_deck_exports, "paper/ppt-decks/talk/validation/svg_quality_report.json"},
 };
 
 class Durability : public testing::TestWithParam<Work> {
@@ -257,7 +321,12 @@ TEST_P(Durability, AKillLosesNothingThatWasAcknowledged) {
 
 TEST_P(Durability, AFullDiskIsReportedAndLeavesNothingBehind) {
   write_next();
-  const test::Texts files = test::files_in(profile.home());
+  const auto files_left = [&] {
+    test::Texts files = test::files_in(profile.home());
+    if (GetParam().refreshed) std::erase(files, GetParam().refreshed);
+    return files;
+  };
+  const test::Texts files = files_left();
 
   // Each attempt gets a little further than the one before, until one succeeds.
   size_t refusals = 0;
@@ -267,9 +336,10 @@ TEST_P(Durability, AFullDiskIsReportedAndLeavesNothingBehind) {
     const std::string error = test::error_of([&] { write_next(); });
     if (acknowledged == 1) {
       ++refusals;
-      EXPECT_THAT(error,
-                  testing::AnyOf(testing::HasSubstr(os_error_text(EFBIG)), testing::HasSubstr("disk I/O error")));
-      ASSERT_EQ(test::files_in(profile.home()), files) << "with room for " << room;
+      // The converter's Python words the error its own way.
+      EXPECT_THAT(error, testing::AnyOf(testing::HasSubstr(os_error_text(EFBIG)), testing::HasSubstr("disk I/O error"),
+                                        testing::HasSubstr("[Errno 27] File too large")));
+      ASSERT_EQ(files_left(), files) << "with room for " << room;
     }
     ASSERT_EQ(count_stored(), acknowledged) << "with room for " << room;
   }
@@ -280,6 +350,97 @@ TEST_P(Durability, AFullDiskIsReportedAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, Durability, testing::ValuesIn(kWork));
+
+/// Installs of a domain pack, each again from the start, cut short by a kill or a full disk: the pack is then whole or
+/// listed as not installed, and the next install makes it whole.
+class PackInstalls : public testing::Test {
+ protected:
+  PackInstalls() {
+    create_dirs(workspace);
+    session.emplace(workspace);
+  }
+
+  Json install() { return session->call("nerith_domain_pack_install", {{"packId", "bio-pack"}, {"force", true}}); }
+
+  /// As the list says; a pack that it calls installed runs what the pack holds.
+  bool installed() {
+    const bool listed = session->call("nerith_domain_packs_list")[0]["installed"].get<bool>();
+    if (listed) {
+      EXPECT_EQ(test::output_of(app_data_dir() / "domain-packs/bio-pack/venv/bin/python",
+                                {"-c", "import openpyxl, matplotlib; print(1)"}),
+                "1\n");
+    }
+    return listed;
+  }
+
+  test::TempProfile profile;
+  test::PackIndexEnvironment index;
+  const Path workspace = profile.home() / "paper";
+  std::optional<Session> session;
+};
+
+TEST_F(PackInstalls, AKillLeavesThePackWholeOrNotInstalled) {
+  const uint64_t seed = kill_seed();
+  SCOPED_TRACE(fmt::format("ORVANTA_FAULT_SEED={}", seed));
+  std::mt19937_64 random(seed);
+  const auto start = Clock::now();
+  install();
+  const auto one = Clock::now() - start;
+  for (int round = 0; round < 4; ++round) {
+    const auto delay = one * std::uniform_real_distribution(0.0, 1.2)(random);
+    std::jthread killer([&] {
+      std::this_thread::sleep_for(delay);
+      kill(session->process().pid(), SIGKILL);
+    });
+    if_possible([&] { install(); });
+    killer.join();
+    ASSERT_EQ(session->process().wait().signal, SIGKILL);
+
+    session.emplace(workspace);
+    installed();
+    EXPECT_EQ(install()["status"], "ready");
+    EXPECT_TRUE(installed());
+  }
+}
+
+TEST_F(PackInstalls, AFullDiskIsReportedAndTheNextInstallMendsIt) {
+  install();
+  // The limit holds for each file; with a few megabytes of room the install goes through.
+  for (const rlim_t room : {0, 10'000, 100'000}) {
+    session->leave_room(room);
+    EXPECT_THAT(test::error_of([&] { install(); }), testing::HasSubstr("失败")) << room;
+    EXPECT_FALSE(installed()) << room;
+  }
+  session.emplace(workspace);
+  EXPECT_EQ(install()["status"], "ready");
+  EXPECT_TRUE(installed());
+}
+
+// A domain pack's Python and what it started end with a killed core.
+TEST_F(PackInstalls, ARunningScriptEndsWithAKilledCore) {
+  install();
+  const Path started = workspace / "started";
+  const std::string code = fmt::format(
+      "import subprocess, pathlib\nsubprocess.Popen(['sleep', '600'])\npathlib.Path('{}').touch()\n"
+      "import time\ntime.sleep(600)\n",
+      started);
+  auto running = std::async(std::launch::async, [&] {
+    return if_possible([&] {
+      session->call_tool("nerith_run_domain_python", {{"pack_id", "bio-pack"}, {"python_code", code}});
+    });
+  });
+  ASSERT_TRUE(test::eventually([&] { return is_file(started); }));
+  const int core = session->process().pid();
+  const auto marked = [core] {
+    return test::output_of("/bin/sh",
+                           {"-c", fmt::format("grep -lsz '^NERITH_PROCESS_TREE_{}=' /proc/[0-9]*/environ; true", core)});
+  };
+  EXPECT_THAT(marked(), testing::Not(testing::IsEmpty()));
+  kill(core, SIGKILL);
+  session->process().wait();
+  EXPECT_TRUE(test::eventually([&] { return if_possible(marked).value_or("").empty(); }, 5s)) << marked();
+  running.wait();
+}
 
 }  // namespace
 }  // namespace orvanta

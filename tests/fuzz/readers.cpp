@@ -23,11 +23,17 @@
 #include "commands/media/gateway.h"
 #include "commands/media/models.h"
 #include "commands/media/stock.h"
+#include "commands/packs/catalogue.h"
 #include "commands/paper/markup.h"
 #include "commands/paper_versions/dependencies.h"
+#include "commands/slides/checker.h"
+#include "commands/slides/math_text.h"
+#include "commands/slides/scan.h"
+#include "commands/svg/layout_check.h"
 #include "commands/templates/install.h"
 #include "commands/templates/word_templates.h"
 #include "commands/tool_server/http_message.h"
+#include "commands/translation/translator.h"
 #include "support/local_server.h"
 #include "support/papers.h"
 #include "support/test_app.h"
@@ -266,6 +272,90 @@ constexpr char kDocxBody[] = R"xml(<w:document xmlns:w="w" xmlns:r="r" xmlns:a="
 <w:p><w:r><w:t>参考文献</w:t></w:r></w:p><w:p><w:r><w:t>[1] A. Title.</w:t></w:r></w:p><w:sectPr><w:pgSz w:w="11906"/></w:sectPr>
 </w:body></w:document>)xml";
 
+/// A presentation package as the export's check reads it back.
+Json read_pptx(std::string_view input) {
+  const TempDir folder;
+  const Path file = folder.path() / "deck.pptx";
+  write_bytes(file, input);
+  const slides::PackageCounts counts = slides::inspect_pptx_package(file);
+  return Json::array({counts.slide_count, counts.media_count, counts.omml_equation_count});
+}
+
+constexpr char kSlideXml[] = R"xml(<p:sld xmlns:p="p" xmlns:a="a" xmlns:m="m"><p:cSld><p:spTree><p:sp><p:txBody>
+<a:p><a:r><a:t>标题</a:t></a:r></a:p></p:txBody></p:sp><a14:m xmlns:a14="a14"><m:oMathPara><m:oMath><m:r><m:t>x</m:t>
+</m:r></m:oMath></m:oMathPara></a14:m></p:spTree></p:cSld></p:sld>)xml";
+
+Json scan_of(const slides::SlideSvgScan& scan) {
+  return Json::array({scan.broken_images, scan.remote_images, scan.raw_math, scan.kpi_numbers,
+                      scan.complex_inline_formulas, scan.layout_signature});
+}
+
+/// One slide's SVG, its pictures looked up in an empty folder.
+Json read_slide_svg(std::string_view input) {
+  const TempDir deck;
+  return scan_of(slides::scan_slide_svg(input, deck.path() / "svg_output/01.svg", deck.path()));
+}
+
+constexpr char kSlideSvg[] = R"svg(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1280 720"
+ width="1280" height="720"><rect width="1280" height="720" fill="#0b1220"/><g data-role="title"><text x="60" y="90"
+ font-family="Noto Serif SC" font-weight="700" font-size="44">结果 &amp; 讨论</text></g><rect x="60" y="110" width="400"
+ height="4" fill="#2563eb"/><image href="figures/a.png" x="0" y="0" width="10" height="10"/><image
+ xlink:href="https://cdn.example/b.jpg"/><text x="60" y="200"><tspan font-size="64">98.5%</tspan><tspan
+ fill="#888">准确率</tspan></text><g data-pptx-inline-formula="\frac{a}{b} = c"><text>a/b</text></g><text x="60"
+ y="300">E = mc^2 and \alpha + \beta_1</text><g data-replace-with="formula"><path d="M0 0L1 1"/></g>
+ <rect x="700" y="200" width="300" height="200" rx="12" fill="#ffffff"/><circle cx="5" cy="5" r="3"/></svg>)svg";
+
+Json read_formula(std::string_view input) {
+  Json segments = Json::array();
+  for (const slides::MathSegment& segment : slides::latex_to_unicode_segments(input)) {
+    if (segment.content.empty()) throw std::logic_error("an empty segment");
+    segments.push_back(Json::array({static_cast<int>(segment.kind), segment.content}));
+  }
+  return Json::array({segments, slides::flatten_script_text(input)});
+}
+
+constexpr char kFormula[] = R"tex(\mathbb{E}[x_i^{2}] = \frac{\sum_{k=1}^{n} \alpha_k}{\sqrt{n}} \to \infty,
+\hat{y} \leq \mathrm{d}t \cdot 10^{-3} \quad \text{中文} \left( a \right) {{x}_{1}}^' \unknown)tex";
+
+/// The canvas is read from the input's length, so that the checks at the edge of the canvas vary too.
+Json read_svg_figure(std::string_view input) {
+  const double side = 100.0 + static_cast<double>(input.size() % 900);
+  return svg::diagnose_svg_layout(input, {.width = side, .height = side * 0.75});
+}
+
+constexpr char kSvgFigure[] =
+    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="600" height="400" viewBox="0 0 600 400">
+<style>text{font-size:14px}</style><rect x="10" y="10" width="120" height="40"/><text x="20" y="35" font-size="18"
+ text-anchor="start">A rather long label that spills</text><g transform="translate(300,20) scale(0.5)"><text x="0" y="0"
+ font-size="9pt" text-anchor="middle">中间</text><text x="2" y="2" style="font-size: 12px">重叠</text></g><text x="590"
+ y="390" text-anchor="end">edge</text><foreignObject width="50" height="20"><div>html</div></foreignObject></svg>)svg";
+
+/// The install record that a pack's folder holds.
+Json read_pack_manifest(std::string_view input) {
+  const TempDir pack;
+  write_bytes(pack.path() / "manifest.json", input);
+  const auto manifest = packs::read_domain_pack_manifest(pack.path());
+  if (!manifest) return nullptr;
+  return Json::array({manifest->pack_id, manifest->packages, manifest->installer_used, manifest->installed_at_ms});
+}
+
+constexpr char kPackManifest[] = R"({"pack_id": "chem", "packages": ["rdkit==2024.9.4", "pubchempy"],
+  "installer_used": "uv", "mirror_used": "https://mirrors.example/simple", "installed_at_ms": 1735430400000})";
+
+/// The translator's output, arriving in pieces of a size that the input decides.
+Json read_translator_records(std::string_view input) {
+  Json messages = Json::array();
+  translation::RecordReader reader([&](const std::string& message) { messages.push_back(message); });
+  const size_t piece_size = input.size() % 61 + 1;
+  for (size_t at = 0; at < input.size(); at += piece_size) reader.feed(input.substr(at, piece_size));
+  return Json::array({messages, reader.ready(), reader.error().value_or("")});
+}
+
+constexpr char kTranslatorRecords[] =
+    "orvanta:ready\nloading\norvanta:progress:layout:12.5\r\norvanta:progress:translate:40%\n"
+    "orvanta:progress:translate:40\norvanta:progress:unknown:1\norvanta:progress:render:abc\n"
+    "orvanta:progress:terms:100\norvanta:error-auth\n";
+
 }  // namespace
 
 std::vector<Reader> all_readers() {
@@ -301,6 +391,17 @@ std::vector<Reader> all_readers() {
       {"docx",
        read_word_template,
        {archive_of({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<w:document/>"}})}},
+      {"pptx",
+       read_pptx,
+       {archive_of({{"[Content_Types].xml", "<Types/>"},
+                    {"ppt/slides/slide1.xml", kSlideXml},
+                    {"ppt/slides/_rels/slide1.xml.rels", "<Relationships/>"},
+                    {"ppt/media/image1.png", "PNG"}})}},
+      {"slide-svg", read_slide_svg, {kSlideSvg}},
+      {"formula", read_formula, {kFormula}},
+      {"svg-figure", read_svg_figure, {kSvgFigure}},
+      {"pack-manifest", read_pack_manifest, {kPackManifest}},
+      {"translator", read_translator_records, {kTranslatorRecords}},
   };
 }
 

@@ -1,9 +1,10 @@
 import { createHash } from "node:crypto";
 import { once } from "node:events";
-import { readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
 import type { AddressInfo } from "node:net";
-import { dirname } from "node:path";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
 import { createRequire } from "node:module";
 import { expect, test } from "vitest";
 import { outputStem, planPlot } from "./plotService";
@@ -65,27 +66,27 @@ async function startForgedIndex() {
   });
   await once(server.listen(0, "127.0.0.1"), "listening");
   const { port } = server.address() as AddressInfo;
-  // Under Node the loader keeps what it fetched in a folder named after the index address, below the working folder.
-  const close = () => {
-    server.close();
-    rmSync("http:", { recursive: true, force: true });
-  };
-  return { url: `http://127.0.0.1:${port}/`, asked, close };
+  return { url: `http://127.0.0.1:${port}/`, asked, close: () => server.close() };
 }
 
 test("the packages come from the index address, and one whose digest differs from the lock file's is refused", async () => {
   const index = await startForgedIndex();
+  const cacheDir = mkdtempSync(join(tmpdir(), "figure-runtime-"));
   try {
     const phases: string[] = [];
-    const loading = loadFigureRuntime({ coreURL, packageIndexURL: index.url }, lock, (phase) => phases.push(phase));
+    const source = { coreURL, packageIndexURL: index.url, packageCacheDir: cacheDir };
+    const loading = loadFigureRuntime(source, lock, (phase) => phases.push(phase));
     await expect(loading).rejects.toThrow(/^[\w-]+: [\w.+-]+\.whl 的 SHA-256 与锁定文件不符，已拒绝加载$/);
     expect(phases).toEqual(["loading_runtime", "loading_packages"]);
     // Every package of the stack, and what they need, was asked for by its lock file name, and nothing else.
     const lockedFiles = Object.values(lock.packages as Record<string, { file_name: string }>).map((p) => p.file_name);
     expect(lockedFiles).toEqual(expect.arrayContaining(index.asked));
     for (const name of FIGURE_PACKAGES) expect(index.asked).toContain(lock.packages[name].file_name);
+    // What the runtime fetched stays in its own folder, and none is made of the index's address.
+    expect(existsSync(`http:/127.0.0.1:${new URL(index.url).port}`)).toBe(false);
   } finally {
     index.close();
+    rmSync(cacheDir, { recursive: true, force: true });
   }
 }, 60_000);
 

@@ -12,6 +12,9 @@ export interface RuntimeSource {
   packageIndexURL: string;
   /** A single-face OpenType file with Chinese glyphs. */
   cjkFontURL?: string;
+  /** Outside a browser, the folder in which the runtime keeps the packages that it fetched. Without one it takes the
+   * index's address for that folder, and "http://host/" becomes the relative path "http:/host/". */
+  packageCacheDir?: string;
 }
 
 export type LoadPhase = "loading_runtime" | "loading_packages";
@@ -101,6 +104,7 @@ export async function loadFigureRuntime(
     indexURL: source.coreURL,
     lockFileContents: lock as never,
     packageBaseUrl: source.packageIndexURL,
+    ...(source.packageCacheDir && { packageCacheDir: source.packageCacheDir }),
     stdout: () => {},
     stderr: () => {},
   });

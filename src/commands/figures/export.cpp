@@ -17,8 +17,15 @@ constexpr std::string_view kStrippedExtensions[] = {"svg",  "pdf", "png",  "jpg"
                                                     "webp", "tif", "tiff", "tex", "mmd"};
 constexpr size_t kMaxNameChars = 56;
 
-void write_figure_file(const Path& workspace, const std::string& relative, std::string_view bytes) {
-  attempt(fmt::format("写入 {} 失败: ", relative), [&] { fs::write_file_atomic(workspace / relative, bytes); });
+/// The drawings of one figure replace the earlier ones together or not at all.
+void write_figure_files(const Path& workspace, const std::vector<std::pair<std::string, std::string_view>>& files) {
+  std::vector<std::pair<Path, std::string_view>> targets;
+  std::vector<std::string> names;
+  for (const auto& [relative, bytes] : files) {
+    targets.emplace_back(workspace / relative, bytes);
+    names.push_back(relative);
+  }
+  attempt(fmt::format("写入 {} 失败: ", join(names, ", ")), [&] { fs::write_files_atomic(targets); });
 }
 
 std::string choose_hint(const Json& report, const std::string& pdf, const std::string& png) {
@@ -66,16 +73,16 @@ Json export_svg_figure(const Path& workspace, const FigureExport& figure) {
   attempt("创建 figures/ 目录失败: ", [&] { create_dirs(workspace / "figures"); });
   const std::string base = "figures/" + figure.output_name;
   const std::string svg_path = base + ".svg", pdf_path = base + ".pdf", png_path = base + ".png";
-  write_figure_file(workspace, svg_path, figure.svg);
-  write_figure_file(workspace, pdf_path, output.pdf);
-  write_figure_file(workspace, png_path, output.png);
+  std::vector<std::pair<std::string, std::string_view>> files{
+      {svg_path, figure.svg}, {pdf_path, output.pdf}, {png_path, output.png}};
   Json saved = Json::array({pdf_path, png_path, svg_path});
   Json tiff_path;
   if (output.tiff) {
     tiff_path = base + ".tiff";
-    write_figure_file(workspace, tiff_path.text(), *output.tiff);
+    files.emplace_back(tiff_path.text(), *output.tiff);
     saved.push_back(tiff_path);
   }
+  write_figure_files(workspace, files);
   return Json::object(
       {{"dpi", figure.request.dpi},
        {"hint", choose_hint(output.layout_report, pdf_path, png_path)},

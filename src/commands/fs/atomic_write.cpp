@@ -46,21 +46,46 @@ void move_into_place(const TemporaryFile& temporary, const Path& target) {
   if (renameat(temporary.folder.get(), temporary.name.c_str(), AT_FDCWD, target.c_str()) < 0) throw OsError();
 }
 
-}  // namespace
+/// The new content, whole and on disk, beside its target.
+struct PreparedFile {
+  Path target;
+  TemporaryFile temporary;
+};
 
-void write_file_atomic(const Path& target, std::string_view bytes) {
+PreparedFile prepare(const Path& target, std::string_view bytes) {
   const auto existing = try_file_info(target, Links::keep);
   if (existing && existing->kind == FileKind::directory) fail("Target path is a directory: {}", target);
   if (!target.has_parent_path()) fail("Target path has no parent directory");
 
   const bool replaces_file = existing && existing->kind == FileKind::file;
-  const TemporaryFile temporary = create_temporary_file(target.parent_path(), replaces_file ? existing->mode : 0666);
+  PreparedFile prepared{target, create_temporary_file(target.parent_path(), replaces_file ? existing->mode : 0666)};
+  const TemporaryFile& temporary = prepared.temporary;
   ScopeExit discard([&] { unlinkat(temporary.folder.get(), temporary.name.c_str(), 0); });
   // Creation applied the umask.
   if (replaces_file) fchmod(temporary.file.get(), existing->mode);
   attempt("Failed writing temporary file: ", [&] { temporary.file.write_all(bytes); });
   if (fsync(temporary.file.get()) < 0) fail("Failed syncing temporary file: {}", os_error_text());
-  attempt("Failed atomic rename to target: ", [&] { move_into_place(temporary, target); });
+  discard.dismiss();
+  return prepared;
+}
+
+}  // namespace
+
+void write_file_atomic(const Path& target, std::string_view bytes) {
+  const std::pair<Path, std::string_view> file{target, bytes};
+  write_files_atomic({&file, 1});
+}
+
+void write_files_atomic(std::span<const std::pair<Path, std::string_view>> files) {
+  std::vector<PreparedFile> prepared;
+  // A temporary file that took its target's place is no longer there to remove.
+  ScopeExit discard([&] {
+    for (const PreparedFile& file : prepared) unlinkat(file.temporary.folder.get(), file.temporary.name.c_str(), 0);
+  });
+  for (const auto& [target, bytes] : files) prepared.push_back(prepare(target, bytes));
+  for (const PreparedFile& file : prepared) {
+    attempt("Failed atomic rename to target: ", [&] { move_into_place(file.temporary, file.target); });
+  }
   discard.dismiss();
 }
 

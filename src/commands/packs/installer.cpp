@@ -4,6 +4,7 @@
 #include "base/deployment.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "commands/fs/atomic_write.h"
 #include "platform/process.h"
 
 namespace orvanta::packs {
@@ -130,7 +131,7 @@ std::string install_packages(App& app, const DomainPackSpec& spec, const Install
 
 void write_manifest(const Path& folder, const DomainPackManifest& manifest) {
   try {
-    write_bytes(folder / "manifest.json", Json(manifest).dump_pretty());
+    fs::write_file_atomic(folder / "manifest.json", Json(manifest).dump_pretty());
   } catch (const Error& cause) {
     fail("写入学科包清单失败: {}", cause.what());
   }
@@ -145,6 +146,8 @@ InstalledDomainPack install_fresh(App& app, const DomainPackSpec& spec, const Pa
   attempt("创建学科包目录失败: ", [&] { create_dirs(paths.folder); });
   emit_progress(app, spec, "creating_venv", 15, fmt::format("正在初始化 {} 隔离环境…", spec.name));
   const Installer installer = choose_installer(app, spec);
+  // Gone before the environment is touched, so that an install cut short, by a kill too, leaves the pack uninstalled.
+  forget_manifest(paths.folder);
   try {
     create_venv(app, spec, installer, paths.venv);
     const std::string mirror = install_packages(app, spec, installer, paths);

@@ -1,5 +1,7 @@
 #include "commands/slides/export.h"
 
+#include <unistd.h>
+
 #include <chrono>
 
 #include <fmt/ranges.h>
@@ -14,6 +16,7 @@
 #include "commands/slides/gate.h"
 #include "commands/slides/runtime.h"
 #include "commands/slides/scan.h"
+#include "platform/process_tree.h"
 
 namespace orvanta::slides {
 namespace {
@@ -124,10 +127,24 @@ std::optional<std::string> deck_title(const Path& deck) {
   return trimmed(title->text());
 }
 
+constexpr std::string_view kPartialEnding = ".partial.pptx";
+
+/// A run that was killed left its partial file behind; the process id in the name says whether its run is still going.
+void remove_abandoned_partials(const Path& folder) {
+  for (const DirEntry& entry : if_possible([&] { return list_dir(folder); }).value_or(std::vector<DirEntry>{})) {
+    if (!entry.name.starts_with('.') || !entry.name.ends_with(kPartialEnding)) continue;
+    const std::string_view stem = std::string_view(entry.name).substr(0, entry.name.size() - kPartialEnding.size());
+    const std::string_view owner = stem.substr(stem.rfind('.') + 1);
+    const auto pid = parse_number<int>(owner.substr(0, owner.find('-')));
+    if (!pid || !is_process_running(*pid)) if_possible([&] { remove_file(folder / entry.name); });
+  }
+}
+
 /// The converter writes beside the output; only a file that this run wrote replaces the one already there.
 PackageCounts convert(const ExportRun& run, const Path& output, std::vector<std::string> args) {
-  const Path partial =
-      output.parent_path() / fmt::format(".{}.{}.partial.pptx", output.stem().native(), hex_encode(random_bytes(6)));
+  remove_abandoned_partials(output.parent_path());
+  const Path partial = output.parent_path() / fmt::format(".{}.{}-{}{}", output.stem().native(), getpid(),
+                                                          hex_encode(random_bytes(6)), kPartialEnding);
   args[3] = partial.native();
   const ScriptRun script = run_script(run.python, std::move(args), 180s);
   const auto discard = [&] { if_possible([&] { remove_file(partial); }); };

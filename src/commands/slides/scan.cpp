@@ -22,6 +22,8 @@ constexpr std::string_view kLatexCommands[] = {
     "omega",  "Gamma",  "Delta",  "Theta",  "Sigma",  "Omega",   "tilde",   "right",   "approx",     "lambda",
     "varphi", "Lambda", "mathrm", "mathbf", "mathbb", "partial", "epsilon", "mathcal", "varepsilon", "operatorname"};
 
+constexpr size_t kMostFindings = 8;
+
 constexpr std::string_view kIgnoredContainers[] = {"desc", "defs", "title", "style", "script", "metadata"};
 constexpr std::string_view kFileEndings[] = {".svg", ".png", ".jpg",  ".jpeg", ".pdf",
                                              ".py",  ".md",  ".json", ".csv",  ".tex"};
@@ -173,10 +175,14 @@ bool subscript_right_char(char32_t c) {
 }
 
 void scan_subscript(const std::u32string& c, size_t i, std::vector<std::string>& found) {
+  // A finding has at most two characters before the "_" and no other "_" on either side, so neither side is read
+  // further than that decides: a long run of names joined by "_" costs as little as a short one.
   size_t left = i;
-  while (left > 0 && subscript_left_char(c[left - 1])) --left;
+  while (left > 0 && i - left <= 2 && subscript_left_char(c[left - 1])) --left;
+  if (i - left > 2) return;
   size_t right = i + 1;
-  while (right < c.size() && subscript_right_char(c[right])) ++right;
+  while (right < c.size() && c[right] != U'_' && subscript_right_char(c[right])) ++right;
+  if (right < c.size() && c[right] == U'_') return;
   const std::string token = from_chars(c.substr(left, right - left));
   const std::string lowered = ascii_lower(token);
   if (contains(lowered, "://")) return;
@@ -196,10 +202,12 @@ void scan_subscript(const std::u32string& c, size_t i, std::vector<std::string>&
 }
 
 void scan_scripts(const std::u32string& c, std::vector<std::string>& found) {
-  for (size_t i = 1; i + 1 < c.size(); ++i) {
+  // Where the next "}" is, found once for all the groups that it may close.
+  size_t close = 0;
+  for (size_t i = 1; i + 1 < c.size() && found.size() < kMostFindings; ++i) {
     if (c[i] != U'^' && c[i] != U'_') continue;
     if (c[i + 1] == U'{') {
-      const size_t close = c.find(U'}', i + 2);
+      if (close != std::u32string::npos && close < i + 2) close = c.find(U'}', i + 2);
       const size_t end = std::min(close == std::u32string::npos ? i + 12 : close + 1, c.size());
       push_unique_finding(found, from_chars(c.substr(i - 1, end - (i - 1))));
     } else if (c[i] == U'^') {
@@ -493,7 +501,7 @@ bool is_dark_hex_color(std::string_view text) {
 
 void push_unique_finding(std::vector<std::string>& findings, std::string_view finding) {
   const std::string text = trimmed(finding);
-  if (text.empty() || findings.size() >= 8 || std::ranges::find(findings, text) != findings.end()) return;
+  if (text.empty() || findings.size() >= kMostFindings || std::ranges::find(findings, text) != findings.end()) return;
   findings.push_back(text);
 }
 

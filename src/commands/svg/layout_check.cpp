@@ -40,6 +40,8 @@ struct OpenText {
   std::string anchor;
   double x, y, font_size;
   std::string content;
+  /// Text along a path is placed by the path, which this look does not follow.
+  bool on_path = false;
 };
 
 std::vector<double> parse_number_list(std::string_view text) {
@@ -148,6 +150,7 @@ class Scan {
     if (name == "foreignobject") ++foreign_objects;
     if (name == "rect") add_frame(attributes, offset);
     if (name == "text") open_text(attributes, offset);
+    if (name == "textpath" && open_) open_->on_path = true;
   }
 
   void on_empty(const std::string& name, std::string_view attributes) {
@@ -170,6 +173,15 @@ class Scan {
     return parse_svg_length(attribute(attributes, name).value_or("")).value_or(0);
   }
 
+  /// A text's x, y, dx and dy may list a place for each character; the first one is where the text starts.
+  double first_of(std::string_view attributes, std::string_view name) const {
+    const std::string list = attribute(attributes, name).value_or("");
+    for (const std::string_view piece : split_at_any(list, ", \t\n\f\r")) {
+      if (!piece.empty()) return parse_svg_length(piece).value_or(0);
+    }
+    return 0;
+  }
+
   void add_frame(std::string_view attributes, Offset offset) {
     const double width = length_of(attributes, "width");
     const double height = length_of(attributes, "height");
@@ -186,8 +198,8 @@ class Scan {
     if (!anchor) anchor = style_property(style, "text-anchor");
     open_ = OpenText{depth_,
                      ascii_lower(anchor.value_or("start")),
-                     length_of(attributes, "x") + offset.x,
-                     length_of(attributes, "y") + offset.y,
+                     first_of(attributes, "x") + first_of(attributes, "dx") + offset.x,
+                     first_of(attributes, "y") + first_of(attributes, "dy") + offset.y,
                      size.value_or(12),
                      ""};
   }
@@ -195,7 +207,7 @@ class Scan {
   void close_text() {
     const OpenText text = *std::exchange(open_, std::nullopt);
     const std::string content = trimmed(text.content);
-    if (content.empty() || !(text.font_size > 0)) return;
+    if (content.empty() || !(text.font_size > 0) || text.on_path) return;
     const double width = estimate_text_width(content, text.font_size);
     const double line_height = 1.05 * text.font_size;
     const double left = text.anchor == "end" ? text.x - width : text.anchor == "middle" ? text.x - width / 2 : text.x;

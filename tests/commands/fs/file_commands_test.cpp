@@ -9,6 +9,7 @@
 #include "commands/fs/atomic_write.h"
 #include "commands/fs/file_tree.h"
 #include "platform/folders.h"
+#include "support/checks.h"
 #include "support/test_app.h"
 
 namespace orvanta::test {
@@ -184,6 +185,22 @@ TEST_F(Files, ASaveThatRunsOutOfRoomKeepsTheOldContent) {
 
   EXPECT_EQ(error, "Failed writing temporary file: File too large (os error 27)");
   EXPECT_THAT(snapshot(root), testing::ElementsAre(testing::Pair("a.tex", "old")));
+}
+
+TEST(AtomicWrite, FilesThatBelongTogetherAreReplacedAllOrNone) {
+  const TempDir temp;
+  put_file(temp.path() / "a.svg", "old svg");
+  create_dirs(temp.path() / "b.pdf");
+  const std::pair<Path, std::string_view> files[] = {{temp.path() / "a.svg", "new svg"},
+                                                     {temp.path() / "b.pdf", "pdf"}};
+  EXPECT_THAT(error_of([&] { fs::write_files_atomic(files); }), testing::HasSubstr("Target path is a directory"));
+  EXPECT_EQ(read_bytes(temp.path() / "a.svg"), "old svg");
+  EXPECT_EQ(list_dir(temp.path()).size(), 2u) << "no temporary file is left";
+
+  remove_tree(temp.path() / "b.pdf");
+  fs::write_files_atomic(files);
+  EXPECT_EQ(read_bytes(temp.path() / "a.svg"), "new svg");
+  EXPECT_EQ(read_bytes(temp.path() / "b.pdf"), "pdf");
 }
 
 TEST(AtomicWrite, LeavesNoTemporaryFileWhenItsFolderIsMovedMeanwhile) {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "base/clock.h"
 #include "commands/latex/compile/engine_pass.h"
 #include "commands/latex/log/errors.h"
 #include "commands/latex/log/warnings.h"
@@ -100,6 +101,20 @@ TEST(LogWarnings, NameTheFileThatTexWasReading) {
     ASSERT_THAT(warnings, Not(IsEmpty()));
     for (const LatexDiagnostic& warning : warnings) EXPECT_EQ(warning.file, file) << log;
   }
+}
+
+// A stack of parentheses that never close costs nothing per line: the file is found without walking the stack.
+TEST(LogErrors, ManyOpenParenthesesCostNothingPerLine) {
+  std::string log = "(./main.tex (./main.aux)";
+  for (int i = 0; i < 100'000; ++i) log += " (a";
+  log += "\n" + numbered("line {}", 100'000) + "! Undefined control sequence.\nl.7 \\foo\n";
+  const auto start = Clock::now();
+  const LatexErrorReport report = parse_latex_log_errors(log);
+  const LatexLogSummary warnings = summarize_latex_log_warnings(log);
+  EXPECT_LT(elapsed_since(start), 5s);
+  ASSERT_THAT(report.diagnostics, SizeIs(1));
+  EXPECT_EQ(report.diagnostics[0].file, "main.tex");
+  EXPECT_EQ(warnings.total, 0u);
 }
 
 TEST(LogWarnings, ListsOnlyTheFirstFewOfTheNoisyKinds) {

@@ -189,6 +189,61 @@ TEST_F(Runtime, ARequestLostWhileTheAgentSetsUpHoldsUpNoOther) {
   EXPECT_EQ(start()["version"], "9.9.9");
 }
 
+/// A stand-in agent that answers every request, its event stream too, with its version alone. It first runs the
+/// expression in STAND_IN_FIRST, and listens unless that gives false.
+constexpr const char* kStandInAgent = R"(exec node -e '
+    const port = Number(process.argv[process.argv.indexOf("--port") + 1]);
+    if (eval(process.env.STAND_IN_FIRST ?? "true") !== false) {
+      globalThis.server = require("node:http").createServer((request, response) => {
+        response.setHeader("Connection", "close");
+        response.end(JSON.stringify({version: "9.9.9"}));
+      }).listen(port, "127.0.0.1");
+    }
+  ' -- "$@")";
+
+// Another program may take the port of an agent that ended; the core owes it none of the agent's requests. Here a
+// helper keeps the port when the agent ends, so that nothing else can, and counts who comes from then on.
+TEST_F(Runtime, TheCoreStopsCallingAnAgentThatEnded) {
+  use_program(kStandInAgent);
+  const Path ended = app.home() / "ended", callers = app.home() / "callers";
+  const test::ScopedEnv first("STAND_IN_FIRST", fmt::format(R"(setTimeout(() => {{
+      const keeper = `const fs = require("node:fs");
+        require("node:net").createServer((socket) => {{
+          const end = Number(fs.readFileSync("{0}", "utf8"));
+          if (end && Date.now() > end + 200) fs.appendFileSync("{1}", "x");
+          socket.destroy();
+        }}).listen({{fd: 3}});`;
+      const stdio = ["ignore", "ignore", "ignore", globalThis.server._handle.fd];
+      require("node:child_process").spawn(process.execPath, ["-e", keeper], {{stdio, detached: true}}).unref();
+      setTimeout(() => {{ require("node:fs").writeFileSync("{0}", String(Date.now())); process.exit(0); }}, 300);
+    }}, 1000), true)",
+                                                            ended, callers));
+  test::put_file(ended, "0");
+  EXPECT_EQ(start()["version"], "9.9.9");
+  ASSERT_TRUE(eventually([&] { return read_text(ended) != "0"; }));
+  std::this_thread::sleep_for(3s);
+  EXPECT_FALSE(is_file(callers)) << read_text(callers).size() << " calls";
+}
+
+// Another program can take the chosen port before the agent listens on it; the agent then starts on another.
+TEST_F(Runtime, AnAgentWhosePortWasTakenStartsOnAnother) {
+  use_program(kStandInAgent);
+  const Path taken = app.home() / "taken";
+  // The first start leaves a listener on its port behind, as another program would, and exits as the agent does.
+  const test::ScopedEnv first("STAND_IN_FIRST", fmt::format(R"((() => {{
+      const fs = require("node:fs");
+      if (fs.existsSync("{0}")) return true;
+      fs.writeFileSync("{0}", String(port));
+      const holder = `require("node:net").createServer().listen(${{port}}, "127.0.0.1"); setTimeout(() => {{}}, 60000)`;
+      require("node:child_process").spawn("node", ["-e", holder], {{stdio: "ignore"}});
+      setTimeout(() => process.exit(1), 500);
+      return false;
+    }})())",
+                                                            taken));
+  EXPECT_EQ(start()["version"], "9.9.9");
+  EXPECT_NE(std::to_string((*state().server.lock())->connection.port), read_text(taken));
+}
+
 TEST_F(Runtime, APromptPreparesTheToolsAndRefusesOtherAttachments) {
   auto& tools = app.app().state<tool_server::NerithMcpServerState>();
   const auto prompt = [&](const char* agent, const char* image, Json filters = {}) {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "base/clock.h"
 #include "base/files.h"
 #include "commands/fs/atomic_write.h"
 #include "commands/fs/deck_dir.h"
@@ -19,6 +20,7 @@ namespace {
 using slides::scan_slide_svg;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::StartsWith;
 
 std::string svg(std::string_view body) {
   return fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1280" height="720">{}</svg>)", body);
@@ -124,6 +126,19 @@ TEST(SlideScan, FindsRawMathButNotFileNamesOrFormulaMarkup) {
   EXPECT_THAT(marked.raw_math, IsEmpty());
   EXPECT_EQ(marked.formula_count, 2u);
   EXPECT_EQ(marked.layout_signature, "img0|tbl0|eq1|craft0|cards0");
+}
+
+// Names joined by "_" and groups that open far from their "}" are read once, not once for every "_" among them.
+TEST(SlideScan, ALongRunOfScriptsCostsNoMoreThanAShortOne) {
+  std::string run;
+  for (int i = 0; i < 40'000; ++i) run += "ab_cd.";
+  std::string groups;
+  for (int i = 0; i < 40'000; ++i) groups += "x_{a ";
+  const auto start = Clock::now();
+  const auto scan = scan_slide_svg(svg(fmt::format("<text>{}</text><text>{}}}</text>", run, groups)), "s.svg", ".");
+  EXPECT_LT(elapsed_since(start), 5s);
+  EXPECT_EQ(scan.raw_math.size(), 8u);
+  EXPECT_THAT(scan.raw_math.front(), StartsWith("x_{a x_{a"));
 }
 
 TEST(SlideScan, TellsMissingOnlineAndPresentPictures) {

@@ -80,10 +80,18 @@ void SourceFiles::read(std::string_view line) {
 }
 
 std::optional<std::string> SourceFiles::current() const {
-  for (const auto& name : open_ | std::views::reverse) {
-    if (name && !name->ends_with(".aux")) return name;
-  }
-  return std::nullopt;
+  if (named_.empty()) return std::nullopt;
+  return open_[named_.back()];
+}
+
+void SourceFiles::open(std::optional<std::string> name) {
+  if (name && !name->ends_with(".aux")) named_.push_back(open_.size());
+  open_.push_back(std::move(name));
+}
+
+void SourceFiles::close() {
+  open_.pop_back();
+  if (!named_.empty() && named_.back() == open_.size()) named_.pop_back();
 }
 
 bool SourceFiles::starts_error(std::string_view line) {
@@ -110,10 +118,10 @@ void SourceFiles::follow_parentheses(std::string_view line) {
     if (i > 0 && (line[i - 1] == '\\' || line[i - 1] == '`')) continue;
     if (line[i] == ')') {
       // The main file closes only at the very end, so a stray ")" in a package's message cannot take the paper away.
-      if (open_.size() > 1 || (open_.size() == 1 && !open_[0])) open_.pop_back();
+      if (open_.size() > 1 || (open_.size() == 1 && !open_[0])) close();
     } else if (line[i] == '(') {
       const std::string_view name = file_name_at(line.substr(i + 1));
-      open_.push_back(looks_like_file(name) ? normalize_log_path(name) : std::nullopt);
+      open(looks_like_file(name) ? normalize_log_path(name) : std::nullopt);
       i += name.size();
     }
   }

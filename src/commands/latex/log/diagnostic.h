@@ -37,9 +37,14 @@ class SourceFiles {
   static bool starts_error(std::string_view line);
   void read_error_context(std::string_view line);
   void follow_parentheses(std::string_view line);
+  void open(std::optional<std::string> name);
+  void close();
 
   /// One entry for every open parenthesis; a name only where it opened a file.
   std::vector<std::optional<std::string>> open_;
+  /// Where in `open_` the files that `current` may name are, innermost last, so that a log of many parentheses
+  /// costs no more per line than one of few.
+  std::vector<size_t> named_;
   bool in_box_contents_ = false;
   bool in_error_context_ = false;
   bool after_stopping_line_ = false;

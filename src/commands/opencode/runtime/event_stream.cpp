@@ -26,10 +26,10 @@ void forward_events(App& app, const AgentConnection& connection) {
 
 }  // namespace
 
-void run_agent_event_stream(App& app, const AgentConnection& connection) {
+void run_agent_event_stream(App& app, const AgentConnection& connection, const std::function<bool()>& server_is_gone) {
   do {
     if_possible([&] { forward_events(app, connection); });
-  } while (sleep_unless_stopped(kReconnectPause, connection.stop));
+  } while (sleep_unless_stopped(kReconnectPause, connection.stop) && !server_is_gone());
 }
 
 }  // namespace orvanta::opencode

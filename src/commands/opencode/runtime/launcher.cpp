@@ -17,6 +17,10 @@ constexpr Duration kListingTimeout = 2500ms;
 constexpr const char* kBinaryMissing =
     "未找到 OpenCode 运行时内核（opencode）。请在构建应用时将其放入 binaries 目录，或全局安装 npm 包 opencode-ai。";
 
+/// A port that is free when chosen is taken by another program before the agent binds it only under heavy load, so a
+/// few choices are enough.
+constexpr int kPortAttempts = 3;
+
 /// Says which recorded server must go even if it looks healthy.
 using MustReplace = std::function<bool(const RunningOpenCodeServer&)>;
 
@@ -59,15 +63,17 @@ std::shared_ptr<RunningOpenCodeServer> start_server(App& app, const AgentBinary&
                                                     .allow_expert_bash = allow_expert_bash});
   folder.prepare(config.document);
   sync_converter_skill(folder);
-  const AgentConnection connection{.client = state.client,
-                                   .port = find_free_local_port(),
-                                   .password = hex_encode(random_bytes(32)),
-                                   .stop = state.closing.get_token(),
-                                   .patience = state.patience};
-  auto server = std::make_shared<RunningOpenCodeServer>(AgentLaunch{binary, folder, config.secrets, allow_expert_bash},
-                                                        connection);
-  server->await_health(app);
-  return server;
+  const AgentLaunch launch{binary, folder, config.secrets, allow_expert_bash};
+  for (int attempt = 1;; ++attempt) {
+    const AgentConnection connection{.client = state.client,
+                                     .port = find_free_local_port(),
+                                     .password = hex_encode(random_bytes(32)),
+                                     .stop = state.closing.get_token(),
+                                     .patience = state.patience};
+    auto server = std::make_shared<RunningOpenCodeServer>(launch, connection);
+    if (server->await_health(app)) return server;
+    if (attempt == kPortAttempts) fail("OpenCode 内核的端口接连被其他程序占用，请稍后重试");
+  }
 }
 
 void record_server(OpenCodeRuntimeState& state, std::shared_ptr<RunningOpenCodeServer> server) {

@@ -17,6 +17,13 @@ Child spawn(const AgentLaunch& launch, const AgentConnection& connection) {
                  [&] { return Child(agent_command_line(launch, connection), {.err = launch.folder.fresh_log()}); });
 }
 
+/// The agent exited because another program took its port between its choice and the agent's start.
+struct PortTaken {};
+
+bool someone_listens_on(uint16_t port) {
+  return if_possible([&] { connect_to_loopback(port); });
+}
+
 struct HealthAnswer {
   std::optional<std::string> version;
 };
@@ -91,19 +98,26 @@ RunningOpenCodeServer::RunningOpenCodeServer(const AgentLaunch& launch, AgentCon
       allow_expert_bash(launch.allow_expert_bash),
       child_(spawn(launch, connection)) {}
 
-void RunningOpenCodeServer::await_health(App& app) {
-  const auto answer = poll_health(connection, [this] {
-    if (const auto exit = child_.try_wait()) {
+bool RunningOpenCodeServer::await_health(App& app) {
+  std::optional<HealthAnswer> answer;
+  try {
+    answer = poll_health(connection, [this] {
+      const auto exit = child_.try_wait();
+      if (!exit) return;
+      if (someone_listens_on(connection.port)) throw PortTaken();
       fail("OpenCode 内核提前退出 (code: {})，请检查二进制或配置",
            exit->code ? std::to_string(*exit->code) : exit->describe());
-    }
-  });
+    });
+  } catch (const PortTaken&) {
+    return false;
+  }
   if (!answer) fail("等待 OpenCode 内核就绪超时 (15s)");
   version = answer->version;
-  event_stream_ = std::jthread([&app, events = connection](std::stop_token stop) mutable {
+  event_stream_ = std::jthread([this, &app, events = connection](std::stop_token stop) mutable {
     events.stop = std::move(stop);
-    run_at_thread_edge([&] { run_agent_event_stream(app, events); });
+    run_at_thread_edge([&] { run_agent_event_stream(app, events, [this] { return child_.try_wait().has_value(); }); });
   });
+  return true;
 }
 
 bool RunningOpenCodeServer::is_healthy() { return !child_.try_wait() && ask_health(connection, 2s); }

@@ -27,8 +27,9 @@ class RunningOpenCodeServer {
   RunningOpenCodeServer(const AgentLaunch& launch, AgentConnection connection);
   ~RunningOpenCodeServer() { terminate(); }
 
-  /// Waits for the first healthy answer, then starts passing the server's events to the page.
-  void await_health(App& app);
+  /// Waits for the first healthy answer, then starts passing the server's events to the page. False when the program
+  /// exited because another took its port after it was chosen; it can then start again on another.
+  [[nodiscard]] bool await_health(App& app);
   bool is_healthy();
   /// Ends the events, the process and all that it started, also when the process itself is already gone.
   void terminate();
