@@ -74,41 +74,58 @@ void unpack_row(const Picture& picture, int y, uint8_t* out) {
 
 struct Strip {
   std::string deflated;
-  uLong adler;
-  size_t raw_bytes;
+  uLong adler = adler32(0, nullptr, 0);
+  size_t raw_bytes = 0;
+};
+
+/// A raw deflate stream that appends what it makes to a strip.
+class StripDeflater {
+ public:
+  explicit StripDeflater(Strip& strip) : strip_(strip) {
+    if (deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      fail("编码 PNG 失败: 无法启动压缩");
+    }
+  }
+  StripDeflater(const StripDeflater&) = delete;
+  StripDeflater& operator=(const StripDeflater&) = delete;
+  ~StripDeflater() { deflateEnd(&stream_); }
+
+  /// `flush` is Z_NO_FLUSH within a strip, then Z_SYNC_FLUSH or, for the picture's last strip, Z_FINISH.
+  void feed(const std::vector<uint8_t>& bytes, int flush) {
+    strip_.adler = adler32(strip_.adler, bytes.data(), static_cast<uInt>(bytes.size()));
+    strip_.raw_bytes += bytes.size();
+    stream_.next_in = const_cast<Bytef*>(bytes.data());
+    stream_.avail_in = static_cast<uInt>(bytes.size());
+    int status = Z_OK;
+    do {
+      uint8_t out[1 << 16];
+      stream_.next_out = out;
+      stream_.avail_out = sizeof out;
+      status = deflate(&stream_, flush);
+      if (status == Z_STREAM_ERROR) fail("编码 PNG 失败: 压缩出错");
+      strip_.deflated.append(reinterpret_cast<const char*>(out), sizeof out - stream_.avail_out);
+    } while (stream_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+  }
+
+ private:
+  Strip& strip_;
+  z_stream stream_{};
 };
 
 /// Rows `first` to `end` filtered with "up" (against the row above, also across the strip's top edge) and deflated
-/// as a raw stream that ends on a byte boundary, so that strips in order make one stream.
+/// row by row as a raw stream that ends on a byte boundary, so that strips in order make one stream.
 Strip deflate_strip(const Picture& picture, int first, int end, bool last) {
   const size_t row_bytes = picture.row_bytes();
-  std::vector<uint8_t> above(row_bytes, 0), current(row_bytes);
+  std::vector<uint8_t> above(row_bytes, 0), current(row_bytes), filtered(row_bytes + 1, kFilterUp);
   if (first > 0) unpack_row(picture, first - 1, above.data());
-  std::vector<uint8_t> filtered((row_bytes + 1) * (end - first));
-  uint8_t* out = filtered.data();
+  Strip strip;
+  StripDeflater deflater(strip);
   for (int y = first; y < end; ++y) {
     unpack_row(picture, y, current.data());
-    *out++ = kFilterUp;
-    for (size_t i = 0; i < row_bytes; ++i) out[i] = static_cast<uint8_t>(current[i] - above[i]);
-    out += row_bytes;
+    for (size_t i = 0; i < row_bytes; ++i) filtered[i + 1] = static_cast<uint8_t>(current[i] - above[i]);
+    deflater.feed(filtered, y + 1 < end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH);
     std::swap(above, current);
   }
-  z_stream stream{};
-  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    fail("编码 PNG 失败: 无法启动压缩");
-  }
-  Strip strip{.deflated = std::string(deflateBound(&stream, filtered.size()) + 16, '\0'),
-              .adler = adler32(adler32(0, nullptr, 0), filtered.data(), filtered.size()),
-              .raw_bytes = filtered.size()};
-  stream.next_in = filtered.data();
-  stream.avail_in = static_cast<uInt>(filtered.size());
-  stream.next_out = reinterpret_cast<Bytef*>(strip.deflated.data());
-  stream.avail_out = static_cast<uInt>(strip.deflated.size());
-  const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-  const bool done = last ? status == Z_STREAM_END : status == Z_OK && stream.avail_in == 0;
-  strip.deflated.resize(stream.total_out);
-  deflateEnd(&stream);
-  if (!done) fail("编码 PNG 失败: 压缩未完成");
   return strip;
 }
 
