@@ -38,9 +38,12 @@ void import_time() {
 
 void import_memory() {
   const test::TempProfile profile;
-  const Path document = long_document(profile.home());
+  // The home folder itself is refused as a project.
+  const Path project = profile.home() / "thesis";
+  create_dirs(project);
+  const Path document = long_document(project);
   test::Driver driver;
-  driver.call("set_project_path", {{"path", profile.home()}});
+  driver.call("set_project_path", {{"path", project}});
   const double before = driver.peak_megabytes();
   driver.call("docx_import_ooxml", {{"filePath", document.native()}});
   report({.name = "docx_import_ooxml, 300 pages: peak memory",

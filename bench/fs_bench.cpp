@@ -1,4 +1,5 @@
 #include "base/crypto.h"
+#include "base/files.h"
 #include "platform/process.h"
 #include "support/driver.h"
 #include "support/report.h"
@@ -19,8 +20,11 @@ void file_tree() {
 
 void binary_write() {
   const test::TempProfile profile;
+  // The home folder itself is refused as a project.
+  const Path project = profile.home() / "project";
+  create_dirs(project);
   test::Driver driver;
-  driver.call("set_project_path", {{"path", profile.home()}});
+  driver.call("set_project_path", {{"path", project}});
   driver.call("write_binary_file", {{"path", "data.bin"}, {"bytes", Bytes{random_bytes(20'000'000)}}});
   report({.name = "write_binary_file, 20 MB: peak memory",
           .ours = driver.peak_megabytes(),

@@ -84,8 +84,10 @@ const pdfOf = (pages) =>
 
 async function benchmarkPdfs(app) {
   const times = { 5: [], 500: [] };
+  // Documents, as the desktop names it, is one of the folders that an import may read without a dialog's choice.
+  app.putFile(".config/user-dirs.dirs", 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n');
   for (const pages of Object.keys(times)) {
-    await app.invoke("library_import_pdf", { sourcePath: app.putFile(`pages${pages}x.pdf`, pdfOf(pages)) });
+    await app.invoke("library_import_pdf", { sourcePath: app.putFile(`Documents/pages${pages}x.pdf`, pdfOf(pages)) });
   }
   await showLibrary(app, 2);
   for (let round = 0; round < 9; round++) {

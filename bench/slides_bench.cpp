@@ -61,15 +61,25 @@ void run_benchmarks() {
                       deck / "svg_output");
     }
   };
-  std::vector<double> ours, theirs;
+  app.call("ppt_engine_render_slides", args);
+  if (const Json done = app.call("ppt_engine_export_pptx", args); done["slide_count"] != kSlides) {
+    fail("the export wrote {}", done.dump());
+  }
+  std::vector<double> rendered, exported, theirs;
   for (int round = 0; round < kRounds; ++round) {
-    ours.push_back(command_millis(app, "ppt_engine_render_slides", args));
+    rendered.push_back(command_millis(app, "ppt_engine_render_slides", args));
+    exported.push_back(command_millis(app, "ppt_engine_export_pptx", args));
     theirs.push_back(median_millis(1, one_by_one));
   }
-  std::ranges::sort(ours);
-  std::ranges::sort(theirs);
-  report({"ppt_engine_render_slides of 30 slides, with the checks, audit and contact sheet", ours[kRounds / 2],
-          "rsvg-convert of the 30 SVGs to 1280-pixel PNG, one after another", theirs[kRounds / 2], 1.0});
+  const auto middle = [](std::vector<double>& times) {
+    std::ranges::sort(times);
+    return times[times.size() / 2];
+  };
+  const std::string comparison = "rsvg-convert of the 30 SVGs to 1280-pixel PNG, one after another";
+  const double rsvg = middle(theirs);
+  report({"ppt_engine_render_slides of 30 slides, with the checks, audit and contact sheet", middle(rendered),
+          comparison, rsvg, 1.0});
+  report({"ppt_engine_export_pptx of 30 slides, with the checks", middle(exported), comparison, rsvg, 1.0});
 }
 
 }  // namespace orvanta::bench

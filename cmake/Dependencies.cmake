@@ -9,6 +9,7 @@ find_package(ICU REQUIRED COMPONENTS uc)
 find_package(nlohmann_json REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(SQLite3 3.40 REQUIRED)
+find_package(ZLIB REQUIRED)
 
 # Each of these is linked as PkgConfig::<name>.
 find_package(PkgConfig REQUIRED)

@@ -6,7 +6,15 @@ const amount = (value, unit) => `${Number(value.toPrecision(3))} ${unit}`;
 function cells({ name, ours, comparison, theirs, target, unit }) {
   const ratio = ours / theirs;
   const verdict = ratio <= target ? "met" : "MISSED";
-  return [name, amount(ours, unit), comparison, amount(theirs, unit), ratio.toFixed(2), `<= ${target}`, verdict];
+  return [
+    name,
+    amount(ours, unit),
+    comparison,
+    amount(theirs, unit),
+    ratio.toFixed(2),
+    `<= ${Number(target.toPrecision(3))}`,
+    verdict,
+  ];
 }
 
 const rows = readFileSync(0, "utf8")

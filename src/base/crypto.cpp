@@ -1,5 +1,7 @@
 #include "base/crypto.h"
 
+#include <array>
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -24,11 +26,40 @@ std::string format_uuid(std::string bytes, int version) {
                      hex.substr(20, 12));
 }
 
-unsigned base64_value(char symbol) {
-  if (is_ascii_upper(symbol)) return symbol - 'A';
-  if (is_ascii_lower(symbol)) return symbol - 'a' + 26;
-  if (is_ascii_digit(symbol)) return symbol - '0' + 52;
-  return symbol == '+' ? 62 : 63;
+constexpr uint8_t kNotBase64 = 0x80;
+
+constexpr std::array<uint8_t, 256> kBase64Values = [] {
+  std::array<uint8_t, 256> values{};
+  values.fill(kNotBase64);
+  constexpr std::string_view kSymbols = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (size_t i = 0; i < kSymbols.size(); ++i)
+    values[static_cast<unsigned char>(kSymbols[i])] = static_cast<uint8_t>(i);
+  return values;
+}();
+
+/// Decodes whole groups of four symbols and the two or three of a padded end; returns false at a foreign symbol.
+bool decode_symbols(std::string_view symbols, char* out) {
+  uint8_t foreign = 0;
+  const auto value = [&](size_t at) {
+    const uint8_t v = kBase64Values[static_cast<unsigned char>(symbols[at])];
+    foreign |= v;
+    return static_cast<uint32_t>(v);
+  };
+  size_t at = 0;
+  for (; at + 4 <= symbols.size(); at += 4) {
+    const uint32_t group = value(at) << 18 | value(at + 1) << 12 | value(at + 2) << 6 | value(at + 3);
+    *out++ = static_cast<char>(group >> 16);
+    *out++ = static_cast<char>(group >> 8);
+    *out++ = static_cast<char>(group);
+  }
+  const size_t left = symbols.size() - at;
+  if (left == 1) value(at);
+  if (left >= 2) {
+    const uint32_t group = value(at) << 18 | value(at + 1) << 12 | (left == 3 ? value(at + 2) << 6 : 0);
+    *out++ = static_cast<char>(group >> 16);
+    if (left == 3) *out = static_cast<char>(group >> 8);
+  }
+  return (foreign & kNotBase64) == 0;
 }
 
 }  // namespace
@@ -94,19 +125,18 @@ std::string base64_encode(std::string_view bytes) {
 
 std::string base64_decode(std::string_view text) {
   const std::string_view symbols = trim_end(text, "=");
-  const auto foreign = std::ranges::find_if(symbols, [](char c) { return !is_ascii_alnum(c) && c != '+' && c != '/'; });
-  if (foreign != symbols.end()) {
+  std::string bytes(symbols.size() / 4 * 3 + (symbols.size() % 4 > 1 ? symbols.size() % 4 - 1 : 0), '\0');
+  if (!decode_symbols(symbols, bytes.data())) {
+    const auto foreign =
+        std::ranges::find_if(symbols, [](char c) { return !is_ascii_alnum(c) && c != '+' && c != '/'; });
     fail("Invalid symbol {}, offset {}.", static_cast<unsigned char>(*foreign), foreign - symbols.begin());
   }
   const size_t padding = text.size() - symbols.size();
   if (text.size() % 4 != 0 || padding > 2) fail("Invalid padding");
   // Padding leaves low bits of the last symbol unused, and a strict reading wants them zero.
-  if (padding > 0 && (base64_value(symbols.back()) & (padding == 1 ? 0x3 : 0xF)) != 0) {
+  if (padding > 0 && (kBase64Values[static_cast<unsigned char>(symbols.back())] & (padding == 1 ? 0x3 : 0xF)) != 0) {
     fail("Invalid last symbol {}, offset {}.", static_cast<unsigned char>(symbols.back()), symbols.size() - 1);
   }
-  std::string bytes(text.size() / 4 * 3, '\0');
-  EVP_DecodeBlock(raw(bytes), raw(text), static_cast<int>(text.size()));
-  bytes.resize(bytes.size() - padding);
   return bytes;
 }
 

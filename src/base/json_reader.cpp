@@ -1,6 +1,9 @@
 // Builds `Json` values from the parser's events. This is the only file that pays for the parser's header.
 #include <nlohmann/json.hpp>
 
+#include <charconv>
+#include <cmath>
+
 #include "base/error.h"
 #include "base/json.h"
 #include "base/text.h"
@@ -113,11 +116,251 @@ class Builder {
   Json result_;
 };
 
+/// Reads well-formed JSON into a builder with the same events as the parser, copying the plain runs of a string at
+/// once: the parser takes a byte at a time, which is most of a request that carries a document in base64. It gives up
+/// at anything it does not accept, a byte-order mark or a number it cannot convert included, and the parser then
+/// reads the text again, so values and errors stay the parser's.
+class QuickReader {
+ public:
+  QuickReader(std::string_view text, Builder& builder)
+      : at_(text.data()), end_(text.data() + text.size()), builder_(builder) {}
+
+  bool read() {
+    skip_space();
+    if (!value()) return false;
+    skip_space();
+    return at_ == end_;
+  }
+
+ private:
+  bool value() {
+    if (at_ == end_) return false;
+    switch (*at_) {
+      case '{':
+        return object();
+      case '[':
+        return array();
+      case '"': {
+        std::string text;
+        return string(text) && builder_.string(text);
+      }
+      case 't':
+        return literal("true") && builder_.boolean(true);
+      case 'f':
+        return literal("false") && builder_.boolean(false);
+      case 'n':
+        return literal("null") && builder_.null();
+      default:
+        return number();
+    }
+  }
+
+  bool object() {
+    ++at_;
+    builder_.start_object(0);
+    skip_space();
+    if (take('}')) return builder_.end_object();
+    do {
+      skip_space();
+      std::string name;
+      if (at_ == end_ || *at_ != '"' || !string(name)) return false;
+      builder_.key(name);
+      skip_space();
+      if (!take(':')) return false;
+      skip_space();
+      if (!value()) return false;
+      skip_space();
+    } while (take(','));
+    return take('}') && builder_.end_object();
+  }
+
+  bool array() {
+    ++at_;
+    builder_.start_array(0);
+    skip_space();
+    if (take(']')) return builder_.end_array();
+    do {
+      skip_space();
+      if (!value()) return false;
+      skip_space();
+    } while (take(','));
+    return take(']') && builder_.end_array();
+  }
+
+  bool string(std::string& out) {
+    ++at_;
+    while (at_ != end_) {
+      const char* run = at_;
+      while (at_ != end_ && is_plain(static_cast<unsigned char>(*at_))) ++at_;
+      out.append(run, at_);
+      if (at_ == end_) return false;
+      const auto c = static_cast<unsigned char>(*at_);
+      if (c == '"') {
+        ++at_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (!(c == '\\' ? escape(out) : utf8_sequence(out))) return false;
+    }
+    return false;
+  }
+
+  static bool is_plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+  bool escape(std::string& out) {
+    if (end_ - at_ < 2) return false;
+    const char kind = at_[1];
+    at_ += 2;
+    switch (kind) {
+      case '"':
+      case '\\':
+      case '/':
+        out += kind;
+        return true;
+      case 'b':
+        out += '\b';
+        return true;
+      case 'f':
+        out += '\f';
+        return true;
+      case 'n':
+        out += '\n';
+        return true;
+      case 'r':
+        out += '\r';
+        return true;
+      case 't':
+        out += '\t';
+        return true;
+      case 'u':
+        return unicode_escape(out);
+      default:
+        return false;
+    }
+  }
+
+  std::optional<char32_t> hex4() {
+    if (end_ - at_ < 4) return std::nullopt;
+    char32_t unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = *at_++;
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
+      if (digit < 0) return std::nullopt;
+      unit = unit << 4 | static_cast<char32_t>(digit);
+    }
+    return unit;
+  }
+
+  /// After "\u": one code unit, or a high and a low surrogate; a lone surrogate is not accepted.
+  bool unicode_escape(std::string& out) {
+    auto unit = hex4();
+    if (!unit || (*unit >= 0xDC00 && *unit <= 0xDFFF)) return false;
+    if (*unit >= 0xD800 && *unit <= 0xDBFF) {
+      if (end_ - at_ < 2 || at_[0] != '\\' || at_[1] != 'u') return false;
+      at_ += 2;
+      const auto low = hex4();
+      if (!low || *low < 0xDC00 || *low > 0xDFFF) return false;
+      unit = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
+    }
+    append_char(out, *unit);
+    return true;
+  }
+
+  /// One well-formed UTF-8 sequence of two to four bytes, copied as it is.
+  bool utf8_sequence(std::string& out) {
+    const auto lead = static_cast<unsigned char>(*at_);
+    const int length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
+    if (length == 0 || end_ - at_ < length) return false;
+    // The second byte's range keeps out overlong forms, surrogates and code points beyond U+10FFFF.
+    const auto second = static_cast<unsigned char>(at_[1]);
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (second < low || second > high) return false;
+    for (int i = 2; i < length; ++i) {
+      if ((static_cast<unsigned char>(at_[i]) & 0xC0) != 0x80) return false;
+    }
+    out.append(at_, at_ + length);
+    at_ += length;
+    return true;
+  }
+
+  bool number() {
+    const char* start = at_;
+    take('-');
+    if (take('0')) {
+    } else if (!digits()) {
+      return false;
+    }
+    bool whole = true;
+    if (take('.')) {
+      whole = false;
+      if (!digits()) return false;
+    }
+    if (take('e') || take('E')) {
+      whole = false;
+      if (!take('+')) take('-');
+      if (!digits()) return false;
+    }
+    return whole ? whole_number(start) : fraction(start);
+  }
+
+  bool whole_number(const char* start) {
+    if (*start == '-') {
+      int64_t number = 0;
+      if (std::from_chars(start, at_, number).ec == std::errc{}) return builder_.number_integer(number);
+    } else {
+      uint64_t number = 0;
+      if (std::from_chars(start, at_, number).ec == std::errc{}) return builder_.number_unsigned(number);
+    }
+    return fraction(start);
+  }
+
+  bool fraction(const char* start) {
+    double number = 0;
+    const auto [end, error] = std::from_chars(start, at_, number);
+    if (error != std::errc{} || end != at_ || !std::isfinite(number)) return false;
+    return builder_.number_float(number, std::string(start, at_));
+  }
+
+  bool digits() {
+    const char* start = at_;
+    while (at_ != end_ && *at_ >= '0' && *at_ <= '9') ++at_;
+    return at_ != start;
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+
+  bool take(char c) {
+    if (at_ == end_ || *at_ != c) return false;
+    ++at_;
+    return true;
+  }
+
+  void skip_space() {
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r')) ++at_;
+  }
+
+  const char* at_;
+  const char* end_;
+  Builder& builder_;
+};
+
 }  // namespace
 
 Json Json::parse(std::string_view text, JsonParseOptions options) {
   // The parser takes a NUL for the end of its input and would accept whatever follows.
   if (orvanta::contains(text, '\0')) fail("parse error: unexpected NUL character");
+  if (Builder quick(options); QuickReader(text, quick).read()) return quick.take_result();
   Builder builder(options);
   nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
   return builder.take_result();

@@ -64,6 +64,42 @@ TEST(Json, RefusesBrokenTextWithoutQuotingIt) {
   EXPECT_THAT(error_of([] { Json::parse(R"({"key": "secret)"); }), Not(testing::HasSubstr("secret")));
 }
 
+// Valid text takes a quicker road than the full parser; both must read the same values and refuse the same texts.
+TEST(Json, ReadsEveryFormOfValueAndRefusesWhatIsNotJson) {
+  const std::pair<std::string, std::string> read[] = {
+      {"-0", "0"},
+      {"18446744073709551615", "18446744073709551615"},
+      {"18446744073709551616", "1.8446744073709552e+19"},
+      {"-9223372036854775809", "-9.223372036854776e+18"},
+      {"1.5e+3", "1500.0"},
+      {"1e-400", "0.0"},
+      {R"("esc \" \\ \/ \b \f \n \r \t")", R"("esc \" \\ / \b \f \n \r \t")"},
+      {R"("\u00e9\u4e2d\ud83d\ude00 caf)"
+       "\xC3\xA9"
+       R"(")",
+       "\"é中😀 café\""},
+      {"\xEF\xBB\xBF [1, {\"a\" : [ true , false , null ] } ] ", R"([1,{"a":[true,false,null]}])"},
+      {"\"" + std::string(100'000, 'x') + "\\n" + "\xE4\xB8\xAD\"", "\"" + std::string(100'000, 'x') + "\\n中\""},
+  };
+  for (const auto& [text, value] : read) EXPECT_EQ(Json::parse(text).dump(), value) << text.substr(0, 40);
+  const std::pair<const char*, const char*> refused[] = {
+      {"01", "expected end of input"},
+      {"1.", "expected digit after '.'"},
+      {"1e400", "number overflow parsing '1e400'"},
+      {R"("\ud800\u0041")", "must be followed by U+DC00..U+DFFF"},
+      {R"("\udc00")", "must follow U+D800..U+DBFF"},
+      {"\"\xC0\xAF\"", "ill-formed UTF-8 byte"},
+      {"\"\xED\xA0\x80\"", "ill-formed UTF-8 byte"},
+      {"\"\xF4\x90\x80\x80\"", "ill-formed UTF-8 byte"},
+      {"\"ctl\x01\"", "control character U+0001"},
+      {R"({"a": 1,})", "expected string literal"},
+      {"[1] x", "invalid literal"},
+      {"truex", "invalid literal"},
+  };
+  for (const auto& [text, reason] : refused)
+    EXPECT_THAT(error_of([&] { Json::parse(text); }), testing::HasSubstr(reason)) << text;
+}
+
 TEST(Json, RepeatedKeysAreDamageOnlyInStoredFiles) {
   const char* text = R"({"code":"A","code":"B"})";
   EXPECT_EQ(Json::parse(text).get<Finding>().short_code, "B");

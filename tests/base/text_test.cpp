@@ -53,11 +53,21 @@ TEST(Crypto, MatchesKnownValuesAndRefusesBadBase64) {
   EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_THAT(uuid_v4(), testing::MatchesRegex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"));
   EXPECT_EQ(base64_encode("foob"), "Zm9vYg==");
+  std::string every_byte;
+  for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
   for (size_t length = 0; length < 5; ++length) {
-    const std::string bytes(length, '\0');
+    const std::string bytes = every_byte.substr(length) + std::string(length, '\0');
     EXPECT_EQ(base64_decode(base64_encode(bytes)), bytes);
   }
-  for (const char* bad : {"Zm9vYg", "Zm9 vYg=", "Z=9v", "Z==="}) EXPECT_THROW(base64_decode(bad), Error) << bad;
+  const std::pair<const char*, const char*> bad[] = {
+      {"Zm9vYg", "Invalid padding"},
+      {"Zm9 vYg=", "Invalid symbol 32, offset 3."},
+      {"Z=9v", "Invalid symbol 61, offset 1."},
+      {"Z===", "Invalid padding"},
+      {"Zm9v*", "Invalid symbol 42, offset 4."},
+      {"Zm9vYh==", "Invalid last symbol 104, offset 5."},
+  };
+  for (const auto& [text, reason] : bad) EXPECT_EQ(test::error_of([&] { base64_decode(text); }), reason) << text;
 }
 
 TEST(Url, FindsTheHostThatWouldBeReached) {

@@ -8,30 +8,16 @@ import { tmpdir } from "node:os";
 import { basename, isAbsolute, join } from "node:path";
 import { test } from "node:test";
 import { eventually, text } from "./support/app.mjs";
-import { call, lastPrompt, launchResearch, say, SLOW, turnEndsWith } from "./support/research.mjs";
-import { exportAs } from "./support/slides.mjs";
-import { workspacePaths } from "./support/workshop.mjs";
+import { call, lastPrompt, say, SLOW, turnEndsWith } from "./support/research.mjs";
+import { exportAs, notes, openSlides, PRESENTER, presenterMoves, slide, THUMBNAILS } from "./support/slides.mjs";
 
-const THUMBNAILS = "[data-stage]:not([inert]) [aria-label=幻灯片缩略图] button";
 const VIEWS = "[data-stage]:not([inert]) [aria-label=幻灯片视图]";
 const FILES = "[data-stage]:not([inert]) [aria-label=幻灯片文件]";
 const MATERIALS = "[data-stage]:not([inert]) [aria-label=素材]";
-const PRESENTER = "[aria-label=幻灯片放映]";
 /** Where the pictures of the long deck go, to be looked at. */
 const SHOTS = process.env.ORVANTA_SHOTS ?? mkdtempSync(join(tmpdir(), "slides-"));
 
 const TITLES = ["图网络预测分子性质", "方法：等变消息传递", "结果：误差降低 18%"];
-
-function slide(title, number) {
-  return `<svg xmlns="http://www.w3.org/2000/svg" width="1280" height="720" viewBox="0 0 1280 720">
-  <rect width="1280" height="720" fill="${number % 2 ? "#16324F" : "#F5F7FA"}"/>
-  <rect x="80" y="300" width="${200 + number * 30}" height="24" rx="12" fill="#2F6FB2"/>
-  <text x="80" y="200" font-family="Noto Sans SC" font-size="56" font-weight="700" fill="${number % 2 ? "#FFFFFF" : "#16324F"}">${title}</text>
-  <text x="80" y="640" font-family="Space Grotesk" font-size="24" fill="#64748B">Velmora Zelmar · ${number}</text>
-</svg>`;
-}
-
-const notes = (titles) => titles.map((title, index) => `## ${index + 1} ${title}\n讲稿第 ${index + 1} 页`).join("\n\n");
 
 /** In the page: drops a file of that many megabytes on the message box, as another program would. */
 function dropLarge(name, megabytes) {
@@ -59,15 +45,6 @@ async function shootBoth(app, name, shown) {
       await app.screenshot(join(SHOTS, `${name}-${theme}-${width}.png`));
     }
   }
-}
-
-async function openSlides(t, options) {
-  const research = await launchResearch(t, options);
-  const { app } = research;
-  const path = await workspacePaths(app);
-  await app.press("Ctrl+6");
-  await app.waitFor(text("默认研究项目 · 学术 PPT"), SLOW);
-  return { ...research, path };
 }
 
 test("a deck grows while the agent writes it, a pin becomes a request, and the deck presents itself", async (t) => {
@@ -252,24 +229,6 @@ test("a paper sent from the library leaves its online material in the workspace 
   assert.ok(prompt.includes('model 参数传 \\"flux-test\\"'), prompt);
   assert.ok(prompt.includes("可用的图库：Unsplash"), prompt);
 });
-
-/** In the page: moves through the presenter, and gives for each move whether the next frame showed the new slide. */
-const presenterMoves = () =>
-  new Promise((done) => {
-    const counter = () => document.querySelector("[aria-label=幻灯片放映] [aria-label=页码]").textContent.trim();
-    const moves = [];
-    const step = () => {
-      const before = counter();
-      const start = performance.now();
-      window.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true }));
-      requestAnimationFrame(() => {
-        moves.push({ ms: performance.now() - start, moved: counter() !== before });
-        if (moves.length < 29) setTimeout(step, 30);
-        else done(moves);
-      });
-    };
-    step();
-  });
 
 test("a twenty-slide deck in light and dark, large and small", async (t) => {
   const { app, path } = await openSlides(t);

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "base/concurrently.h"
 #include "base/error.h"
 #include "base/guarded.h"
 #include "base/text.h"
@@ -75,17 +76,18 @@ SvgRenderOutput render_svg_outputs(std::string_view text, const FigureRequest& r
   const Document document = checked_document(text);
   SvgRenderOutput output{.svg_size = document.size()};
   output.layout_report = diagnose_svg_layout(text, output.svg_size);
-  output.pdf = vector_pdf(document, output.svg_size, request.dpi);
   std::tie(output.raster_width, output.raster_height) = raster_size(output.svg_size, request.dpi);
-
   const Canvas canvas = Canvas::draw(
       document, {.canvas = {static_cast<double>(output.raster_width), static_cast<double>(output.raster_height)},
                  .scale = raster_scale(output.svg_size, request.dpi),
                  .background = request.transparent ? std::nullopt : std::optional(Rgb{})});
-  output.png = canvas.png();
+  // Encoding touches only pixels, so it overlaps the PDF, which needs this thread's fonts.
+  auto png = start_concurrently([&canvas] { return canvas.png(); });
+  output.pdf = vector_pdf(document, output.svg_size, request.dpi);
   if (request.export_tiff) {
     output.tiff = encode_rgb_tiff(output.raster_width, output.raster_height, canvas.rgb_over_white(), request.dpi);
   }
+  output.png = png.get();
   return output;
 }
 

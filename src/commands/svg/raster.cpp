@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/error.h"
+#include "commands/svg/png.h"
 
 namespace orvanta::svg {
 
@@ -87,15 +88,8 @@ int Canvas::width() const { return cairo_image_surface_get_width(surface_.get())
 int Canvas::height() const { return cairo_image_surface_get_height(surface_.get()); }
 
 std::string Canvas::png() const {
-  std::string png;
-  const cairo_write_func_t append = [](void* target, const unsigned char* data, unsigned size) {
-    static_cast<std::string*>(target)->append(reinterpret_cast<const char*>(data), size);
-    return CAIRO_STATUS_SUCCESS;
-  };
-  if (const cairo_status_t status = cairo_surface_write_to_png_stream(surface_.get(), append, &png)) {
-    fail("编码 PNG 失败: {}", cairo_status_to_string(status));
-  }
-  return png;
+  return encode_png(cairo_image_surface_get_data(surface_.get()), width(), height(),
+                    cairo_image_surface_get_stride(surface_.get()));
 }
 
 template <class Visit>

@@ -62,6 +62,11 @@ std::vector<std::string> body_blocks(const std::string& document) {
   return blocks;
 }
 
+/// The declaration, the root's start tag and whatever stands before the first body block.
+std::string before_body(const std::string& document) {
+  return document.substr(0, docx::find_document_spans(document).body_children.front().begin);
+}
+
 /// The first text of the first block with a word in it, with that word changed; nothing when there is none.
 bool edit_one_word(Json& node) {
   if (node["type"].text() == "text") {
@@ -118,8 +123,10 @@ TEST(PatchSave, OneEditedWordChangesOnlyItsParagraph) {
         EXPECT_EQ(after[i], before[i]) << name << " " << before[i].name;
       }
     }
-    const auto old_blocks = body_blocks(entry_text(original, "word/document.xml"));
-    const auto new_blocks = body_blocks(entry_text(saved, "word/document.xml"));
+    const std::string old_document = entry_text(original, "word/document.xml");
+    const std::string new_document = entry_text(saved, "word/document.xml");
+    EXPECT_EQ(before_body(new_document), before_body(old_document)) << name << ": the root keeps its bytes";
+    const auto old_blocks = body_blocks(old_document), new_blocks = body_blocks(new_document);
     ASSERT_EQ(old_blocks.size(), new_blocks.size()) << name;
     size_t changed = 0;
     for (size_t i = 0; i < old_blocks.size(); ++i) changed += old_blocks[i] != new_blocks[i];
@@ -243,6 +250,27 @@ TEST(PatchSave, NewTrackedTextLinksAndPicturesBringTheirParts) {
   EXPECT_EQ(last["content"][0]["marks"][0]["attrs"]["author"], "Ann");
   EXPECT_EQ(last["content"][1]["marks"][0]["attrs"]["href"], "https://example.org/");
   EXPECT_EQ(last["content"][2]["type"], "image");
+}
+
+TEST(PatchSave, OnlyAWrittenFormulaDeclaresTheMathPrefixOnTheRoot) {
+  TestApp app;
+  const std::string root = R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
+  ZipWriter archive;
+  archive.add("word/document.xml", root + "><w:body><w:p><w:r><w:t>Energy</w:t></w:r></w:p></w:body></w:document>");
+  const std::string original = archive.finish();
+  Json doc = call_with_package(app, "docx_import_ooxml", original)["doc"];
+  edit_one_word(doc);
+  EXPECT_THAT(entry_text(save(app, doc, original), "word/document.xml"), testing::HasSubstr(root + "><w:body>"));
+
+  const Json formula = Json::object(
+      {{"rawOmml", "<m:oMath><m:r><m:t>E=mc2</m:t></m:r></m:oMath>"}, {"latex", "E=mc^2"}, {"display", false}});
+  doc.slot("content").push_back(Json::object(
+      {{"type", "paragraph"}, {"content", Json::array({Json::object({{"type", "mathInline"}, {"attrs", formula}})})}}));
+  const std::string document = entry_text(save(app, doc, original), "word/document.xml");
+  EXPECT_THAT(
+      document,
+      testing::HasSubstr(root + R"( xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math"><w:body>)"));
+  EXPECT_THAT(document, testing::HasSubstr("<m:oMath>"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
+#include "base/files.h"
 #include "commands/svg/raster.h"
+#include "support/papers.h"
 #include "support/test_app.h"
 
 namespace orvanta::svg {
@@ -47,6 +49,35 @@ TEST(SvgRaster, ScalesToTheCanvasOnItsBackground) {
   EXPECT_THAT(pixel(3), testing::ElementsAre(0, 0, 0, 255));
   EXPECT_TRUE(Canvas::draw(document, {.canvas = {4, 2}}).png().starts_with("\x89PNG"));
   EXPECT_THAT(test::error_of([&] { Canvas::draw(document, {.canvas = {0, 2}}); }), testing::HasSubstr("0×2"));
+}
+
+// Pillow reads back what the strips make: a canvas tall enough for several, with half-covered pixels at their edges,
+// and one of a single row.
+TEST(SvgRaster, ItsPngHoldsEveryPixelOfTheCanvas) {
+  const auto document = Document::parse(drawing(
+      "viewBox='0 0 300 1000'",
+      "<circle cx='150' cy='500' r='420' fill='#2060c0' fill-opacity='0.6'/><path d='M0 0 L300 1000' stroke='#e04020'/>"
+      "<text x='20' y='130' font-size='40'>Strip</text>"));
+  for (const auto& [width, height] : {std::pair(300, 1000), {3, 1}}) {
+    for (const auto& [background, mode] : {std::pair(std::optional(Rgb{}), "RGB"), {std::nullopt, "RGBA"}}) {
+      const Canvas canvas = Canvas::draw(
+          document, {.canvas = {static_cast<double>(width), static_cast<double>(height)}, .background = background});
+      const TempDir folder;
+      test::put_file(folder.path() / "canvas.png", canvas.png());
+      const Raster raster = canvas.rgba();
+      test::put_file(folder.path() / "canvas.rgba", std::string(raster.rgba.begin(), raster.rgba.end()));
+      const std::string compared = test::output_of(
+          "/usr/bin/python3",
+          {"-c",
+           "from PIL import Image\n"
+           "image = Image.open('canvas.png'); image.load()\n"
+           "ours = image.convert('RGBA').tobytes(); theirs = open('canvas.rgba', 'rb').read()\n"
+           "print(image.mode, image.size, max(abs(a - b) for a, b in zip(ours, theirs)) if len(ours) == "
+           "len(theirs) else -1)"},
+          folder.path());
+      EXPECT_EQ(compared, fmt::format("{} ({}, {}) 0\n", mode, width, height));
+    }
+  }
 }
 
 }  // namespace

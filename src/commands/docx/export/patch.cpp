@@ -157,19 +157,32 @@ class BodyPatch {
   BodyEdits edits_;
 };
 
+/// Whether the written XML names `prefix` on an element or an attribute.
+bool uses_prefix(std::string_view written, std::string_view prefix) {
+  const std::string_view bare = prefix.substr(prefix.find(':') + 1);
+  return contains(written, fmt::format("<{}:", bare)) || contains(written, fmt::format(" {}:", bare));
+}
+
+/// The root's start tag keeps its bytes; a prefix that the written blocks use and the root lacks is declared on it.
+void declare_needed_prefixes(const XmlElement& root, const BodyEdits& edits, std::string& out) {
+  const auto written_uses = [&](std::string_view prefix) {
+    return std::ranges::any_of(edits.replaced,
+                               [&](const auto& block) { return block && uses_prefix(*block, prefix); }) ||
+           std::ranges::any_of(edits.after, [&](const std::string& block) { return uses_prefix(block, prefix); });
+  };
+  for (const auto& [name, uri] : kPrefixes) {
+    const bool declared = std::ranges::any_of(root.attributes, [&](const XmlAttribute& a) { return a.name == name; });
+    if (!declared && written_uses(name)) out += fmt::format(" {}=\"{}\"", name, uri);
+  }
+}
+
 std::string spliced_document(std::string_view text, const XmlElement& root, const BodyEdits& edits) {
   const DocumentSpans spans = find_document_spans(text);
   if (spans.body_children.size() != edits.dropped.size()) fail("原 DOCX 的正文结构无法定位");
   std::string out;
   out.reserve(text.size() + 4096);
   out.append(text.substr(0, spans.root_attributes_end));
-  for (const auto& [name, uri] : kPrefixes) {
-    if (!xml_get_attr(root, name) || *xml_get_attr(root, name) != uri) {
-      if (!std::ranges::any_of(root.attributes, [&](const XmlAttribute& a) { return a.name == name; })) {
-        out += fmt::format(" {}=\"{}\"", name, uri);
-      }
-    }
-  }
+  declare_needed_prefixes(root, edits, out);
   size_t position = spans.root_attributes_end;
   const auto copy_to = [&](size_t end) {
     out.append(text.substr(position, end - position));
