@@ -432,8 +432,8 @@ TEST_F(PackInstalls, ARunningScriptEndsWithAKilledCore) {
   ASSERT_TRUE(test::eventually([&] { return is_file(started); }));
   const int core = session->process().pid();
   const auto marked = [core] {
-    return test::output_of("/bin/sh",
-                           {"-c", fmt::format("grep -lsz '^NERITH_PROCESS_TREE_{}=' /proc/[0-9]*/environ; true", core)});
+    return test::output_of(
+        "/bin/sh", {"-c", fmt::format("grep -lsz '^NERITH_PROCESS_TREE_{}=' /proc/[0-9]*/environ; true", core)});
   };
   EXPECT_THAT(marked(), testing::Not(testing::IsEmpty()));
   kill(core, SIGKILL);
