@@ -87,8 +87,6 @@ export async function loadWordDraft(key = ACTIVE_DRAFT): Promise<WordDraft | nul
   return entry as unknown as WordDraft;
 }
 
-export const dropWordDraft = (key = ACTIVE_DRAFT) => withDatabase((db) => db.delete(STORE, key));
-
 /** The assistant drawer: open or closed, its mode, and the agent session of each document by its workspace id. */
 export const wordAssistantDrawer = storedJson(
   "orvanta-word-ai-drawer-v1",

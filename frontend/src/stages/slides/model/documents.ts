@@ -23,8 +23,6 @@ export function drawableSvg(markup: string): string {
     .replace(/(href\s*=\s*["'])\s*javascript:[^"']*/gi, "$1#");
 }
 
-const escapeAttribute = (text: string) => text.replace(/&/g, "&amp;").replace(/"/g, "&quot;");
-
 /** Fonts and pictures inline only: the frame reaches nothing outside itself. */
 const FRAME_POLICY = "default-src 'none'; style-src 'unsafe-inline'; font-src data:; img-src data:";
 
@@ -39,8 +37,3 @@ export function slidePage(markup: string, fontCss: string): string {
     `<body>${drawableSvg(markup)}</body></html>`,
   ].join("");
 }
-
-/** The frame's own attributes: no scripts, no same origin, nothing that leaves it. */
-export const FRAME_SANDBOX = "";
-
-export const frameSource = (markup: string, fontCss: string) => escapeAttribute(slidePage(markup, fontCss));
