@@ -187,6 +187,18 @@ test("the draft outlives a reload, and closing with unsaved changes asks first",
   assert.equal(await app.waitForExit(), 0);
 });
 
+test("a tree that an older version kept in local storage comes back when the draft database is empty", async (t) => {
+  const app = await launch(t);
+  await app.evaluate(() => {
+    const tree = { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "older tree" }] }] };
+    localStorage.setItem("orvanta-word-tiptap-doc-v2", JSON.stringify(tree));
+  });
+  await app.reload();
+  await app.click(text("写作舱"));
+  await app.click(text("Word", '[aria-label="写作模式"]'));
+  await app.waitFor(text("older tree", PAGE_TEXT));
+});
+
 test("one word changed and saved changes that paragraph of the file and nothing else", async (t) => {
   const app = await launch(t);
   await showWordMode(app);

@@ -14,7 +14,15 @@ import { exportDocx, fromBase64, importDocx, inspectDocx, type OoxmlInspection }
 import { statDocx, type DocxFileStat } from "@/native/office";
 import { pickFile, pickSavePath, readPickedFile, writePickedFile } from "@/native/plugins";
 import { fetchWordTemplate } from "@/native/templates";
-import { loadWordDraft, saveWordDraft, wordMeta, writeWordMeta } from "@/storage/wordDrafts";
+import {
+  loadWordDraft,
+  olderWordTree,
+  saveWordDraft,
+  wordMeta,
+  writeWordMeta,
+  type WordDraft,
+  type WordMeta,
+} from "@/storage/wordDrafts";
 import { activeWordProfile } from "@/storage/wordProfiles";
 import { confirm, reportError, toast } from "@/ui";
 import { readDocx } from "./docxReader";
@@ -309,11 +317,19 @@ export function markChanged() {
   keepDraft();
 }
 
-/** Reopens the last state after a reload or a crash. */
+/** A tree that an older version kept in local storage. It has no package, so it comes back as a new document. */
+function olderDraft(meta: WordMeta | null): WordDraft | null {
+  const tree = olderWordTree(meta?.activeDocStorageKey ?? null);
+  if (!tree) return null;
+  const fileName = meta?.fileName ?? "未命名文稿.docx";
+  return { bytes: new Uint8Array(), fileName, filePath: null, tiptapJson: tree, ooxmlComplexity: false, updatedAt: 0 };
+}
+
+/** Reopens the last state after a reload or a crash; the database comes first, an older version's tree after it. */
 export async function restoreDraft() {
   if (useWordSession.getState().document) return;
-  const draft = await loadWordDraft().catch(() => null);
   const meta = wordMeta.read();
+  const draft = (await loadWordDraft().catch(() => null)) ?? olderDraft(meta);
   // A document handed over meanwhile comes first.
   if (!draft || useWordSession.getState().document) return;
   show(
