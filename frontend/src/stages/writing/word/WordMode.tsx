@@ -1,7 +1,9 @@
 // The Word writing mode: the document's A4 pages with the toolbar above and the status line below, or, with no
 // document open, the choice of opening a .docx or starting from a template.
 
-import { EditorContent, useEditor, useEditorState } from "@tiptap/react";
+import type { Editor } from "@tiptap/core";
+import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
+import { EditorContent, useEditor } from "@tiptap/react";
 import "katex/dist/katex.min.css";
 import { FilePlus2, FolderOpen } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
@@ -234,6 +236,30 @@ function LostFeatures({ document }: { document: WordDocument }) {
   );
 }
 
+const countsOf = (doc: ProseMirrorNode) => ({
+  characters: doc.textContent.replace(/\s/g, "").length,
+  revisions: countRevisions(doc),
+});
+
+/** Both counts walk the whole document, so they follow the text once typing pauses and not at every keystroke. */
+function useDocumentCounts(editor: Editor) {
+  const [counts, setCounts] = useState(() => countsOf(editor.state.doc));
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const recount = () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => setCounts(countsOf(editor.state.doc)), 300);
+    };
+    recount();
+    editor.on("update", recount);
+    return () => {
+      clearTimeout(timer);
+      editor.off("update", recount);
+    };
+  }, [editor]);
+  return counts;
+}
+
 function StatusLine({
   editor,
   pages,
@@ -245,13 +271,7 @@ function StatusLine({
 }) {
   const dirty = useWordSession((session) => session.dirty);
   const saving = useWordSession((session) => session.saving);
-  const counts = useEditorState({
-    editor,
-    selector: ({ editor: current }) => ({
-      characters: current.state.doc.textContent.replace(/\s/g, "").length,
-      revisions: countRevisions(current.state.doc),
-    }),
-  });
+  const counts = useDocumentCounts(editor);
   return (
     <div className="flex h-7 shrink-0 items-center gap-4 border-t px-3 text-2xs text-muted" aria-label="文稿状态">
       <span className="truncate">{document.filePath ?? document.fileName}</span>
