@@ -1,17 +1,17 @@
 // The paper workshop: the conversation with the writing agents, beside the work that they do.
 
 import { ClipboardList, LayoutTemplate, PenLine, RotateCw, ScrollText, ShieldCheck, ShieldOff } from "lucide-react";
-import { useEffect, useState } from "react";
-import { MODEL_TIERS } from "@/agent/modelTiers";
-import { ConversationContext, useStageConversation } from "@/agent/hooks";
+import { useEffect } from "react";
+import { useStageConversation } from "@/agent/hooks";
 import { restartAgent, useAgentRuntime } from "@/agent/runtime";
+import { ConversationBeside, ModelTierSelect } from "@/agent/views/ConversationBeside";
 import { ConversationView, type Invitation } from "@/agent/views/ConversationView";
 import type { StageProps } from "@/app/stages";
 import { useHandoff, workshopMaterialRequests } from "@/app/state/handoffs";
 import { useNavigation } from "@/app/state/navigation";
 import { useRefreshWhileShown } from "@/lib/useRefreshWhileShown";
 import { onCloseRequested } from "@/native/bridge";
-import { Attachment, Button, confirm, SegmentedControl, Select, SplitPane, Tooltip, type MenuEntry } from "@/ui";
+import { Attachment, Button, confirm, SegmentedControl, Tooltip, type MenuEntry } from "@/ui";
 import { useWorkshop, useWorkshopState, WorkshopContext, workshopOf } from "./model/workshop";
 import { TemplateButton } from "./TemplateButton";
 import { WorkPane } from "./WorkPane";
@@ -33,7 +33,6 @@ const MODES = [
 
 export default function WorkshopStage({ project, active }: StageProps) {
   const workshop = workshopOf(project);
-  const [ratio, setRatio] = useState(0.4);
   useStageConversation(workshop.conversation, "autopaper", active);
   useHandoff(workshopMaterialRequests, () => workshop.show("materials"));
   useEffect(() => onCloseRequested(() => workshop.file.save()), [workshop]);
@@ -41,17 +40,13 @@ export default function WorkshopStage({ project, active }: StageProps) {
 
   return (
     <WorkshopContext value={workshop}>
-      <ConversationContext value={workshop.conversation}>
-        <SplitPane
-          label="对话区宽度"
-          ratio={ratio}
-          onResize={setRatio}
-          min={0.3}
-          max={0.6}
-          first={<WritingConversation />}
-          second={<WorkPane />}
-        />
-      </ConversationContext>
+      <ConversationBeside
+        conversation={workshop.conversation}
+        ratio={0.4}
+        min={0.3}
+        talk={<WritingConversation />}
+        work={<WorkPane />}
+      />
     </WorkshopContext>
   );
 }
@@ -97,14 +92,7 @@ function WritingConversation() {
         value={agentId}
         onChange={(id) => store.setState({ agentId: id })}
       />
-      <Select
-        label="模型"
-        variant="ghost"
-        className="text-xs text-muted"
-        options={MODEL_TIERS}
-        value={modelTier}
-        onChange={(tier) => store.setState({ modelTier: tier })}
-      />
+      <ModelTierSelect value={modelTier} onChange={(tier) => store.setState({ modelTier: tier })} />
     </>
   );
   const extras = template && (

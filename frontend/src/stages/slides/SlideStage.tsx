@@ -1,16 +1,16 @@
 // The slide workshop: the conversation with the slide agent beside the deck that it writes, and the presenter.
 
 import { BookOpenText, LayoutList, Presentation, Wand2 } from "lucide-react";
-import { useEffect, useState } from "react";
-import { MODEL_TIERS } from "@/agent/modelTiers";
-import { ConversationContext, useStageConversation } from "@/agent/hooks";
+import { useEffect } from "react";
+import { useStageConversation } from "@/agent/hooks";
+import { ConversationBeside, ModelTierSelect } from "@/agent/views/ConversationBeside";
 import { ConversationView, type Invitation } from "@/agent/views/ConversationView";
 import type { StageProps } from "@/app/stages";
 import { slidePaperRequests, useHandoff } from "@/app/state/handoffs";
 import { setProjectDeck } from "@/app/state/projects";
 import { useRefreshWhileShown } from "@/lib/useRefreshWhileShown";
 import { activeSlideProject, closeSlideProject, takeGeneration, useSlideProjects } from "@/app/state/slideProjects";
-import { Attachment, Select, SplitPane } from "@/ui";
+import { Attachment } from "@/ui";
 import { slideWorkshopOf, SlideWorkshopContext, useSlideState, useSlideWorkshop } from "./model/workshop";
 import { DeckPane } from "./views/DeckPane";
 import { Presenter } from "./views/Presenter";
@@ -40,7 +40,6 @@ function Workshop({ project, active, paperFolder }: StageProps & { paperFolder?:
     project,
     paperFolder ? activeSlideProject(project.projectId, project.pptDeckId) : null,
   );
-  const [ratio, setRatio] = useState(0.36);
   useStageConversation(workshop.conversation, "ppt", active);
   useHandoff(slidePaperRequests, (ids) => workshop.addPapers(ids));
   useEffect(() => {
@@ -50,18 +49,15 @@ function Workshop({ project, active, paperFolder }: StageProps & { paperFolder?:
 
   return (
     <SlideWorkshopContext value={workshop}>
-      <ConversationContext value={workshop.conversation}>
-        <SplitPane
-          label="对话区宽度"
-          ratio={ratio}
-          onResize={setRatio}
-          min={0.25}
-          max={0.6}
-          first={<SlideConversation />}
-          second={<DeckPane />}
-        />
+      <ConversationBeside
+        conversation={workshop.conversation}
+        ratio={0.36}
+        min={0.25}
+        talk={<SlideConversation />}
+        work={<DeckPane />}
+      >
         {active && <Presenter />}
-      </ConversationContext>
+      </ConversationBeside>
     </SlideWorkshopContext>
   );
 }
@@ -74,16 +70,7 @@ function leavePaperProject(projectId: string) {
 function SlideConversation() {
   const workshop = useSlideWorkshop();
   const modelTier = useSlideState((state) => state.modelTier);
-  const tools = (
-    <Select
-      label="模型"
-      variant="ghost"
-      className="text-xs text-muted"
-      options={MODEL_TIERS}
-      value={modelTier}
-      onChange={(tier) => workshop.store.setState({ modelTier: tier })}
-    />
-  );
+  const tools = <ModelTierSelect value={modelTier} onChange={(tier) => workshop.store.setState({ modelTier: tier })} />;
   const extras = workshop.paper && (
     <Attachment label="改回课题文件夹" onRemove={() => leavePaperProject(workshop.project.projectId)}>
       <BookOpenText className="size-3.5" />
