@@ -14,14 +14,17 @@ from .support import NS, Deck, Package
 FIXTURES = os.path.join(os.path.dirname(__file__), "fixtures")
 KEPT = re.compile(r"ppt/(slideMasters|slideLayouts|theme)/[^/]+\.xml$")
 
-# file, slides, a text that must reach the pages
+# file, slides, a text that must reach the pages, whether a chart of the source must come back as a chart
 DECKS = [
-    ("SampleShow.pptx", 2, "Especially in a different font like Arial Black at 16 point!"),
-    ("WithMaster.pptx", 2, None),
-    ("layouts.pptx", 10, "Level 9"),
-    ("shapes.pptx", 6, "Cloud"),
-    ("table_test.pptx", 1, None),
-    ("with_japanese.pptx", 1, None),
+    ("SampleShow.pptx", 2, "Especially in a different font like Arial Black at 16 point!", False),
+    ("WithMaster.pptx", 2, None, False),
+    ("layouts.pptx", 10, "Level 9", False),
+    ("shapes.pptx", 6, "Cloud", False),
+    ("table_test.pptx", 1, None, False),
+    ("with_japanese.pptx", 1, None, False),
+    # A bar chart comes back as a chart; a radar chart, which the import does not read, leaves the slide importable.
+    ("chart-slide-bg.pptx", 1, None, True),
+    ("radar-chart.pptx", 1, None, False),
 ]
 
 
@@ -48,7 +51,7 @@ def page_text(folder):
 
 class PublicDecks(unittest.TestCase):
     def test_import_check_and_round_trip(self):
-        for name, slide_count, sample in DECKS:
+        for name, slide_count, sample, chart in DECKS:
             with self.subTest(deck=name):
                 deck = Deck(self)
                 source = os.path.join(FIXTURES, name)
@@ -74,6 +77,8 @@ class PublicDecks(unittest.TestCase):
                 words = squeeze("".join("".join(s.itertext()) for s in exported.slides()))
                 for text in source_texts(source):
                     self.assertIn(text, words)
+                if chart:
+                    self.assertIsNotNone(exported.slides()[0].find(".//c:chart", NS))
                 presentation = exported.xml("ppt/presentation.xml")
                 self.assertEqual(len(presentation.findall(".//p:sldId", NS)), slide_count)
 
