@@ -128,14 +128,24 @@ std::optional<std::string> deck_title(const Path& deck) {
 }
 
 constexpr std::string_view kPartialEnding = ".partial.pptx";
+constexpr std::string_view kConverterStart = ".export-";
 
-/// A run that was killed left its partial file behind; the process id in the name says whether its run is still going.
+/// The process that writes a file of the output folder, named in it: the core in ".<name>.<pid>-<random>.partial.pptx",
+/// the converter in ".export-<pid>-<random>.pptx". Other files have none.
+std::optional<std::string_view> writer_of(std::string_view name) {
+  if (!name.ends_with(".pptx")) return std::nullopt;
+  if (name.starts_with(kConverterStart)) return name.substr(kConverterStart.size());
+  if (!name.starts_with('.') || !name.ends_with(kPartialEnding)) return std::nullopt;
+  const std::string_view stem = name.substr(0, name.size() - kPartialEnding.size());
+  return stem.substr(stem.rfind('.') + 1);
+}
+
+/// A run that was killed left its partial files behind; the process id in each name says whether its run still goes.
 void remove_abandoned_partials(const Path& folder) {
   for (const DirEntry& entry : if_possible([&] { return list_dir(folder); }).value_or(std::vector<DirEntry>{})) {
-    if (!entry.name.starts_with('.') || !entry.name.ends_with(kPartialEnding)) continue;
-    const std::string_view stem = std::string_view(entry.name).substr(0, entry.name.size() - kPartialEnding.size());
-    const std::string_view owner = stem.substr(stem.rfind('.') + 1);
-    const auto pid = parse_number<int>(owner.substr(0, owner.find('-')));
+    const auto writer = writer_of(entry.name);
+    if (!writer) continue;
+    const auto pid = parse_number<int>(writer->substr(0, writer->find('-')));
     if (!pid || !is_process_running(*pid)) if_possible([&] { remove_file(folder / entry.name); });
   }
 }

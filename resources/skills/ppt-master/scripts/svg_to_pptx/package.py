@@ -115,7 +115,8 @@ class Package:
                 + "".join(body) + "</Types>")
 
     def write(self, path):
-        with atomic_file(path, binary=True, prefix=".export-", suffix=".pptx") as stream, \
+        # The process id in the name lets the next export tell a file that a killed run left from one still written.
+        with atomic_file(path, binary=True, prefix=f".export-{os.getpid()}-", suffix=".pptx") as stream, \
                 zipfile.ZipFile(stream, "w", zipfile.ZIP_DEFLATED) as archive:
             archive.writestr("[Content_Types].xml", self.content_types())
             for source, rels in self.relations.items():
