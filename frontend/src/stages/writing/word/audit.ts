@@ -66,32 +66,16 @@ function profileText(profile: FormatProfile | null, path: string[], fallback: st
 // Captions and their numbering.
 
 type CaptionKind = "figure" | "table";
-/** Tried in order; the appendix words share the series of the plain ones, and Latin words match in any case. */
-const CAPTION_WORDS: Record<CaptionKind, { kindChar: string; words: [word: string, latin: boolean][] }> = {
-  figure: {
-    kindChar: "图",
-    words: [
-      ["附图", false],
-      ["图", false],
-      ["figure", true],
-      ["fig.", true],
-      ["fig", true],
-    ],
-  },
-  table: {
-    kindChar: "表",
-    words: [
-      ["附表", false],
-      ["表", false],
-      ["table", true],
-    ],
-  },
+/** Tried in order on the text with its ASCII letters lower-cased; the appendix words share the plain ones' series. */
+const CAPTION_WORDS: Record<CaptionKind, { kindChar: string; words: string[] }> = {
+  figure: { kindChar: "图", words: ["附图", "图", "figure", "fig.", "fig"] },
+  table: { kindChar: "表", words: ["附表", "表", "table"] },
 };
 
 function afterCaptionWord(t: string, kind: CaptionKind): string | null {
   const lower = asciiLower(t);
-  const found = CAPTION_WORDS[kind].words.find(([word, latin]) => (latin ? lower : t).startsWith(word));
-  return found ? t.slice(found[0].length) : null;
+  const found = CAPTION_WORDS[kind].words.find((word) => lower.startsWith(word));
+  return found === undefined ? null : t.slice(found.length);
 }
 
 /** Body text that reads as a caption: a caption word followed by a number, in digits or Chinese numerals. */
