@@ -50,22 +50,8 @@ document.save(sys.argv[1])
   return path;
 }
 
-const shownIssues = (app) => app.inspect(`${PANEL} [data-issue]`, (buttons) => buttons.map((b) => b.dataset.issue));
-
-test("the audit of a flawed manuscript shows each finding, and a template's profile is kept and audited against", async (t) => {
-  const app = await launch(t);
-  await showWordMode(app);
-  await openDocx(app, flawedManuscript(join(app.home, "flawed-source.docx")), "flawed.docx");
-  await app.click('button[aria-label="规范体检"]');
-  await app.waitFor(`${PANEL} [data-issue]`);
-  const issues = await shownIssues(app);
-  for (const id of ["gap-图题-图-2", "cite-missing-ref", "ref-uncited"])
-    assert.ok(issues.includes(id), `${id} in ${issues}`);
-  assert.match((await app.texts(`${PANEL} [aria-label="体检得分"]`))[0], /^\d+$/);
-  assert.ok((await app.texts(PANEL)).join(" ").includes("正文引用编号在参考文献中缺失：[3]"));
-  assert.ok((await app.texts(PANEL)).join(" ").includes("按「中文核心期刊」规范完成实测体检"));
-
-  // A click on a finding puts the cursor into its block.
+/** Clicks the gap in the figures' numbering, which points at the first figure caption, and waits for the cursor there. */
+async function showsFirstCaption(app) {
   await app.click(`${PANEL} [data-issue="gap-图题-图-2"]`);
   await eventually(
     async () =>
@@ -74,6 +60,31 @@ test("the audit of a flawed manuscript shows each finding, and a template's prof
       ),
     { what: "the cursor in the first figure caption" },
   );
+}
+
+/** The application with the flawed manuscript open and its audit shown. */
+async function auditFlawedManuscript(t) {
+  const app = await launch(t);
+  await showWordMode(app);
+  await openDocx(app, flawedManuscript(join(app.home, "flawed-source.docx")), "flawed.docx");
+  await app.click('button[aria-label="规范体检"]');
+  await app.waitFor(`${PANEL} [data-issue]`);
+  return app;
+}
+
+const shownIssues = (app) => app.inspect(`${PANEL} [data-issue]`, (buttons) => buttons.map((b) => b.dataset.issue));
+
+test("the audit of a flawed manuscript shows each finding, and a template's profile is kept and audited against", async (t) => {
+  const app = await auditFlawedManuscript(t);
+  const issues = await shownIssues(app);
+  for (const id of ["gap-图题-图-2", "cite-missing-ref", "ref-uncited"])
+    assert.ok(issues.includes(id), `${id} in ${issues}`);
+  assert.match((await app.texts(`${PANEL} [aria-label="体检得分"]`))[0], /^\d+$/);
+  assert.ok((await app.texts(PANEL)).join(" ").includes("正文引用编号在参考文献中缺失：[3]"));
+  assert.ok((await app.texts(PANEL)).join(" ").includes("按「中文核心期刊」规范完成实测体检"));
+
+  // A click on a finding puts the cursor into its block.
+  await showsFirstCaption(app);
 
   await app.click(text("从 Word 模板提取规范"));
   await app.answerFileDialog(journalTemplate(join(app.home, "学报模板.docx")));
@@ -92,11 +103,7 @@ test("the audit of a flawed manuscript shows each finding, and a template's prof
 });
 
 test("when the core's audit gives no report, the page's own check shows the report the core gave", async (t) => {
-  const app = await launch(t);
-  await showWordMode(app);
-  await openDocx(app, flawedManuscript(join(app.home, "flawed-source.docx")), "flawed.docx");
-  await app.click('button[aria-label="规范体检"]');
-  await app.waitFor(`${PANEL} [data-issue]`);
+  const app = await auditFlawedManuscript(t);
   const report = async () => ({
     issues: await shownIssues(app),
     score: await app.texts(`${PANEL} [aria-label="体检得分"]`),
@@ -111,12 +118,5 @@ test("when the core's audit gives no report, the page's own check shows the repo
   assert.deepEqual(await report(), native);
 
   // Its findings point at their blocks as the core's do.
-  await app.click(`${PANEL} [data-issue="gap-图题-图-2"]`);
-  await eventually(
-    async () =>
-      app.evaluate(
-        () => window.getSelection()?.anchorNode?.parentElement?.closest("p")?.textContent === "图1 采样点位置",
-      ),
-    { what: "the cursor in the first figure caption" },
-  );
+  await showsFirstCaption(app);
 });

@@ -6,7 +6,7 @@
 
 import { isRecord } from "@/lib/values";
 import type { EditorNode } from "@/native/docx";
-import type { AuditInspection, AuditIssue, AuditReport, FormatProfile } from "@/native/docxAudit";
+import type { AuditInspection, AuditIssue, AuditReport, AuditStats, FormatProfile } from "@/native/docxAudit";
 
 const PLACEHOLDER_MARKS = ["[待填]", "[TBD]", "[TODO]", "待补充实验数据", "[待补充", "[INSERT"];
 const INDENT_TOLERANCE = 0.4;
@@ -240,17 +240,12 @@ function finding(
   return { id, severity, category, title, detail: "", blockIndex: 0, snippet: "", fixable: false, ...rest };
 }
 
-interface Walk {
+/** The block counts of the report, and what the document-wide checks need of the walk. */
+interface Walk extends Pick<AuditStats, BlockCount> {
   profile: FormatProfile | null;
   profileIndent: number;
   profileSpacing: number;
   blockCount: number;
-  headings: number;
-  bodyParagraphs: number;
-  tables: number;
-  threeLineTables: number;
-  images: number;
-  references: number;
   indentDrift: number;
   lineDrift: number;
   hasTitle: boolean;
@@ -265,6 +260,8 @@ interface Walk {
   /** Findings made during the walk, in block order, ahead of the document-wide ones. */
   issues: AuditIssue[];
 }
+
+type BlockCount = "headings" | "bodyParagraphs" | "tables" | "threeLineTables" | "images" | "references";
 
 const attribute = (node: EditorNode, name: string): unknown => (isRecord(node.attrs) ? node.attrs[name] : undefined);
 
