@@ -44,6 +44,17 @@ function readInt64(text: string): bigint | null {
 
 const ascending = (numbers: Iterable<bigint>) => [...numbers].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
 
+/** A finding that points at the whole document, repairs nothing and explains nothing unless told otherwise. */
+function finding(
+  id: string,
+  severity: AuditIssue["severity"],
+  category: string,
+  title: string,
+  rest: Partial<Pick<AuditIssue, "detail" | "blockIndex" | "snippet" | "fixable">> = {},
+): AuditIssue {
+  return { id, severity, category, title, detail: "", blockIndex: 0, snippet: "", fixable: false, ...rest };
+}
+
 // The profile in force. A kept profile is merged over the built-in one by the core, so reading it with the built-in
 // values as fall-backs gives what the core reads.
 
@@ -229,16 +240,6 @@ export function citationConsistencyIssues(cited: Set<bigint>, references: Set<bi
 }
 
 // The walk over the top-level blocks.
-
-function finding(
-  id: string,
-  severity: AuditIssue["severity"],
-  category: string,
-  title: string,
-  rest: Partial<Pick<AuditIssue, "detail" | "blockIndex" | "snippet" | "fixable">> = {},
-): AuditIssue {
-  return { id, severity, category, title, detail: "", blockIndex: 0, snippet: "", fixable: false, ...rest };
-}
 
 /** The block counts of the report, and what the document-wide checks need of the walk. */
 interface Walk extends Pick<AuditStats, BlockCount> {
