@@ -10,7 +10,16 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { eventually, launch, text } from "./support/app.mjs";
 import { startGateway } from "./support/gateway.mjs";
-import { longDocx, openDocx, packageParts, PAGE_TEXT, SHEET, showWordMode, WRITER_SAMPLE } from "./support/word.mjs";
+import {
+  longDocx,
+  openDocx,
+  packageParts,
+  PAGE_TEXT,
+  SHEET,
+  showWordMode,
+  standIn,
+  WRITER_SAMPLE,
+} from "./support/word.mjs";
 
 test("a LibreOffice document shows on A4 pages with its table, picture, equation and revisions", async (t) => {
   const app = await launch(t);
@@ -258,13 +267,6 @@ test("replacements saved into the file are tracked changes in LibreOffice too", 
   }
   assert.match(flat, /Last item/);
 });
-
-/** Runs in the page: from now on the core's answer to `command` is `reply`, as when it gives up on a file. */
-function standIn(command, reply) {
-  const core = window.__ORVANTA__;
-  const { invoke } = core;
-  core.invoke = (name, args) => (name === command ? Promise.resolve(reply) : invoke(name, args));
-}
 
 test("a file the core cannot import opens through the page's own reader, which says so", async (t) => {
   const app = await launch(t);

@@ -1,11 +1,12 @@
 // The formatting audit of the Word mode in the real window: a manuscript with numbering and citation faults shows
-// each finding and its score, and a profile taken from a template is kept, put in force and audited against.
+// each finding and its score, a profile taken from a template is kept, put in force and audited against, and when the
+// core's audit gives no report the page's own check shows the same findings, score and summary.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { test } from "node:test";
 import { eventually, launch, text } from "./support/app.mjs";
-import { openDocx, PAGE_TEXT, showWordMode } from "./support/word.mjs";
+import { openDocx, PAGE_TEXT, showWordMode, standIn } from "./support/word.mjs";
 
 const PANEL = 'aside[aria-label="规范体检"]';
 
@@ -49,22 +50,8 @@ document.save(sys.argv[1])
   return path;
 }
 
-const shownIssues = (app) => app.inspect(`${PANEL} [data-issue]`, (buttons) => buttons.map((b) => b.dataset.issue));
-
-test("the audit of a flawed manuscript shows each finding, and a template's profile is kept and audited against", async (t) => {
-  const app = await launch(t);
-  await showWordMode(app);
-  await openDocx(app, flawedManuscript(join(app.home, "flawed-source.docx")), "flawed.docx");
-  await app.click('button[aria-label="规范体检"]');
-  await app.waitFor(`${PANEL} [data-issue]`);
-  const issues = await shownIssues(app);
-  for (const id of ["gap-图题-图-2", "cite-missing-ref", "ref-uncited"])
-    assert.ok(issues.includes(id), `${id} in ${issues}`);
-  assert.match((await app.texts(`${PANEL} [aria-label="体检得分"]`))[0], /^\d+$/);
-  assert.ok((await app.texts(PANEL)).join(" ").includes("正文引用编号在参考文献中缺失：[3]"));
-  assert.ok((await app.texts(PANEL)).join(" ").includes("按「中文核心期刊」规范完成实测体检"));
-
-  // A click on a finding puts the cursor into its block.
+/** Clicks the gap in the figures' numbering, which points at the first figure caption, and waits for the cursor there. */
+async function showsFirstCaption(app) {
   await app.click(`${PANEL} [data-issue="gap-图题-图-2"]`);
   await eventually(
     async () =>
@@ -73,6 +60,31 @@ test("the audit of a flawed manuscript shows each finding, and a template's prof
       ),
     { what: "the cursor in the first figure caption" },
   );
+}
+
+/** The application with the flawed manuscript open and its audit shown. */
+async function auditFlawedManuscript(t) {
+  const app = await launch(t);
+  await showWordMode(app);
+  await openDocx(app, flawedManuscript(join(app.home, "flawed-source.docx")), "flawed.docx");
+  await app.click('button[aria-label="规范体检"]');
+  await app.waitFor(`${PANEL} [data-issue]`);
+  return app;
+}
+
+const shownIssues = (app) => app.inspect(`${PANEL} [data-issue]`, (buttons) => buttons.map((b) => b.dataset.issue));
+
+test("the audit of a flawed manuscript shows each finding, and a template's profile is kept and audited against", async (t) => {
+  const app = await auditFlawedManuscript(t);
+  const issues = await shownIssues(app);
+  for (const id of ["gap-图题-图-2", "cite-missing-ref", "ref-uncited"])
+    assert.ok(issues.includes(id), `${id} in ${issues}`);
+  assert.match((await app.texts(`${PANEL} [aria-label="体检得分"]`))[0], /^\d+$/);
+  assert.ok((await app.texts(PANEL)).join(" ").includes("正文引用编号在参考文献中缺失：[3]"));
+  assert.ok((await app.texts(PANEL)).join(" ").includes("按「中文核心期刊」规范完成实测体检"));
+
+  // A click on a finding puts the cursor into its block.
+  await showsFirstCaption(app);
 
   await app.click(text("从 Word 模板提取规范"));
   await app.answerFileDialog(journalTemplate(join(app.home, "学报模板.docx")));
@@ -88,4 +100,23 @@ test("the audit of a flawed manuscript shows each finding, and a template's prof
   assert.equal(kept.profiles[0].page.topMm, 30);
   assert.ok((await app.texts(PAGE_TEXT)).join(" ").includes("湖泊沉积记录"));
   if (process.env.ORVANTA_SCREENSHOTS) await app.screenshot(join(process.env.ORVANTA_SCREENSHOTS, "word-audit.png"));
+});
+
+test("when the core's audit gives no report, the page's own check shows the report the core gave", async (t) => {
+  const app = await auditFlawedManuscript(t);
+  const report = async () => ({
+    issues: await shownIssues(app),
+    score: await app.texts(`${PANEL} [aria-label="体检得分"]`),
+    summary: (await app.texts(PANEL)).join(" ").match(/按「.*?张图。/)?.[0],
+  });
+  const native = await report();
+  assert.ok(native.summary, "the core's summary line");
+
+  await app.evaluate(standIn, "docx_audit_document", { ok: false, issues: [], error: "测试桩" });
+  await app.click(`${PANEL} button[aria-label="重新体检"]`);
+  await app.waitFor(text("原生体检引擎未返回结果（测试桩），以下为页面内置体检的报告。", PANEL));
+  assert.deepEqual(await report(), native);
+
+  // Its findings point at their blocks as the core's do.
+  await showsFirstCaption(app);
 });

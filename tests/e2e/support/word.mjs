@@ -18,6 +18,13 @@ export async function showWordMode(app) {
   await app.waitFor(text("打开 .docx 文档"));
 }
 
+/** Runs in the page: from now on the core's answer to `command` is `reply`, as when it gives up on a file. */
+export function standIn(command, reply) {
+  const core = window.__ORVANTA__;
+  const { invoke } = core;
+  core.invoke = (name, args) => (name === command ? Promise.resolve(reply) : invoke(name, args));
+}
+
 /** Copies `source` into the home folder and opens it; says yes to the notice of what the editor cannot show. */
 export async function openDocx(app, source, name = "sample.docx") {
   const path = join(app.home, name);

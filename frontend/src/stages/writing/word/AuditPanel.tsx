@@ -1,9 +1,11 @@
 // The formatting audit beside the pages: the profile the document is held to (built in, or taken from a template
 // .docx and kept), the score with its counts, and the findings by gravity; a click on a finding shows its block.
+// When the core's audit gives no report, the page's own audit of the same tree fills the panel and says so.
 
 import type { Editor } from "@tiptap/core";
 import { FileUp, RotateCw, Trash2, X } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
+import { errorText } from "@/lib/errors";
 import { baseName } from "@/lib/paths";
 import { fromPath } from "@/native/docx";
 import {
@@ -16,18 +18,8 @@ import {
 } from "@/native/docxAudit";
 import { pickFile } from "@/native/plugins";
 import { chooseWordProfile, dropWordProfile, keepWordProfile, wordProfiles } from "@/storage/wordProfiles";
-import {
-  Badge,
-  Button,
-  confirm,
-  EmptyState,
-  ErrorState,
-  IconButton,
-  LoadingState,
-  reportError,
-  Select,
-  toast,
-} from "@/ui";
+import { Badge, Banner, Button, confirm, EmptyState, IconButton, LoadingState, reportError, Select, toast } from "@/ui";
+import { auditTree } from "./audit";
 import { useWordSession, type WordDocument } from "./session";
 import { toEditorNode } from "./tree";
 
@@ -56,7 +48,8 @@ function blockPosition(editor: Editor, index: number): number | null {
   return position + 1;
 }
 
-type Run = { state: "running" } | { state: "done"; report: AuditReport } | { state: "failed"; message: string };
+/** A report of the page's own audit carries why the core's gave none. */
+type Run = { state: "running" } | { state: "done"; report: AuditReport; ownAuditBecause?: string };
 
 export function AuditPanel({ editor, onClose }: { editor: Editor; onClose: () => void }) {
   const [kept, setKept] = useState(() => wordProfiles.read());
@@ -66,12 +59,16 @@ export function AuditPanel({ editor, onClose }: { editor: Editor; onClose: () =>
 
   const audit = useCallback(async () => {
     setRun({ state: "running" });
+    const tree = toEditorNode(editor.getJSON());
+    const inspection = inspectionOf(useWordSession.getState().document);
+    const ownAudit = (because: string) =>
+      setRun({ state: "done", report: auditTree(tree, profile, inspection), ownAuditBecause: because });
     try {
-      const document = useWordSession.getState().document;
-      const report = await auditDocument(toEditorNode(editor.getJSON()), profile, inspectionOf(document));
-      setRun(report.ok ? { state: "done", report } : { state: "failed", message: report.error ?? "体检未返回结果" });
+      const report = await auditDocument(tree, profile, inspection);
+      if (report.ok) setRun({ state: "done", report });
+      else ownAudit(report.error ?? "");
     } catch (error) {
-      setRun({ state: "failed", message: error instanceof Error ? error.message : String(error) });
+      ownAudit(errorText(error));
     }
   }, [editor, profile]);
   useEffect(() => void audit(), [audit]);
@@ -129,21 +126,25 @@ export function AuditPanel({ editor, onClose }: { editor: Editor; onClose: () =>
           {extracting ? "正在提取模板规范…" : "从 Word 模板提取规范"}
         </Button>
       </div>
-      <AuditResult run={run} editor={editor} onRetry={() => void audit()} />
+      <AuditResult run={run} editor={editor} />
     </aside>
   );
 }
 
-function AuditResult({ run, editor, onRetry }: { run: Run; editor: Editor; onRetry: () => void }) {
+function AuditResult({ run, editor }: { run: Run; editor: Editor }) {
   if (run.state === "running") return <LoadingState label="正在按规范体检…" />;
-  if (run.state === "failed") return <ErrorState title="体检失败" message={run.message} onRetry={onRetry} />;
-  const { report } = run;
+  const { report, ownAuditBecause } = run;
   const show = (issue: AuditIssue) => {
     const position = issue.blockIndex > 0 || issue.snippet ? blockPosition(editor, issue.blockIndex) : null;
     if (position !== null) editor.chain().focus().setTextSelection(position).scrollIntoView().run();
   };
   return (
     <div className="min-h-0 flex-1 overflow-y-auto">
+      {ownAuditBecause !== undefined && (
+        <Banner tone="warning" className="mx-3 mt-3">
+          原生体检引擎未返回结果{ownAuditBecause ? `（${ownAuditBecause}）` : ""}，以下为页面内置体检的报告。
+        </Banner>
+      )}
       <div className="flex items-baseline gap-2 px-3 pt-3">
         <span className="font-serif text-3xl tabular-nums" aria-label="体检得分">
           {report.score}
