@@ -1,6 +1,6 @@
 // How views read a conversation. Each hook selects so little that a streamed piece redraws only its own text.
 
-import { createContext, use, useEffect, useMemo } from "react";
+import { createContext, use, useCallback, useEffect, useMemo, useSyncExternalStore } from "react";
 import { useStore } from "zustand";
 import { useShallow } from "zustand/shallow";
 import type { StageId } from "@/app/stages";
@@ -9,8 +9,8 @@ import { setStageBusy, useNavigation } from "@/app/state/navigation";
 import type { MessagePart } from "@/native/agentRecords";
 import type { Conversation } from "./conversation";
 import { toolCallsWithDelegated } from "./model/messages";
-import { EMPTY_TRANSCRIPT, type Transcript } from "./model/transcript";
-import { isRunning, type Mirror } from "./sessions";
+import { EMPTY_TRANSCRIPT, textOfPart, type Transcript } from "./model/transcript";
+import { isRunning, latestMessageId, streamedKey, type Mirror } from "./sessions";
 
 export const ConversationContext = createContext<Conversation | null>(null);
 
@@ -30,7 +30,34 @@ export function useTranscript<Value>(select: (transcript: Transcript) => Value, 
 }
 
 export const useMessages = (sessionId?: string) => useTranscript((transcript) => transcript.messages, sessionId);
-export const useRunning = () => useTranscript(isRunning);
+
+/** Reads the mirror as `useStore` does, but is woken only when the mirror wakes `key` (see `SessionMirror.follow`). */
+function useWatched<Value>(key: string, read: (mirror: Mirror) => Value): Value {
+  const { mirror } = useConversation();
+  const subscribe = useCallback((listener: () => void) => mirror.follow(key, listener), [mirror, key]);
+  return useSyncExternalStore(subscribe, () => read(mirror.store.getState()));
+}
+
+/**
+ * What the view of one message needs of its session, the open one unless another is named: whether it runs, and which
+ * message is its last. A streamed piece changes neither, and so wakes none of these views.
+ */
+export function useTurnState<Value>(
+  select: (running: boolean, latestId: string | undefined) => Value,
+  sessionId?: string,
+): Value {
+  const id = useConversationState((state) => sessionId ?? state.sessionId) ?? "";
+  return useWatched(id, ({ transcripts }) => select(isRunning(transcripts[id]), latestMessageId(transcripts[id])));
+}
+
+export const useRunning = () => useTurnState((running) => running);
+
+/** The text of a part as far as it has arrived. Only a piece of this part wakes the view. */
+export function usePartText(part: MessagePart): string {
+  const { sessionID, id } = part;
+  const streamed = useWatched(streamedKey(sessionID, id), ({ transcripts }) => transcripts[sessionID]?.streamed[id]);
+  return textOfPart(part, streamed);
+}
 
 /** Whether a message could be sent now. */
 export function useCanSend(): boolean {

@@ -35,6 +35,17 @@ const START_GRACE_MS = 30_000;
 export const isRunning = (transcript: Transcript | undefined) =>
   Boolean(transcript && transcript.status.type !== "idle");
 
+export const latestMessageId = (transcript: Transcript | undefined) => transcript?.messages.at(-1)?.info.id;
+
+/** The key under which the views of one part hear of its streamed text. */
+export const streamedKey = (sessionId: string, partId: string) => `${sessionId}\n${partId}`;
+
+/** The parts whose streamed text differs between two versions of a transcript. */
+function restreamed(now: Transcript["streamed"], before: Transcript["streamed"]): string[] {
+  if (now === before) return [];
+  return unique([...Object.keys(now), ...Object.keys(before)]).filter((id) => now[id] !== before[id]);
+}
+
 export function rootSession({ parents }: Mirror, sessionId: string): string {
   let id = sessionId;
   while (parents[id]) id = parents[id]!;
@@ -71,8 +82,28 @@ export class SessionMirror {
   private readonly awaited = new Map<string, number>();
   /** One list for each read in progress, of the events that arrived since it began. */
   private readonly overtaking = new Set<AgentEvent[]>();
+  /**
+   * By key, the views of single messages and parts. A long transcript has hundreds, and waking each of them to compare
+   * on every streamed piece would cost more than drawing the piece, so they hear only of what they read.
+   */
+  private readonly followers = new Map<string, Set<() => void>>();
 
-  constructor(private readonly tag: string) {}
+  constructor(private readonly tag: string) {
+    this.store.subscribe((now, before) => this.wakeFollowers(now.transcripts, before.transcripts));
+  }
+
+  /**
+   * Calls `listener` when what is kept under `key` changes: a session's id, for whether it runs and which message is its
+   * last, or `streamedKey`, for the streamed text of a part. Gives the function that stops it.
+   */
+  follow(key: string, listener: () => void): () => void {
+    const listeners = this.followers.get(key) ?? this.followers.set(key, new Set()).get(key)!;
+    listeners.add(listener);
+    return () => {
+      listeners.delete(listener);
+      if (listeners.size === 0) this.followers.delete(key);
+    };
+  }
 
   async connect(workspaceDir: string) {
     this.workspaceDir = workspaceDir;
@@ -216,6 +247,17 @@ export class SessionMirror {
       if (this.overtaking.size === 0) this.readAgain(this.runningSessions().filter(isSilent));
     }
     this.watching = false;
+  }
+
+  private wakeFollowers(now: Mirror["transcripts"], before: Mirror["transcripts"]) {
+    if (now === before || this.followers.size === 0) return;
+    const wake = (key: string) => this.followers.get(key)?.forEach((listener) => listener());
+    for (const id of unique([...Object.keys(now), ...Object.keys(before)])) {
+      const [next, last] = [now[id] ?? EMPTY_TRANSCRIPT, before[id] ?? EMPTY_TRANSCRIPT];
+      if (next === last) continue;
+      if (isRunning(next) !== isRunning(last) || latestMessageId(next) !== latestMessageId(last)) wake(id);
+      for (const partId of restreamed(next.streamed, last.streamed)) wake(streamedKey(id, partId));
+    }
   }
 
   private knows(sessionId: string): boolean {

@@ -31,9 +31,8 @@ const { runFigureJob } = await import("./figureWorker");
 const job = { type: "run_custom_script", pythonCode: "print(1)" } as FigureJob;
 
 test("replies reach the job that owns their id, and a crash takes every pending job and the worker with it", async () => {
-  const heard: string[] = [];
-  const first = runFigureJob("a", job, (message) => heard.push(message));
-  const second = runFigureJob("b", job, () => {});
+  const first = runFigureJob("a", job);
+  const second = runFigureJob("b", job);
   expect(StandInWorker.made).toHaveLength(1);
   const [worker] = StandInWorker.made;
 
@@ -41,15 +40,14 @@ test("replies reach the job that owns their id, and a crash takes every pending 
   worker!.reply({ id: "b", type: "result", payload: { rowCount: 2 } });
   worker!.reply({ id: "zzz", type: "result", payload: {} });
   await expect(second).resolves.toEqual({ rowCount: 2 });
-  expect(heard).toEqual(["正在执行"]);
 
-  const third = runFigureJob("c", job, () => {});
+  const third = runFigureJob("c", job);
   worker!.onerror?.({ message: "", preventDefault: () => {} });
   await expect(first).rejects.toThrow("Pyodide Worker 异常崩溃");
   await expect(third).rejects.toThrow("Pyodide Worker 异常崩溃");
   expect(worker!.terminated).toBe(true);
 
-  const fourth = runFigureJob("d", job, () => {});
+  const fourth = runFigureJob("d", job);
   expect(StandInWorker.made).toHaveLength(2);
   StandInWorker.made[1]!.reply({ id: "d", type: "error", phase: "execution", message: "数据分析或绘图执行出错：x" });
   await expect(fourth).rejects.toThrow("数据分析或绘图执行出错：x");

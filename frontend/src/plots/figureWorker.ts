@@ -6,7 +6,6 @@ import type { FigureJob, FigurePayload, FigureReply } from "./protocol";
 interface PendingJob {
   resolve: (payload: FigurePayload) => void;
   reject: (error: Error) => void;
-  onStatus: (message: string) => void;
 }
 
 const WORKER_CRASHED = "Pyodide Worker 异常崩溃";
@@ -17,8 +16,7 @@ const pending = new Map<string, PendingJob>();
 function receive({ data: reply }: MessageEvent<FigureReply>) {
   const job = pending.get(reply.id);
   if (!job) return;
-  if (reply.type === "status") return job.onStatus(reply.message);
-  if (reply.type === "ready") return;
+  if (reply.type === "status" || reply.type === "ready") return;
   pending.delete(reply.id);
   if (reply.type === "result") job.resolve(reply.payload);
   else job.reject(new Error(reply.message));
@@ -47,11 +45,11 @@ function figureWorker(): Worker {
   return created;
 }
 
-/** The job's payload; its status messages go to `onStatus` on the way. */
-export function runFigureJob(id: string, job: FigureJob, onStatus: (message: string) => void): Promise<FigurePayload> {
+/** The job's payload. The worker's status messages on the way say nothing that a view shows. */
+export function runFigureJob(id: string, job: FigureJob): Promise<FigurePayload> {
   const target = figureWorker();
   return new Promise((resolve, reject) => {
-    pending.set(id, { resolve, reject, onStatus });
+    pending.set(id, { resolve, reject });
     target.postMessage({ ...job, id });
   });
 }

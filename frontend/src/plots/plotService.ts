@@ -36,20 +36,6 @@ const TESTS = ["welch_t", "mann_whitney", "anova", "kruskal_wallis", "pearson", 
 const MAX_STDOUT = 2000;
 const MAX_STDERR = 1000;
 
-export type PlotProgress =
-  | { callId: string; workspaceDir: string; type: "status"; message: string }
-  | { callId: string; workspaceDir: string; type: "saved" | "finished" };
-
-const progressListeners = new Set<(progress: PlotProgress) => void>();
-
-/** Gives the function that ends the subscription. */
-export function subscribePlotProgress(listener: (progress: PlotProgress) => void) {
-  progressListeners.add(listener);
-  return () => void progressListeners.delete(listener);
-}
-
-const report = (progress: PlotProgress) => progressListeners.forEach((listener) => listener(progress));
-
 const text = (value: unknown) => (typeof value === "string" ? value.trim() : "");
 const optionalText = (value: unknown) => text(value) || undefined;
 
@@ -204,17 +190,10 @@ function answer(payload: FigurePayload, saved: SavedFiles) {
 
 /** Gives the reply's payload. The caller puts "Pyodide 统计绘图失败: " before the message of what is thrown. */
 export async function renderPlot(callId: string, workspaceDir: string, args: Record<string, unknown>) {
-  const status = (message: string) => report({ callId, workspaceDir, type: "status", message });
   const plan = planPlot(args);
-  if (plan.dataFile) status(`正在读取数据集 ${plan.dataFile}...`);
   const job = await withData(workspaceDir, plan);
-  status("正在使用内置 Python 分析数据并绘图…");
-  const payload = await runFigureJob(`job_${callId}`, job, status);
+  const payload = await runFigureJob(`job_${callId}`, job);
   const complete = payload.pdfBase64 && (payload.png600DataUrl || payload.png300DataUrl) && payload.svgMarkup;
   if (job.type === "analyze_and_plot" && !complete) throw new Error("绘图未返回完整的 PDF、PNG 和 SVG 文件。");
-  const saved = await saveFiles(workspaceDir, plan.stem, payload);
-  status(saved.figures.length ? `图表已保存到 ${saved.figures[0]}` : `分析脚本已保存到 ${saved.script}`);
-  report({ callId, workspaceDir, type: "saved" });
-  report({ callId, workspaceDir, type: "finished" });
-  return answer(payload, saved);
+  return answer(payload, await saveFiles(workspaceDir, plan.stem, payload));
 }

@@ -5,7 +5,6 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "commands/fs/external_path.h"
-#include "platform/folders.h"
 
 namespace orvanta::docx {
 namespace {
@@ -16,24 +15,12 @@ bool has_docx_extension(std::string_view path) {
   return dot != name.npos && dot != 0 && equals_ignore_ascii_case(name.substr(dot + 1), "docx");
 }
 
-/// The open project, the library's folders in the application data folder, and the user's own folders.
-std::vector<Path> authorized_roots(const fs::ProjectState& project) {
-  std::vector<Path> roots;
-  const auto data = if_possible(app_data_dir);
-  for (const auto& root : {project.root.copy(), data ? std::optional(*data / "workspaces") : std::nullopt,
-                           data ? std::optional(*data / "library") : std::nullopt, user_folder(UserFolder::documents),
-                           user_folder(UserFolder::desktop), user_folder(UserFolder::downloads)}) {
-    if (root) roots.push_back(*root);
-  }
-  return roots;
-}
-
 }  // namespace
 
 Path resolve_docx_path_in_scope(App& app, const fs::ProjectState& project, std::string_view path, PathUse use) {
   const std::string trimmed_path = trimmed(path);
   if (!has_docx_extension(trimmed_path)) fail("Access denied: only .docx files are permitted");
-  Path resolved = fs::authorize_external_path(Path(trimmed_path), authorized_roots(project), app.fs_scope());
+  Path resolved = fs::authorize_external_path(Path(trimmed_path), fs::authorized_roots(project), app.fs_scope());
   if (use == PathUse::read && !is_file(resolved)) fail("DOCX file not found: {}", trimmed_path);
   if (use == PathUse::write && is_dir(resolved)) {
     fail("Target DOCX path is a directory: {}", trimmed_path);

@@ -19,6 +19,16 @@ Path resolve_in_roots_or_scope(const Path& path, const std::vector<Path>& roots,
 
 }  // namespace
 
+std::vector<Path> authorized_roots(const ProjectState& project) {
+  std::vector<Path> roots;
+  if (auto root = project.root.copy()) roots.push_back(std::move(*root));
+  if (const auto data = if_possible(app_data_dir)) roots.insert(roots.end(), {*data / "workspaces", *data / "library"});
+  for (const UserFolder folder : {UserFolder::documents, UserFolder::desktop, UserFolder::downloads}) {
+    if (auto path = user_folder(folder)) roots.push_back(std::move(*path));
+  }
+  return roots;
+}
+
 std::vector<Path> protected_app_paths() {
   const auto data_dir = if_possible(app_data_dir);
   auto paths = restricted_config_paths(if_possible(app_config_dir), data_dir, {"library.db"});

@@ -3,9 +3,14 @@
 
 #include <vector>
 
+#include "commands/fs/project.h"
 #include "shell/scope.h"
 
 namespace orvanta::fs {
+
+/// Where the user's own files are read from without a dialog, in the order tried: the open project, the application's
+/// workspaces and library folders, and the user's documents, desktop and downloads; each only where it is known.
+std::vector<Path> authorized_roots(const ProjectState& project);
 
 /// The application's settings and its library database, normalised.
 std::vector<Path> protected_app_paths();

@@ -14,7 +14,7 @@ const piece = (delta: string): AgentEvent => ({
 });
 const opening: AgentEvent[] = [{ type: "message.updated", properties: { info } }, partUpdated(begun), piece("whole")];
 const streaming = opening.reduce(reduceTranscript, EMPTY_TRANSCRIPT);
-const shownText = ({ messages, streamed }: typeof streaming) => textOfPart(messages[0]!.parts[0]!, streamed);
+const shownText = ({ messages, streamed }: typeof streaming) => textOfPart(messages[0]!.parts[0]!, streamed.p);
 
 test("a piece leaves the messages untouched, and the finished part makes up for lost pieces", () => {
   const next = reduceTranscript(streaming, piece(" a"));

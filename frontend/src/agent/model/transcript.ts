@@ -98,7 +98,7 @@ export function catchUp(
     .reduce(reduceTranscript, { ...transcript, ...stored });
 }
 
-/** The stored text is whole once the part has ended; until then only the streamed pieces exist. */
-export function textOfPart(part: MessagePart, streamed: Transcript["streamed"]): string {
-  return (part.time?.end ? part.text : (streamed[part.id] ?? part.text)) ?? "";
+/** The stored text is whole once the part has ended; until then only the `streamed` pieces exist. */
+export function textOfPart(part: MessagePart, streamed: string | undefined): string {
+  return (part.time?.end ? part.text : (streamed ?? part.text)) ?? "";
 }

@@ -4,11 +4,9 @@ import { Check, CircleSlash, X } from "lucide-react";
 import { createContext, memo, use, useDeferredValue, type ComponentType } from "react";
 import type { AgentMessage, MessagePart } from "@/native/agentRecords";
 import { Badge, cx, Disclosure, Markdown, Spinner } from "@/ui";
-import { useConversationState, useMessages, useTranscript } from "../hooks";
+import { useConversationState, useMessages, usePartText, useTurnState } from "../hooks";
 import { isSpoken, subSessionOf, toolCalls } from "../model/messages";
 import { describeCall } from "../model/tools";
-import { textOfPart } from "../model/transcript";
-import { isRunning } from "../sessions";
 import { renderCitation } from "./Citation";
 
 export interface AnswerProps {
@@ -27,11 +25,10 @@ const MAX_OUTPUT = 4000;
 const UNFOLDED = "my-1 ml-1.5 border-l pl-3";
 
 /** Deferred, so that pieces arriving faster than they can be typeset are drawn together. */
-const usePartText = (part: MessagePart) =>
-  useDeferredValue(useTranscript(({ streamed }) => textOfPart(part, streamed), part.sessionID));
+const useDeferredText = (part: MessagePart) => useDeferredValue(usePartText(part));
 
 export const Reply = memo(function Reply({ message: { info, parts } }: { message: AgentMessage }) {
-  const running = useTranscript((all) => isRunning(all) && all.messages.at(-1)?.info.id === info.id, info.sessionID);
+  const running = useTurnState((running, latestId) => running && latestId === info.id, info.sessionID);
   return parts.map((part) => {
     if (isSpoken(part)) return <Answer key={part.id} part={part} />;
     if (part.type === "reasoning") return <Reasoning key={part.id} part={part} running={running} />;
@@ -41,11 +38,11 @@ export const Reply = memo(function Reply({ message: { info, parts } }: { message
 
 function Answer({ part }: { part: MessagePart }) {
   const View = use(AnswerContext);
-  return <View text={usePartText(part)} part={part} />;
+  return <View text={useDeferredText(part)} part={part} />;
 }
 
 function Reasoning({ part, running }: { part: MessagePart; running: boolean }) {
-  const text = usePartText(part).trim();
+  const text = useDeferredText(part).trim();
   if (!text) return null;
   return (
     <Disclosure title={running && !part.time?.end ? "正在思考…" : "思考过程"}>

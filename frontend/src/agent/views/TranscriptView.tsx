@@ -4,12 +4,27 @@ import { ArrowDown, RotateCw } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { Banner, Button, IconButton, Spinner, useStickToBottom } from "@/ui";
 import { useCanSend, useConversation, useMessages, useRunning, useTranscript } from "../hooks";
-import { failureOf, turnsOf } from "../model/messages";
+import { failureOf, turnsOf, type Turn } from "../model/messages";
 import { Requests, useRequests } from "./Requests";
 import { TurnView } from "./TurnView";
 
 /** Earlier turns are drawn on request: the page lays out all that it holds each time a line is added. */
 const TURNS_AT_ONCE = 12;
+/**
+ * Turns are drawn in blocks of this many, counted from the session's first. A line added to the last turn then lays out
+ * its own block and steps over each earlier one whole, where it would otherwise step over every earlier turn.
+ */
+const TURNS_A_BLOCK = 12;
+
+/** The blocks from turn `first` on, each with its place, which stays as turns are added and earlier ones shown. */
+function blocksOf(turns: Turn[], first: number): { place: number; turns: Turn[] }[] {
+  const blocks = [];
+  for (let start = first; start < turns.length; start = (Math.floor(start / TURNS_A_BLOCK) + 1) * TURNS_A_BLOCK) {
+    const place = Math.floor(start / TURNS_A_BLOCK);
+    blocks.push({ place, turns: turns.slice(start, (place + 1) * TURNS_A_BLOCK) });
+  }
+  return blocks;
+}
 
 export function TranscriptView() {
   const messages = useMessages();
@@ -30,8 +45,12 @@ export function TranscriptView() {
               显示更早的对话（还有 {first} 轮）
             </Button>
           )}
-          {turns.slice(first).map((turn) => (
-            <TurnView key={turn.request.info.id} {...turn} />
+          {blocksOf(turns, first).map((block) => (
+            <div key={block.place} className="space-y-4">
+              {block.turns.map((turn) => (
+                <TurnView key={turn.request.info.id} {...turn} />
+              ))}
+            </div>
           ))}
           <Requests />
           {running ? <Progress /> : <Failure />}

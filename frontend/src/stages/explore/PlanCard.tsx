@@ -2,7 +2,7 @@
 
 import { ClipboardList, Pencil } from "lucide-react";
 import { useState } from "react";
-import { useCanSend, useConversation, useRunning, useTranscript } from "@/agent/hooks";
+import { useCanSend, useConversation, useRunning, useTurnState } from "@/agent/hooks";
 import { Card } from "@/agent/views/Card";
 import { AnswerText, type AnswerProps } from "@/agent/views/Parts";
 import { Button, Field, Input, Textarea } from "@/ui";
@@ -14,7 +14,7 @@ const LIST_KEYS = Object.keys(LISTS) as (keyof typeof LISTS)[];
 
 export function AnswerWithPlan({ text, part }: AnswerProps) {
   const { before, plan, after } = splitPlan(text);
-  const isLatest = useTranscript(({ messages }) => messages.at(-1)?.info.id === part.messageID);
+  const isLatest = useTurnState((_, latestId) => latestId === part.messageID);
   const running = useRunning();
   if (plan === "unfinished" && !(isLatest && running)) return <AnswerText text={text} />;
   return (

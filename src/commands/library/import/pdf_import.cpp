@@ -3,7 +3,6 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "commands/fs/external_path.h"
-#include "commands/library/import/authorized_roots.h"
 #include "commands/library/import/pdf_download.h"
 #include "commands/library/store/pdf_files.h"
 #include "commands/library/store/vectors.h"
@@ -16,7 +15,7 @@ constexpr std::string_view kPdfSignature = "%PDF-";
 /// A file from the disk that the user chose in a dialog, or that lies in a folder the library may read, and that is a
 /// PDF: anything else the page names, such as a key or the core's environment, is no business of the library.
 Path authorize_pdf_source(App& app, const fs::ProjectState& project, const Path& source_path) {
-  const Path file = fs::authorize_external_path(source_path, authorized_roots(project), app.fs_scope());
+  const Path file = fs::authorize_external_path(source_path, fs::authorized_roots(project), app.fs_scope());
   if (!is_file(file)) fail("PDF 文件不存在: {}", source_path);
   const std::string start = attempt("复制 PDF 失败: ", [&] { return read_bytes(file, kPdfSignature.size()); });
   if (start != kPdfSignature) fail("不是有效的 PDF 文件（缺少 %PDF- 文件头）: {}", source_path);

@@ -4,7 +4,6 @@
 #include "base/walk.h"
 #include "commands/fs/external_path.h"
 #include "commands/fs/path_guard.h"
-#include "commands/library/import/authorized_roots.h"
 
 namespace orvanta::library {
 namespace {
@@ -49,7 +48,7 @@ class Scan {
 }  // namespace
 
 std::vector<ExploreScanItem> explore_scan_paths(App& app, fs::ProjectState& project, const std::vector<Path>& paths) {
-  const std::vector<Path> roots = authorized_roots(project);
+  const std::vector<Path> roots = fs::authorized_roots(project);
   Scan scan;
   for (const Path& path : paths) {
     if_possible([&] { scan.add(fs::authorize_external_path(path, roots, app.fs_scope())); });

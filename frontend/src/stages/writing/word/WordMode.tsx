@@ -273,13 +273,13 @@ function StatusLine({
   const saving = useWordSession((session) => session.saving);
   const counts = useDocumentCounts(editor);
   return (
-    <div className="flex h-7 shrink-0 items-center gap-4 border-t px-3 text-2xs text-muted" aria-label="文稿状态">
+    <footer className="flex h-7 shrink-0 items-center gap-4 border-t px-3 text-2xs text-muted" aria-label="文稿状态">
       <span className="truncate">{document.filePath ?? document.fileName}</span>
       <span className="flex-1" />
       <span>共 {pages} 页</span>
       <span>{counts.characters} 字</span>
       <span>{counts.revisions} 处修订</span>
       <span>{saving ? "正在保存…" : dirty ? "未保存" : "已保存"}</span>
-    </div>
+    </footer>
   );
 }
