@@ -303,6 +303,50 @@ function mapPush(push: Push, mapping: Mapping): Push[] {
 export const splitRows = (state: EditorState) =>
   (key.getState(state)?.layout.pushes ?? []).filter(({ row }) => row).map(({ pos }) => pos);
 
+/** The nearest box around `element` that scrolls. */
+function scrollerOf(element: HTMLElement): HTMLElement | null {
+  for (let box = element.parentElement; box; box = box.parentElement) {
+    if (box.scrollHeight > box.clientHeight && /auto|scroll/.test(getComputedStyle(box).overflowY)) return box;
+  }
+  return null;
+}
+
+/** The first of the top-level blocks that reaches below `top` on screen, found by halving since they lie in order. */
+function firstBlockBelow(view: EditorView, top: number): Element | null {
+  const blocks = view.dom.children;
+  let low = 0;
+  let high = blocks.length - 1;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (blocks[middle]!.getBoundingClientRect().bottom > top) high = middle;
+    else low = middle + 1;
+  }
+  return blocks[low] ?? null;
+}
+
+/**
+ * Runs `change` with what stands at the top of the scrolled view kept in place. Where the browser does not anchor
+ * scrolling itself, the editor would, by asking for the element at a point every few pixels down the view; on a long
+ * document each such probe costs about a millisecond, so the spacers' changes stalled typing by tens of them.
+ */
+function holdingScroll(view: EditorView, change: () => void) {
+  const style = view.dom.style as unknown as { overflowAnchor?: string };
+  const scroller = scrollerOf(view.dom);
+  if (style.overflowAnchor != null || !scroller) return change();
+  const reference = firstBlockBelow(view, scroller.getBoundingClientRect().top);
+  const before = reference?.getBoundingClientRect().top ?? 0;
+  // The editor leaves the scrolling alone while this is set.
+  style.overflowAnchor = "auto";
+  try {
+    change();
+  } finally {
+    delete style.overflowAnchor;
+  }
+  if (!reference?.isConnected) return;
+  const moved = reference.getBoundingClientRect().top - before;
+  if (Math.abs(moved) >= 0.5) scroller.scrollTop += moved;
+}
+
 /** Measures after each change of the document, and afresh when the width, a font or a picture changes. */
 function paginator(view: EditorView, onPages: (pages: number) => void) {
   let frame = 0;
@@ -318,7 +362,8 @@ function paginator(view: EditorView, onPages: (pages: number) => void) {
     const next = measure(view, current, last, change);
     last = next.measured;
     if (sameLayout(current, next.layout)) return;
-    view.dispatch(view.state.tr.setMeta(key, { layout: next.layout, whole: again }).setMeta("addToHistory", false));
+    const tr = view.state.tr.setMeta(key, { layout: next.layout, whole: again }).setMeta("addToHistory", false);
+    holdingScroll(view, () => view.dispatch(tr));
     last = { ...last, doc: view.state.doc };
     onPages(next.layout.pages);
   };
