@@ -80,6 +80,54 @@ function setBlockStyle(editor: Editor, value: string) {
   else chain.setHeading({ level: Number(value) as 1 | 2 | 3 | 4 }).run();
 }
 
+/**
+ * Undo and redo, with the state they follow, apart from the rest of the bar: a transaction that changes what they
+ * show, such as the first edit, then redraws only them and not every button and tooltip of the bar.
+ */
+function HistoryButtons({ editor }: { editor: Editor }) {
+  const state = useEditorState({
+    editor,
+    selector: ({ editor: current }) => ({ canUndo: current.can().undo(), canRedo: current.can().redo() }),
+  });
+  return (
+    <>
+      <IconButton icon={Undo2} label="撤销" disabled={!state.canUndo} onClick={() => editor.commands.undo()} />
+      <IconButton icon={Redo2} label="重做" disabled={!state.canRedo} onClick={() => editor.commands.redo()} />
+    </>
+  );
+}
+
+/** The paragraph style and the character formats where the caret stands, apart from the bar as the history is. */
+function FormatButtons({ editor }: { editor: Editor }) {
+  const state = useEditorState({
+    editor,
+    selector: ({ editor: current }) => ({
+      level: String(current.isActive("heading") ? current.getAttributes("heading").level : 0),
+      bold: current.isActive("bold"),
+      italic: current.isActive("italic"),
+      underline: current.isActive("underline"),
+      strike: current.isActive("strike"),
+    }),
+  });
+  const mark = (name: "bold" | "italic" | "underline" | "strike") => () =>
+    editor.chain().focus().toggleMark(name).run();
+  return (
+    <>
+      <Select
+        label="段落样式"
+        className="w-24 shrink-0"
+        value={state.level}
+        options={BLOCK_STYLES}
+        onChange={(value: string) => setBlockStyle(editor, value)}
+      />
+      <IconButton icon={Bold} label="加粗" active={state.bold} onClick={mark("bold")} />
+      <IconButton icon={Italic} label="倾斜" active={state.italic} onClick={mark("italic")} />
+      <IconButton icon={Underline} label="下划线" active={state.underline} onClick={mark("underline")} />
+      <IconButton icon={Strikethrough} label="删除线" active={state.strike} onClick={mark("strike")} />
+    </>
+  );
+}
+
 interface WordToolbarProps {
   editor: Editor;
   onFind: () => void;
@@ -96,20 +144,6 @@ export function WordToolbar({ editor, onFind, checking, onChecks, auditing, onAu
   const assistantOpen = useAssistant((assistant) => assistant.open);
   const [previewing, setPreviewing] = useState(false);
   const [formula, setFormula] = useState(false);
-  const state = useEditorState({
-    editor,
-    selector: ({ editor: current }) => ({
-      level: String(current.isActive("heading") ? current.getAttributes("heading").level : 0),
-      bold: current.isActive("bold"),
-      italic: current.isActive("italic"),
-      underline: current.isActive("underline"),
-      strike: current.isActive("strike"),
-      canUndo: current.can().undo(),
-      canRedo: current.can().redo(),
-    }),
-  });
-  const mark = (name: "bold" | "italic" | "underline" | "strike") => () =>
-    editor.chain().focus().toggleMark(name).run();
   const settle = (accept: boolean) => {
     void wholeDocument();
     editor.view.dispatch(settleAll(editor.state, accept).setMeta("trackedAlready", true));
@@ -126,20 +160,9 @@ export function WordToolbar({ editor, onFind, checking, onChecks, auditing, onAu
       </Button>
       <IconButton icon={SaveAll} label="另存为" onClick={() => void saveAs()} />
       <ToolbarDivider />
-      <IconButton icon={Undo2} label="撤销" disabled={!state.canUndo} onClick={() => editor.commands.undo()} />
-      <IconButton icon={Redo2} label="重做" disabled={!state.canRedo} onClick={() => editor.commands.redo()} />
+      <HistoryButtons editor={editor} />
       <ToolbarDivider />
-      <Select
-        label="段落样式"
-        className="w-24 shrink-0"
-        value={state.level}
-        options={BLOCK_STYLES}
-        onChange={(value: string) => setBlockStyle(editor, value)}
-      />
-      <IconButton icon={Bold} label="加粗" active={state.bold} onClick={mark("bold")} />
-      <IconButton icon={Italic} label="倾斜" active={state.italic} onClick={mark("italic")} />
-      <IconButton icon={Underline} label="下划线" active={state.underline} onClick={mark("underline")} />
-      <IconButton icon={Strikethrough} label="删除线" active={state.strike} onClick={mark("strike")} />
+      <FormatButtons editor={editor} />
       <div className="contents max-[1180px]:hidden">
         {ALIGNMENTS.map(({ value, label, icon }) => (
           <IconButton key={value} icon={icon} label={label} onClick={() => setAlignment(editor, value)} />

@@ -49,19 +49,33 @@ export interface Placed {
 
 const key = new PluginKey<{ layout: Layout; decorations: DecorationSet }>("wordPages");
 
-function spacer(height: number) {
+/** A spacer's height, kept where its element is drawn from, so that a spacer that only grows or shrinks is resized in place. */
+interface Gap {
+  height: number;
+  element: HTMLElement | null;
+}
+
+let gaps = 0;
+
+function spacer(gap: Gap) {
   const element = document.createElement("div");
   element.className = "word-page-gap";
-  element.style.height = `${height}px`;
+  element.style.height = `${gap.height}px`;
   element.contentEditable = "false";
+  gap.element = element;
   return element;
 }
+
+const isGap = (spec: { gap?: Gap }) => spec.gap !== undefined;
 
 /** The spacers and split-row paddings of `pushes`. */
 function decorationsOf(doc: PmNode, pushes: Push[]): Decoration[] {
   return pushes.flatMap(({ pos, height, row }) => {
-    // Keyed by height alone, so that a spacer that only moved keeps its element.
-    if (!row) return [Decoration.widget(pos, () => spacer(height), { side: -1, key: `gap-${height}`, gap: true })];
+    if (!row) {
+      const gap: Gap = { height, element: null };
+      // Its own key: the editor compares widgets by key, and a resized spacer no longer has the height it began with.
+      return [Decoration.widget(pos, () => spacer(gap), { side: -1, key: `gap-${(gaps += 1)}`, gap })];
+    }
     const node = doc.nodeAt(pos);
     const cells: Decoration[] = [];
     node?.forEach((cell, offset) => {
@@ -73,7 +87,25 @@ function decorationsOf(doc: PmNode, pushes: Push[]): Decoration[] {
   });
 }
 
-const pushId = ({ pos, row, height }: Push) => `${pos}:${row}:${height.toFixed(2)}`;
+/** A spacer is the same one at the same place whatever its height, since `resizeGaps` changes that in place. */
+const pushId = ({ pos, row, height }: Push) => (row ? `${pos}:row:${height.toFixed(2)}` : `${pos}:gap`);
+
+/**
+ * Gives the spacers that stay where they are the heights of `after`, on their elements directly: the editor leaves
+ * a widget's element alone, and redrawing the document's view for a changed spacer costs several milliseconds.
+ */
+function resizeGaps(decorations: DecorationSet, before: Push[], after: Push[]) {
+  const heights = new Map(before.filter(({ row }) => !row).map(({ pos, height }) => [pos, height]));
+  for (const { pos, height, row } of after) {
+    const was = heights.get(pos);
+    if (row || was === undefined || Math.abs(was - height) < 0.005) continue;
+    for (const { spec } of decorations.find(pos, pos, isGap)) {
+      const gap = spec.gap as Gap;
+      gap.height = height;
+      if (gap.element) gap.element.style.height = `${height}px`;
+    }
+  }
+}
 
 /** The decorations after a measure: only the pushes that changed are taken out and put in. */
 function redecorate(doc: PmNode, decorations: DecorationSet, before: Push[], after: Push[]): DecorationSet {
@@ -82,7 +114,7 @@ function redecorate(doc: PmNode, decorations: DecorationSet, before: Push[], aft
   const stale = before
     .filter((push) => !now.has(pushId(push)))
     .flatMap(({ pos, row }) => {
-      if (!row) return decorations.find(pos, pos, (spec) => spec.gap === true);
+      if (!row) return decorations.find(pos, pos, isGap);
       const size = doc.nodeAt(pos)?.nodeSize ?? 2;
       return decorations.find(pos + 1, pos + size - 1, (spec) => spec.split === true);
     });
@@ -303,6 +335,50 @@ function mapPush(push: Push, mapping: Mapping): Push[] {
 export const splitRows = (state: EditorState) =>
   (key.getState(state)?.layout.pushes ?? []).filter(({ row }) => row).map(({ pos }) => pos);
 
+/** The nearest box around `element` that scrolls. */
+function scrollerOf(element: HTMLElement): HTMLElement | null {
+  for (let box = element.parentElement; box; box = box.parentElement) {
+    if (box.scrollHeight > box.clientHeight && /auto|scroll/.test(getComputedStyle(box).overflowY)) return box;
+  }
+  return null;
+}
+
+/** The first of the top-level blocks that reaches below `top` on screen, found by halving since they lie in order. */
+function firstBlockBelow(view: EditorView, top: number): Element | null {
+  const blocks = view.dom.children;
+  let low = 0;
+  let high = blocks.length - 1;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (blocks[middle]!.getBoundingClientRect().bottom > top) high = middle;
+    else low = middle + 1;
+  }
+  return blocks[low] ?? null;
+}
+
+/**
+ * Runs `change` with what stands at the top of the scrolled view kept in place. Where the browser does not anchor
+ * scrolling itself, the editor would, by asking for the element at a point every few pixels down the view; on a long
+ * document each such probe costs about a millisecond, so the spacers' changes stalled typing by tens of them.
+ */
+function holdingScroll(view: EditorView, change: () => void) {
+  const style = view.dom.style as unknown as { overflowAnchor?: string };
+  const scroller = scrollerOf(view.dom);
+  if (style.overflowAnchor != null || !scroller) return change();
+  const reference = firstBlockBelow(view, scroller.getBoundingClientRect().top);
+  const before = reference?.getBoundingClientRect().top ?? 0;
+  // The editor leaves the scrolling alone while this is set.
+  style.overflowAnchor = "auto";
+  try {
+    change();
+  } finally {
+    delete style.overflowAnchor;
+  }
+  if (!reference?.isConnected) return;
+  const moved = reference.getBoundingClientRect().top - before;
+  if (Math.abs(moved) >= 0.5) scroller.scrollTop += moved;
+}
+
 /** Measures after each change of the document, and afresh when the width, a font or a picture changes. */
 function paginator(view: EditorView, onPages: (pages: number) => void) {
   let frame = 0;
@@ -318,7 +394,11 @@ function paginator(view: EditorView, onPages: (pages: number) => void) {
     const next = measure(view, current, last, change);
     last = next.measured;
     if (sameLayout(current, next.layout)) return;
-    view.dispatch(view.state.tr.setMeta(key, { layout: next.layout, whole: again }).setMeta("addToHistory", false));
+    const tr = view.state.tr.setMeta(key, { layout: next.layout, whole: again }).setMeta("addToHistory", false);
+    holdingScroll(view, () => {
+      if (!again) resizeGaps(key.getState(view.state)!.decorations, current.pushes, next.layout.pushes);
+      view.dispatch(tr);
+    });
     last = { ...last, doc: view.state.doc };
     onPages(next.layout.pages);
   };

@@ -19,16 +19,26 @@ function revisionMark(type: MarkType, author: string): Mark {
   return type.create({ revId: String(++nextRevision), author, date: new Date().toISOString().slice(0, 19) + "Z" });
 }
 
-function markedAsInserted(fragment: Fragment, state: EditorState, author: string): Fragment {
+function markedAsInserted(fragment: Fragment, state: EditorState, insertion: Mark): Fragment {
   const { trackInsert, trackDelete } = state.schema.marks;
   const nodes: PmNode[] = [];
   fragment.forEach((node) => {
     if (node.isText) {
       const marks = node.marks.filter((mark) => mark.type !== trackDelete && mark.type !== trackInsert);
-      nodes.push(node.mark(revisionMark(trackInsert!, author).addToSet(marks)));
-    } else nodes.push(node.copy(markedAsInserted(node.content, state, author)));
+      nodes.push(node.mark(insertion.addToSet(marks)));
+    } else nodes.push(node.copy(markedAsInserted(node.content, state, insertion)));
   });
   return Fragment.from(nodes);
+}
+
+/**
+ * The mark for text inserted at `pos`: that of the author's own insertion just before it, so that typing on extends
+ * one revision as Word counts it (and the text joins the element already drawn), else a new revision.
+ */
+function insertionMarkAt(doc: PmNode, pos: number, type: MarkType, author: string): Mark {
+  const before = doc.resolve(pos).nodeBefore;
+  const own = before?.isText ? type.isInSet(before.marks) : undefined;
+  return own && own.attrs.author === author ? own : revisionMark(type, author);
 }
 
 /** True when the range lies inside one text block, so that striking it through keeps the block structure. */
@@ -52,7 +62,7 @@ export function trackedReplace(
 ): number | null {
   if (!withinOneBlock(tr.doc, from, to)) return null;
   const { trackInsert, trackDelete } = state.schema.marks;
-  const inserted = markedAsInserted(content, state, author);
+  const inserted = markedAsInserted(content, state, insertionMarkAt(tr.doc, to, trackInsert!, author));
   tr.insert(to, inserted);
   const afterInsert = tr.steps.length;
   const end = to + inserted.size;

@@ -1,4 +1,5 @@
 import { getSchema } from "@tiptap/core";
+import { Fragment } from "@tiptap/pm/model";
 import { EditorState } from "@tiptap/pm/state";
 import { describe, expect, test } from "vitest";
 import { buildStructuredReviewDraftFromPapers } from "@/app/state/reviewDraft";
@@ -9,6 +10,7 @@ import { firstPages } from "./loading";
 import { treeFromMarkdown } from "./markdown";
 import { changeBetween, place } from "./pages";
 import { wordExtensions } from "./schema";
+import { countRevisions, trackedReplace } from "./tracking";
 import { toEditorNode } from "./tree";
 
 const edit = (original: string, revised: string) => ({ paragraph: "P1", original, revised });
@@ -251,5 +253,57 @@ describe("a long document opened", () => {
     expect(first.content!.length).toBeLessThan(40);
     expect([...first.content!, ...rest]).toEqual(blocks);
     expect(firstPages({ type: "doc", content: [paragraph(0)] }).rest).toEqual([]);
+  });
+});
+
+describe("typing while changes are tracked", () => {
+  const schema = getSchema(wordExtensions());
+  const start = () =>
+    EditorState.create({
+      schema,
+      doc: schema.nodeFromJSON({
+        type: "doc",
+        content: [{ type: "paragraph", content: [{ type: "text", text: "ab" }] }],
+      }),
+    });
+  /** Types each of `keys` as [position, author] into `state`, as one tracked insertion each, and gives the result. */
+  const typed = (keys: [number, string][]) =>
+    keys.reduce((state, [pos, author]) => {
+      const tr = state.tr;
+      trackedReplace(tr, state, pos, pos, Fragment.from(schema.text("x")), author);
+      return state.apply(tr);
+    }, start());
+
+  test.each([
+    [
+      "characters typed on by one author are one revision",
+      [
+        [2, "A"],
+        [3, "A"],
+        [4, "A"],
+      ],
+      1,
+    ],
+    [
+      "a character typed elsewhere is another",
+      [
+        [2, "A"],
+        [3, "A"],
+        [1, "A"],
+      ],
+      2,
+    ],
+    [
+      "another author's typing is another",
+      [
+        [2, "A"],
+        [3, "B"],
+      ],
+      2,
+    ],
+  ] as [string, [number, string][], number][])("%s", (_name, keys, revisions) => {
+    const state = typed(keys);
+    expect(state.doc.textContent).toHaveLength(2 + keys.length);
+    expect(countRevisions(state.doc)).toBe(revisions);
   });
 });
