@@ -130,7 +130,7 @@ std::optional<std::string> MediaCatalogue::take_data_uri(const std::string& name
       entry.unreadable = true;
       return std::nullopt;
     }
-    entry.uri = fmt::format("data:{};base64,{}", media_mime_type(name), base64_encode(**bytes));
+    entry.uri = base64_data_uri(media_mime_type(name), **bytes);
   }
   if (entry.uses_left > 1) {
     --entry.uses_left;
