@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 
 #include <zip.h>
+#include <zlib.h>
 #include <algorithm>
+#include <cstring>
 #include <map>
 
+#include "base/concurrently.h"
 #include "base/error.h"
 #include "base/guarded.h"
 
@@ -113,6 +116,88 @@ void check(zip* archive, bool succeeded) {
   if (!succeeded) fail("{}", zip_strerror(archive));
 }
 
+/// A piece of a raw deflate stream, ended on a byte boundary so that the pieces join, and its CRC.
+struct DeflatedPiece {
+  std::string bytes;
+  uLong crc;
+};
+
+/// The window of 32 KiB before the piece primes the compressor, as one stream's would. The settings are the
+/// library's own, so a part of one piece comes out as `add` would write it.
+DeflatedPiece deflate_piece(std::string_view content, size_t begin, size_t end) {
+  z_stream stream{};
+  if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::bad_alloc();
+  }
+  const ScopeExit release([&] { deflateEnd(&stream); });
+  const size_t window = std::min<size_t>(begin, 32 * 1024);
+  if (window > 0) {
+    deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(content.data() + begin - window),
+                         static_cast<uInt>(window));
+  }
+  DeflatedPiece piece{std::string(deflateBound(&stream, static_cast<uLong>(end - begin)) + 16, '\0'), 0};
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data() + begin));
+  stream.avail_in = static_cast<uInt>(end - begin);
+  stream.next_out = reinterpret_cast<Bytef*>(piece.bytes.data());
+  stream.avail_out = static_cast<uInt>(piece.bytes.size());
+  // Only the last piece ends the stream; the others end with a sync marker on a byte boundary.
+  const bool last = end == content.size();
+  const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+  if (result != (last ? Z_STREAM_END : Z_OK) || stream.avail_in != 0) fail("deflate failed");
+  piece.bytes.resize(stream.total_out);
+  piece.crc = crc32(0, reinterpret_cast<const Bytef*>(content.data() + begin), static_cast<uInt>(end - begin));
+  return piece;
+}
+
+/// What a source of already deflated bytes tells the library: their sizes, method and CRC, so that it copies them.
+struct DeflatedSource {
+  std::string_view bytes;
+  zip_uint64_t size;
+  zip_uint32_t crc;
+  zip_uint64_t offset = 0;
+  zip_error_t error;
+};
+
+zip_int64_t read_deflated(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto* source = static_cast<DeflatedSource*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      source->offset = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const zip_uint64_t count = std::min<zip_uint64_t>(length, source->bytes.size() - source->offset);
+      std::memcpy(data, source->bytes.data() + source->offset, count);
+      source->offset += count;
+      return static_cast<zip_int64_t>(count);
+    }
+    case ZIP_SOURCE_CLOSE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* status = static_cast<zip_stat_t*>(data);
+      zip_stat_init(status);
+      status->size = source->size;
+      status->comp_size = source->bytes.size();
+      status->comp_method = ZIP_CM_DEFLATE;
+      status->encryption_method = ZIP_EM_NONE;
+      status->crc = source->crc;
+      status->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD |
+                      ZIP_STAT_CRC;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_FREE:
+      zip_error_fini(&source->error);
+      delete source;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return ZIP_SOURCE_SUPPORTS_READABLE;
+    default:
+      zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
 }  // namespace
 
 ZipReader::ZipReader(std::string_view bytes) : archive_(open_archive(buffer_source(bytes), ZIP_RDONLY), zip_discard) {
@@ -172,6 +257,38 @@ void ZipWriter::add(const std::string& name, std::string content) {
   source.release();
   check(archive, zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, kDeflateLevel) == 0 &&
                      zip_file_set_dostime(archive, index, 0, kFirstDosDate, 0) == 0 &&
+                     zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, kRegularFileAttributes) == 0);
+}
+
+void ZipWriter::add_in_pieces(const std::string& name, std::string_view content) {
+  std::vector<std::pair<size_t, size_t>> ranges;
+  for (size_t begin = 0; begin < content.size() || ranges.empty(); begin += kDeflatePiece) {
+    ranges.emplace_back(begin, std::min(content.size(), begin + kDeflatePiece));
+  }
+  std::vector<DeflatedPiece> pieces =
+      map_concurrently(ranges, [&](const auto& range) { return deflate_piece(content, range.first, range.second); });
+  std::string& deflated = contents_.emplace_back();
+  uLong crc = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    deflated += pieces[i].bytes;
+    crc = crc32_combine(crc, pieces[i].crc, static_cast<z_off_t>(ranges[i].second - ranges[i].first));
+  }
+  auto* state = new DeflatedSource{deflated, content.size(), static_cast<zip_uint32_t>(crc)};
+  zip_error_init(&state->error);
+  zip_error_t error;
+  zip_error_init(&error);
+  Source source(zip_source_function_create(read_deflated, state, &error), zip_source_free);
+  zip_error_fini(&error);
+  if (!source) {
+    zip_error_fini(&state->error);
+    delete state;
+    throw std::bad_alloc();
+  }
+  zip* archive = archive_.get();
+  const zip_int64_t index = zip_file_add(archive, name.c_str(), source.get(), ZIP_FL_ENC_UTF_8);
+  check(archive, index >= 0);
+  source.release();
+  check(archive, zip_file_set_dostime(archive, index, 0, kFirstDosDate, 0) == 0 &&
                      zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, kRegularFileAttributes) == 0);
 }
 

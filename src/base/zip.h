@@ -64,9 +64,15 @@ inline constexpr uint16_t kZipSizesAfterData = 1u << 3;
 /// Entries are deflated and dated 1980-01-01, so equal content gives equal archives.
 class ZipWriter {
  public:
+  static constexpr size_t kDeflatePiece = 128 * 1024;
+
   ZipWriter();
 
   void add(const std::string& name, std::string content);
+  /// The same for a large part, deflated in pieces of `kDeflatePiece` bytes at once, a thread each, each piece
+  /// primed with the end of the one before, so that it compresses nearly as well. The archive does not depend on
+  /// the number of processors.
+  void add_in_pieces(const std::string& name, std::string_view content);
   /// Copies an entry of `source` as stored: name, compressed data, method, sizes, time and attributes. Entries
   /// that are neither stored nor deflated are refused. `source` must outlive `finish`.
   void copy_raw(const ZipReader& source, size_t index);

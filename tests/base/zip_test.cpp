@@ -44,5 +44,42 @@ TEST(ZipEntryFlags, ReadsEveryRecordOfTheCentralDirectory) {
   }
 }
 
+std::string entry_content(const std::string& archive, const std::string& name) {
+  const ZipReader reader(archive);
+  std::string content;
+  reader.read(*reader.find(name), [&](std::string_view piece) { content += piece; });
+  return content;
+}
+
+// The pieces join into one stream whose CRC holds, for us and for another reader; a part of one piece is deflated
+// exactly as `add` deflates it.
+TEST(ZipWriter, DeflatesALargePartInPiecesThatJoin) {
+  std::string large;
+  for (int line = 0; large.size() < 5 * ZipWriter::kDeflatePiece / 2; ++line) {
+    large += fmt::format("<w:p><w:r><w:t>line {} of the document, {}</w:t></w:r></w:p>", line, line * 7919 % 1000);
+  }
+  const std::string small = "<w:document>short</w:document>";
+  ZipWriter pieces;
+  pieces.add_in_pieces("large.xml", large);
+  pieces.add_in_pieces("small.xml", small);
+  pieces.add_in_pieces("empty.xml", "");
+  const std::string archive = pieces.finish();
+  EXPECT_EQ(entry_content(archive, "large.xml"), large);
+  EXPECT_EQ(entry_content(archive, "small.xml"), small);
+  EXPECT_EQ(entry_content(archive, "empty.xml"), "");
+
+  const TempDir folder;
+  write_bytes(folder.path() / "a.zip", archive);
+  EXPECT_EQ(test::output_of("/usr/bin/python3",
+                            {"-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).testzip())",
+                             folder.path() / "a.zip"}),
+            "None\n");
+
+  ZipWriter one_piece, whole;
+  one_piece.add_in_pieces("small.xml", small);
+  whole.add("small.xml", small);
+  EXPECT_EQ(one_piece.finish(), whole.finish());
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -26,13 +26,13 @@ std::string repackage(const ZipReader& archive, std::vector<PackagePart> parts, 
       continue;
     }
     attempt(fmt::format("写入补丁 {} 失败: ", short_name(entry.name)),
-            [&] { writer.add(entry.name, std::move(found->bytes)); });
+            [&] { writer.add_in_pieces(entry.name, found->bytes); });
     written[static_cast<size_t>(found - parts.begin())] = true;
   }
   for (size_t i = 0; i < parts.size(); ++i) {
     if (written[i]) continue;
     attempt(fmt::format("创建 {} 失败: ", short_name(parts[i].name)),
-            [&] { writer.add(parts[i].name, std::move(parts[i].bytes)); });
+            [&] { writer.add_in_pieces(parts[i].name, parts[i].bytes); });
   }
   return attempt(finish_action, [&] { return writer.finish(); });
 }
