@@ -76,26 +76,34 @@ std::vector<std::pair<size_t, size_t>> forward_scan(const std::vector<std::strin
 
 }  // namespace
 
-std::vector<Json> flatten_editor_blocks(const Json& doc) {
+namespace {
+
+/// The items of the node's `content`, moved out; none when it has no such array.
+Json::Array take_content(Json& node) {
+  if (!node["content"].is_array()) return {};
+  return std::move(node.slot("content").mutable_items());
+}
+
+}  // namespace
+
+std::vector<Json> flatten_editor_blocks(Json doc) {
   std::vector<Json> blocks;
-  for (const Json& block : doc["content"].items()) {
-    const std::string& type = block["type"].text();
+  for (Json& block : take_content(doc)) {
+    const std::string type = block["type"].text();
     if (type == "bulletList" || type == "orderedList") {
-      for (const Json& item : block["content"].items()) {
-        for (const Json& child : item["content"].items()) {
-          Json lifted = child;
-          if (child["type"].text() == "paragraph") lifted.set("_patchListKind", type);
-          blocks.push_back(std::move(lifted));
+      for (Json& item : take_content(block)) {
+        for (Json& child : take_content(item)) {
+          if (child["type"].text() == "paragraph") child.set("_patchListKind", type);
+          blocks.push_back(std::move(child));
         }
       }
     } else if (type == "blockquote") {
-      for (const Json& child : block["content"].items()) {
-        Json lifted = child;
-        if (child["type"].text() == "paragraph") lifted.set("_patchBlockquote", true);
-        blocks.push_back(std::move(lifted));
+      for (Json& child : take_content(block)) {
+        if (child["type"].text() == "paragraph") child.set("_patchBlockquote", true);
+        blocks.push_back(std::move(child));
       }
     } else {
-      blocks.push_back(block);
+      blocks.push_back(std::move(block));
     }
   }
   return blocks;

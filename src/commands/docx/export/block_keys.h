@@ -10,8 +10,8 @@
 namespace orvanta::docx {
 
 /// List items and quote paragraphs lifted out, tagged with `_patchListKind` or `_patchBlockquote`; other blocks
-/// as they are.
-std::vector<Json> flatten_editor_blocks(const Json& doc);
+/// as they are. The blocks move out of `doc`: its pictures are megabytes.
+std::vector<Json> flatten_editor_blocks(Json doc);
 
 /// "p" or "tbl", a tab, then the block's text without white space; pictures and equations count by their content
 /// and a page break or rule by a marker. Only the kind and a tab for a block with nothing in it.

@@ -292,7 +292,7 @@ std::vector<OriginalBlock> original_blocks(const XmlElement& body, const Importe
 
 }  // namespace
 
-std::string patch_docx(const Json& doc, const Json& profile, std::string_view original) {
+std::string patch_docx(Json doc, const Json& profile, std::string_view original) {
   const ZipReader archive = open_docx_archive(original, "打开原始 .docx 失败: ");
   validate_docx_archive(archive);
   uint64_t total = 0;
@@ -305,8 +305,9 @@ std::string patch_docx(const Json& doc, const Json& profile, std::string_view or
 
   // The import's own blocks, flattened as the editor's are, so that an untouched block compares equal to itself.
   ImportedBlocks imported = import_body_blocks(archive, document.root);
-  const std::vector<Json> flat_imported = flatten_editor_blocks(imported.doc);
-  imported.doc = Json::object({{"content", Json::Array(flat_imported.begin(), flat_imported.end())}});
+  std::vector<Json::Member> flat;
+  flat.emplace_back("content", flatten_editor_blocks(std::move(imported.doc)));
+  imported.doc = Json::object(std::move(flat));
 
   const ExportContext context = make_export_context(profile);
   ExportState state;
@@ -321,7 +322,7 @@ std::string patch_docx(const Json& doc, const Json& profile, std::string_view or
   state.image_counter = max_media_number(archive);
   size_t children = 0;
   for (const XmlNode& child : body->children) children += child.element() ? 1 : 0;
-  BodyPatch patch(original_blocks(*body, imported), flatten_editor_blocks(doc), children, context, state);
+  BodyPatch patch(original_blocks(*body, imported), flatten_editor_blocks(std::move(doc)), children, context, state);
   const BodyEdits edits = patch.run();
 
   std::vector<PackagePart> parts;
