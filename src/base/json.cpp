@@ -36,7 +36,16 @@ Json& Json::operator=(Json other) noexcept {
 Json Json::array(std::initializer_list<Json> items) { return Array(items); }
 
 Json Json::object(std::vector<Member> members) {
-  std::ranges::stable_sort(members, {}, &Member::first);
+  // Most objects have a handful of members, which a stable sort would take a buffer from the heap for.
+  if (members.size() <= 16) {
+    for (auto next = members.begin(); next != members.end(); ++next) {
+      const auto place = std::upper_bound(members.begin(), next, next->first,
+                                          [](const std::string& key, const Member& member) { return key < member.first; });
+      std::rotate(place, next, next + 1);
+    }
+  } else {
+    std::ranges::stable_sort(members, {}, &Member::first);
+  }
   // Going backwards keeps the last of equal keys.
   const auto same_key = [](const Member& a, const Member& b) { return a.first == b.first; };
   members.erase(members.begin(), std::unique(members.rbegin(), members.rend(), same_key).base());
