@@ -3,6 +3,8 @@
 #include "commands/docx/export/block_keys.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -14,12 +16,39 @@ namespace {
 
 constexpr size_t kMaxTableCells = 250000;
 
+/// A 64-bit hash of a picture's whole data, 32 bytes a step in four independent lanes: the alignment keys every
+/// picture of both documents by it, tens of megabytes in a long document, and a byte-wise hash is the slower part.
+uint64_t picture_hash(std::string_view data) {
+  constexpr uint64_t kOdd = 0x9E3779B185EBCA87, kMix = 0xC2B2AE3D27D4EB4F;
+  const auto word_at = [&](size_t at) {
+    uint64_t word;
+    std::memcpy(&word, data.data() + at, 8);
+    return word;
+  };
+  const auto step = [](uint64_t lane, uint64_t word) { return std::rotl(lane + word * kMix, 31) * kOdd; };
+  // Four variables rather than an array, so that the lanes stay in registers.
+  uint64_t a = kOdd, b = kMix, c = ~kOdd, d = ~kMix;
+  size_t at = 0;
+  for (; data.size() - at >= 32; at += 32) {
+    a = step(a, word_at(at));
+    b = step(b, word_at(at + 8));
+    c = step(c, word_at(at + 16));
+    d = step(d, word_at(at + 24));
+  }
+  uint64_t hash = data.size();
+  for (const uint64_t lane : {a, b, c, d}) hash = std::rotl(hash ^ lane * kMix, 27) * kOdd;
+  for (; at < data.size(); ++at) hash = (hash ^ static_cast<unsigned char>(data[at])) * kOdd;
+  hash ^= hash >> 33;
+  hash *= kMix;
+  return hash ^ hash >> 29;
+}
+
 void node_key_text(const Json& node, std::string& out) {
   const std::string& type = node["type"].text();
   if (type == "text") {
     out += node["text"].text();
   } else if (type == "image") {
-    out += fmt::format("<<IMG:{:x}>>", std::hash<std::string>{}(node["attrs"]["src"].text()));
+    out += fmt::format("<<IMG:{:x}>>", picture_hash(node["attrs"]["src"].text()));
   } else if (type == "mathInline" || type == "inlineMath" || type == "mathBlock" || type == "blockMath") {
     out += fmt::format("<<MATH:{:x}:{}>>", std::hash<std::string>{}(node["attrs"]["rawOmml"].text()),
                        node["attrs"]["latex"].text());
