@@ -1,6 +1,6 @@
 // Base64 in the standard alphabet. A saved Word document crosses the bridge as tens of megabytes of it each way, so
-// on a processor with AVX2 both directions take 24 bytes (32 symbols) a step; the scalar loops handle the rest and
-// every other processor, and decide every error.
+// on a processor with AVX2 both directions take 24 bytes (32 symbols) a step, and a long text is split into pieces
+// that threads take at once; the scalar loops handle the rest and every other processor, and decide every error.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #define ORVANTA_BASE64_AVX2 1
 #endif
 
+#include "base/concurrently.h"
 #include "base/crypto.h"
 #include "base/error.h"
 #include "base/text.h"
@@ -21,6 +22,8 @@ namespace {
 
 constexpr std::string_view kSymbols = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr uint8_t kNotBase64 = 0x80;
+/// Bytes of a piece that a thread of its own encodes, a multiple of three; a text is split only into two or more.
+constexpr size_t kBytesPerPiece = 3 << 20;
 
 constexpr std::array<uint8_t, 256> kBase64Values = [] {
   std::array<uint8_t, 256> values{};
@@ -147,8 +150,15 @@ bool has_avx2() { return false; }
 
 #endif
 
+/// The starts of the pieces of `size` units, `piece` each, the last one taking what is left.
+std::vector<size_t> piece_starts(size_t size, size_t piece) {
+  std::vector<size_t> starts;
+  for (size_t start = 0; start < size; start += piece) starts.push_back(start);
+  return starts;
+}
+
 /// Decodes whole groups of four symbols and the two or three of a padded end; returns false at a foreign symbol.
-bool decode_symbols(std::string_view symbols, char* out) {
+bool decode_piece(std::string_view symbols, char* out) {
   const auto* in = reinterpret_cast<const unsigned char*>(symbols.data());
   const size_t wide = has_avx2() ? decode_wide(in, symbols.size(), out) : 0;
   const size_t groups = (symbols.size() - wide) / 4;
@@ -169,9 +179,7 @@ bool decode_symbols(std::string_view symbols, char* out) {
   return true;
 }
 
-}  // namespace
-
-void base64_encode_to(std::string_view bytes, char* out) {
+void encode_piece(std::string_view bytes, char* out) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t wide = has_avx2() ? encode_wide(in, bytes.size(), out) : 0;
   const size_t groups = (bytes.size() - wide) / 3;
@@ -185,6 +193,25 @@ void base64_encode_to(std::string_view bytes, char* out) {
   out[1] = kSymbols[group >> 12 & 63];
   out[2] = left == 2 ? kSymbols[group >> 6 & 63] : '=';
   out[3] = '=';
+}
+
+bool decode_symbols(std::string_view symbols, char* out) {
+  constexpr size_t kSymbolsPerPiece = kBytesPerPiece / 3 * 4;
+  if (symbols.size() < 2 * kSymbolsPerPiece) return decode_piece(symbols, out);
+  const std::vector<bool> decoded = map_concurrently(piece_starts(symbols.size(), kSymbolsPerPiece), [&](size_t start) {
+    return decode_piece(symbols.substr(start, kSymbolsPerPiece), out + start / 4 * 3);
+  });
+  return std::ranges::all_of(decoded, std::identity());
+}
+
+}  // namespace
+
+void base64_encode_to(std::string_view bytes, char* out) {
+  if (bytes.size() < 2 * kBytesPerPiece) return encode_piece(bytes, out);
+  map_concurrently(piece_starts(bytes.size(), kBytesPerPiece), [&](size_t start) {
+    encode_piece(bytes.substr(start, kBytesPerPiece), out + start / 3 * 4);
+    return true;
+  });
 }
 
 std::string base64_encode(std::string_view bytes) {

@@ -91,13 +91,17 @@ std::string plain_base64(std::string_view bytes) {
 // Long texts go through the processor's wide steps, 24 bytes at a time, and their ends through the plain loop.
 TEST(Crypto, LongBase64MatchesTheStandardAndFindsEveryForeignSymbol) {
   std::mt19937 random(7);
-  for (const size_t length : {27u, 28u, 29u, 51u, 52u, 53u, 100u, 1000u, 4099u}) {
+  // Above six megabytes the text is cut into pieces that threads encode and decode at once.
+  for (const size_t length : {27u, 28u, 29u, 51u, 52u, 53u, 100u, 1000u, 4099u, (7u << 20) + 1}) {
     std::string bytes(length, '\0');
     for (char& byte : bytes) byte = static_cast<char>(random());
     const std::string text = base64_encode(bytes);
     EXPECT_EQ(text, plain_base64(bytes)) << length;
     EXPECT_EQ(base64_decode(text), bytes) << length;
   }
+  std::string long_text = base64_encode(std::string(7 << 20, 'x'));
+  long_text[(5 << 20) + 3] = '*';
+  EXPECT_EQ(test::error_of([&] { base64_decode(long_text); }), fmt::format("Invalid symbol 42, offset {}.", (5 << 20) + 3));
   std::string bytes(3000, '\0');
   for (char& byte : bytes) byte = static_cast<char>(random());
   const std::string text = base64_encode(bytes);
