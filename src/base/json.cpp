@@ -139,7 +139,21 @@ bool Json::operator==(const Json& other) const { return value_ == other.value_; 
 
 bool Json::Object::operator==(const Object& other) const {
   if (sorted && other.sorted) return members == other.members;
-  return std::ranges::is_permutation(members, other.members);
+  if (members.size() != other.members.size()) return false;
+  const auto has_repeated_keys = [](const std::vector<Member>& list) {
+    for (auto at = list.begin(); at != list.end(); ++at) {
+      if (std::any_of(list.begin(), at, [&](const Member& earlier) { return earlier.first == at->first; })) return true;
+    }
+    return false;
+  };
+  // A permutation test would compare each value with itself too, at every level of a tree: an editor document
+  // compared with the import of its source took that many times its size. With one member per key, the lookup by
+  // key compares each value once.
+  if (has_repeated_keys(members)) return std::ranges::is_permutation(members, other.members);
+  return std::ranges::all_of(members, [&](const Member& member) {
+    const auto match = std::ranges::find(other.members, member.first, &Member::first);
+    return match != other.members.end() && match->second == member.second;
+  });
 }
 
 }  // namespace orvanta
