@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 
+#include "base/concurrently.h"
 #include "base/text.h"
 #include "commands/docx/ooxml/paragraph_text.h"
 
@@ -142,6 +143,23 @@ std::string editor_block_key(const Json& block) {
   std::string text;
   node_key_text(block, text);
   return std::string(block["type"].text() == "table" ? "tbl" : "p") + "\t" + remove_whitespace(text);
+}
+
+std::vector<std::string> editor_block_keys(const std::vector<Json>& blocks) {
+  constexpr size_t kSlice = 256;
+  std::vector<std::string> keys(blocks.size());
+  const auto fill = [&](size_t start) {
+    for (size_t i = start; i < std::min(blocks.size(), start + kSlice); ++i) keys[i] = editor_block_key(blocks[i]);
+    return true;
+  };
+  if (blocks.size() <= kSlice) {
+    fill(0);
+    return keys;
+  }
+  std::vector<size_t> starts;
+  for (size_t start = 0; start < blocks.size(); start += kSlice) starts.push_back(start);
+  map_concurrently(starts, fill);
+  return keys;
 }
 
 bool is_matchable_key(const std::string& key) { return !key.ends_with('\t'); }

@@ -17,6 +17,10 @@ std::vector<Json> flatten_editor_blocks(Json doc);
 /// and a page break or rule by a marker. Only the kind and a tab for a block with nothing in it.
 std::string editor_block_key(const Json& block);
 
+/// The key of each block, slices of them at once: a long document has thousands of blocks, and the keys hash its
+/// pictures whole.
+std::vector<std::string> editor_block_keys(const std::vector<Json>& blocks);
+
 /// Whether the key says anything beyond the block's kind.
 bool is_matchable_key(const std::string& key);
 
