@@ -200,7 +200,8 @@ zip_int64_t read_deflated(void* state, void* data, zip_uint64_t length, zip_sour
 
 }  // namespace
 
-ZipReader::ZipReader(std::string_view bytes) : archive_(open_archive(buffer_source(bytes), ZIP_RDONLY), zip_discard) {
+ZipReader::ZipReader(std::string_view bytes)
+    : bytes_(bytes), archive_(open_archive(buffer_source(bytes), ZIP_RDONLY), zip_discard) {
   // The library takes no bytes at all for a new archive.
   if (bytes.empty()) fail("Not a zip archive");
   names_with_nul_ = find_names_with_nul(bytes);

@@ -40,6 +40,9 @@ class ZipReader {
   /// `bytes` must outlive the reader.
   explicit ZipReader(std::string_view bytes);
 
+  /// The archive as given. One reader serves one thread at a time; another thread opens a reader of its own.
+  std::string_view bytes() const { return bytes_; }
+
   size_t size() const;
   ZipEntry entry(size_t index) const;
   /// The entry of exactly that name, letter case included.
@@ -49,6 +52,7 @@ class ZipReader {
 
  private:
   friend class ZipWriter;
+  std::string_view bytes_;
   std::unique_ptr<zip, void (*)(zip*)> archive_;
   /// By index, the stored names that hold a NUL byte.
   std::map<size_t, std::string> names_with_nul_;
