@@ -261,20 +261,30 @@ void ZipWriter::add(const std::string& name, std::string content) {
                      zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, kRegularFileAttributes) == 0);
 }
 
-void ZipWriter::add_in_pieces(const std::string& name, std::string_view content) {
+namespace {
+
+/// The content deflated in pieces of `ZipWriter::kDeflatePiece` at once, joined, and its CRC.
+DeflatedPiece deflate_in_pieces(std::string_view content) {
   std::vector<std::pair<size_t, size_t>> ranges;
-  for (size_t begin = 0; begin < content.size() || ranges.empty(); begin += kDeflatePiece) {
-    ranges.emplace_back(begin, std::min(content.size(), begin + kDeflatePiece));
+  for (size_t begin = 0; begin < content.size() || ranges.empty(); begin += ZipWriter::kDeflatePiece) {
+    ranges.emplace_back(begin, std::min(content.size(), begin + ZipWriter::kDeflatePiece));
   }
   std::vector<DeflatedPiece> pieces =
       map_concurrently(ranges, [&](const auto& range) { return deflate_piece(content, range.first, range.second); });
-  std::string& deflated = contents_.emplace_back();
-  uLong crc = 0;
+  DeflatedPiece joined{{}, 0};
   for (size_t i = 0; i < pieces.size(); ++i) {
-    deflated += pieces[i].bytes;
-    crc = crc32_combine(crc, pieces[i].crc, static_cast<z_off_t>(ranges[i].second - ranges[i].first));
+    joined.bytes += pieces[i].bytes;
+    joined.crc = crc32_combine(joined.crc, pieces[i].crc, static_cast<z_off_t>(ranges[i].second - ranges[i].first));
   }
-  auto* state = new DeflatedSource{deflated, content.size(), static_cast<zip_uint32_t>(crc)};
+  return joined;
+}
+
+}  // namespace
+
+void ZipWriter::add_in_pieces(const std::string& name, std::string_view content) {
+  DeflatedPiece joined = deflate_in_pieces(content);
+  const std::string& deflated = contents_.emplace_back(std::move(joined.bytes));
+  auto* state = new DeflatedSource{deflated, content.size(), static_cast<zip_uint32_t>(joined.crc)};
   zip_error_init(&state->error);
   zip_error_t error;
   zip_error_init(&error);
@@ -331,6 +341,139 @@ std::string ZipWriter::finish() {
     if (std::cmp_equal(zip_source_read(output, bytes.data(), bytes.size()), bytes.size())) return bytes;
   }
   fail("{}", zip_error_strerror(zip_source_error(output)));
+}
+
+namespace {
+
+constexpr std::string_view kLocalHeader = "PK\3\4";
+constexpr std::string_view kDataDescriptor = "PK\7\10";
+constexpr size_t kLocalHeaderBytes = 30;
+constexpr uint32_t kNeedsZip64 = 0xFFFFFFFF;
+
+void put16(std::string& out, uint32_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>(value >> 8 & 0xFF);
+}
+
+void put32(std::string& out, uint32_t value) {
+  put16(out, value & 0xFFFF);
+  put16(out, value >> 16);
+}
+
+/// Where a stored entry's bytes end: after its data, and after the descriptor that follows the data when its flags
+/// say so, with or without that descriptor's signature. Nothing when the record does not fit the bytes.
+std::optional<size_t> stored_entry_end(std::string_view archive, size_t record, size_t local) {
+  const uint16_t flags = number_at<uint16_t>(archive, record + 8).value();
+  const uint32_t crc = number_at<uint32_t>(archive, record + 16).value();
+  const uint32_t compressed = number_at<uint32_t>(archive, record + 20).value();
+  const auto name = number_at<uint16_t>(archive, local + 26);
+  const auto extra = number_at<uint16_t>(archive, local + 28);
+  if (!has_signature(archive, local, kLocalHeader) || !name || !extra) return std::nullopt;
+  const size_t end = local + kLocalHeaderBytes + *name + *extra + compressed;
+  if (end > archive.size()) return std::nullopt;
+  if ((flags & kZipSizesAfterData) == 0) return end;
+  const size_t signature = has_signature(archive, end, kDataDescriptor) ? 4 : 0;
+  if (number_at<uint32_t>(archive, end + signature) != crc || end + signature + 12 > archive.size()) {
+    return std::nullopt;
+  }
+  return end + signature + 12;
+}
+
+}  // namespace
+
+std::optional<ZipRewriter> ZipRewriter::for_original(std::string_view original) {
+  ZipRewriter rewriter;
+  rewriter.original_ = original;
+  const bool whole = for_each_directory_record(original, [&](uint64_t record, uint64_t index) {
+    if (index >= 0xFFFF || record + kDirectoryRecordBytes > original.size()) return false;
+    const uint32_t compressed = number_at<uint32_t>(original, record + 20).value();
+    const uint32_t size = number_at<uint32_t>(original, record + 24).value();
+    const uint32_t local = number_at<uint32_t>(original, record + 42).value();
+    if (compressed == kNeedsZip64 || size == kNeedsZip64 || local == kNeedsZip64) return false;
+    const auto end = stored_entry_end(original, record, local);
+    const size_t record_end = record + kDirectoryRecordBytes + number_at<uint16_t>(original, record + 28).value() +
+                              number_at<uint16_t>(original, record + 30).value() +
+                              number_at<uint16_t>(original, record + 32).value();
+    if (!end || record_end > original.size()) return false;
+    rewriter.stored_.push_back({record, record_end, local, *end});
+    return true;
+  });
+  if (!whole) return std::nullopt;
+  return rewriter;
+}
+
+std::string_view ZipRewriter::name(size_t index) const {
+  const Stored& entry = stored_.at(index);
+  return original_.substr(entry.record + kDirectoryRecordBytes, number_at<uint16_t>(original_, entry.record + 28).value());
+}
+
+void ZipRewriter::copy(size_t index) {
+  const Stored& entry = stored_.at(index);
+  const uint16_t method = number_at<uint16_t>(original_, entry.record + 10).value();
+  if (method != ZIP_CM_STORE && method != ZIP_CM_DEFLATE) fail("entry {} is packed with method {}", name(index), method);
+  const size_t offset = out_.size();
+  if (offset >= kNeedsZip64) fail("the archive would need ZIP64");
+  out_.append(original_.substr(entry.local, entry.local_end - entry.local));
+  const size_t record = directory_.size();
+  directory_.append(original_.substr(entry.record, entry.record_end - entry.record));
+  directory_.replace(record + 42, 4, [&] {
+    std::string field;
+    put32(field, static_cast<uint32_t>(offset));
+    return field;
+  }());
+  ++count_;
+}
+
+void ZipRewriter::add(const std::string& name, std::string_view content) {
+  const DeflatedPiece deflated = deflate_in_pieces(content);
+  const size_t offset = out_.size();
+  if (offset + deflated.bytes.size() >= kNeedsZip64 || content.size() >= kNeedsZip64 || name.size() > 0xFFFF) {
+    fail("the archive would need ZIP64");
+  }
+  const bool ascii = std::ranges::all_of(name, [](char c) { return (c & 0x80) == 0; });
+  // Version 2.0, the UTF-8 flag for a name beyond ASCII, deflated, dated 1980-01-01 like the library's entries.
+  const auto common = [&](std::string& out) {
+    put16(out, 20);
+    put16(out, ascii ? 0 : 0x0800);
+    put16(out, ZIP_CM_DEFLATE);
+    put16(out, 0);
+    put16(out, kFirstDosDate);
+    put32(out, static_cast<uint32_t>(deflated.crc));
+    put32(out, static_cast<uint32_t>(deflated.bytes.size()));
+    put32(out, static_cast<uint32_t>(content.size()));
+    put16(out, static_cast<uint32_t>(name.size()));
+    put16(out, 0);
+  };
+  out_ += kLocalHeader;
+  common(out_);
+  out_ += name;
+  out_ += deflated.bytes;
+  directory_ += kDirectoryRecord;
+  put16(directory_, ZIP_OPSYS_UNIX << 8 | 20);
+  common(directory_);
+  put16(directory_, 0);
+  put16(directory_, 0);
+  put16(directory_, 0);
+  put32(directory_, kRegularFileAttributes);
+  put32(directory_, static_cast<uint32_t>(offset));
+  directory_ += name;
+  ++count_;
+}
+
+std::string ZipRewriter::finish() {
+  if (count_ == 0) fail("an archive needs at least one entry");
+  const size_t directory_offset = out_.size();
+  if (directory_offset + directory_.size() >= kNeedsZip64) fail("the archive would need ZIP64");
+  out_ += directory_;
+  out_ += kEndOfDirectory;
+  put16(out_, 0);
+  put16(out_, 0);
+  put16(out_, static_cast<uint32_t>(count_));
+  put16(out_, static_cast<uint32_t>(count_));
+  put32(out_, static_cast<uint32_t>(directory_.size()));
+  put32(out_, static_cast<uint32_t>(directory_offset));
+  put16(out_, 0);
+  return std::move(out_);
 }
 
 }  // namespace orvanta

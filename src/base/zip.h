@@ -58,6 +58,39 @@ class ZipReader {
   std::map<size_t, std::string> names_with_nul_;
 };
 
+/// A package written back without the library, for speed: an entry copied from the original goes over as its stored
+/// bytes, local header, data and descriptor as they are, with its directory record as it is; a new entry is deflated
+/// in pieces as `ZipWriter::add_in_pieces` does. Only for an original whose records can all be read whole and need
+/// no ZIP64, which `for_original` checks; `ZipWriter` takes any other.
+class ZipRewriter {
+ public:
+  /// `original` must outlive the rewriter. Nothing when it is not such an archive.
+  static std::optional<ZipRewriter> for_original(std::string_view original);
+
+  /// The number of entries in the original's directory, and the stored name of each.
+  size_t size() const { return stored_.size(); }
+  std::string_view name(size_t index) const;
+  /// The entry of that index in the original's directory; entries that are neither stored nor deflated are refused.
+  void copy(size_t index);
+  void add(const std::string& name, std::string_view content);
+  /// Ends the writing. At least one entry must have been added or copied.
+  std::string finish();
+
+ private:
+  ZipRewriter() = default;
+
+  /// Byte ranges of an entry in the original: its directory record and its local bytes.
+  struct Stored {
+    size_t record, record_end, local, local_end;
+  };
+
+  std::string_view original_;
+  std::vector<Stored> stored_;
+  std::string out_;
+  std::string directory_;
+  size_t count_ = 0;
+};
+
 /// Each entry's general-purpose bit flags, in the order of the central directory, as the archive's own records give
 /// them. Nothing when those records cannot be found or read whole.
 std::optional<std::vector<uint16_t>> zip_entry_flags(std::string_view archive);
