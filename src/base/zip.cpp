@@ -399,6 +399,8 @@ std::optional<ZipRewriter> ZipRewriter::for_original(std::string_view original) 
     return true;
   });
   if (!whole) return std::nullopt;
+  // About what the copies take, so that a package of pictures is not copied again each time the buffer grows.
+  rewriter.out_.reserve(original.size() + (1 << 20));
   return rewriter;
 }
 
