@@ -44,6 +44,15 @@ TEST(ZipEntryFlags, ReadsEveryRecordOfTheCentralDirectory) {
   }
 }
 
+/// Whether Python's zipfile reads every entry with its CRC intact.
+bool python_reads_whole(const std::string& archive) {
+  const TempDir folder;
+  write_bytes(folder.path() / "a.zip", archive);
+  return test::output_of("/usr/bin/python3",
+                         {"-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).testzip())",
+                          folder.path() / "a.zip"}) == "None\n";
+}
+
 std::string entry_content(const std::string& archive, const std::string& name) {
   const ZipReader reader(archive);
   std::string content;
@@ -68,12 +77,7 @@ TEST(ZipWriter, DeflatesALargePartInPiecesThatJoin) {
   EXPECT_EQ(entry_content(archive, "small.xml"), small);
   EXPECT_EQ(entry_content(archive, "empty.xml"), "");
 
-  const TempDir folder;
-  write_bytes(folder.path() / "a.zip", archive);
-  EXPECT_EQ(test::output_of("/usr/bin/python3",
-                            {"-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).testzip())",
-                             folder.path() / "a.zip"}),
-            "None\n");
+  EXPECT_TRUE(python_reads_whole(archive));
 
   ZipWriter one_piece, whole;
   one_piece.add_in_pieces("small.xml", small);
@@ -115,12 +119,7 @@ TEST(ZipRewriter, CopiesStoredEntriesAsTheyAreAndAddsNewOnes) {
       }
     }
     EXPECT_EQ(entry_content(written, "新/large.xml"), large);
-    const TempDir folder;
-    write_bytes(folder.path() / "a.zip", written);
-    EXPECT_EQ(test::output_of("/usr/bin/python3",
-                              {"-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).testzip())",
-                               folder.path() / "a.zip"}),
-              "None\n");
+    EXPECT_TRUE(python_reads_whole(written));
   }
   EXPECT_FALSE(ZipRewriter::for_original(python_zip("  for n in range(65536): z.writestr(str(n), '')",
                                                     "zipfile.ZIP_STORED"))
