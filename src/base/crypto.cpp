@@ -1,7 +1,5 @@
 #include "base/crypto.h"
 
-#include <array>
-
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -16,50 +14,12 @@ namespace {
 
 unsigned char* raw(std::string& bytes) { return reinterpret_cast<unsigned char*>(bytes.data()); }
 
-const unsigned char* raw(std::string_view bytes) { return reinterpret_cast<const unsigned char*>(bytes.data()); }
-
 std::string format_uuid(std::string bytes, int version) {
   bytes[6] = static_cast<char>((bytes[6] & 0x0F) | version << 4);
   bytes[8] = static_cast<char>((bytes[8] & 0x3F) | 0x80);
   const std::string hex = hex_encode(bytes);
   return fmt::format("{}-{}-{}-{}-{}", hex.substr(0, 8), hex.substr(8, 4), hex.substr(12, 4), hex.substr(16, 4),
                      hex.substr(20, 12));
-}
-
-constexpr uint8_t kNotBase64 = 0x80;
-
-constexpr std::array<uint8_t, 256> kBase64Values = [] {
-  std::array<uint8_t, 256> values{};
-  values.fill(kNotBase64);
-  constexpr std::string_view kSymbols = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (size_t i = 0; i < kSymbols.size(); ++i)
-    values[static_cast<unsigned char>(kSymbols[i])] = static_cast<uint8_t>(i);
-  return values;
-}();
-
-/// Decodes whole groups of four symbols and the two or three of a padded end; returns false at a foreign symbol.
-bool decode_symbols(std::string_view symbols, char* out) {
-  uint8_t foreign = 0;
-  const auto value = [&](size_t at) {
-    const uint8_t v = kBase64Values[static_cast<unsigned char>(symbols[at])];
-    foreign |= v;
-    return static_cast<uint32_t>(v);
-  };
-  size_t at = 0;
-  for (; at + 4 <= symbols.size(); at += 4) {
-    const uint32_t group = value(at) << 18 | value(at + 1) << 12 | value(at + 2) << 6 | value(at + 3);
-    *out++ = static_cast<char>(group >> 16);
-    *out++ = static_cast<char>(group >> 8);
-    *out++ = static_cast<char>(group);
-  }
-  const size_t left = symbols.size() - at;
-  if (left == 1) value(at);
-  if (left >= 2) {
-    const uint32_t group = value(at) << 18 | value(at + 1) << 12 | (left == 3 ? value(at + 2) << 6 : 0);
-    *out++ = static_cast<char>(group >> 16);
-    if (left == 3) *out = static_cast<char>(group >> 8);
-  }
-  return (foreign & kNotBase64) == 0;
 }
 
 }  // namespace
@@ -115,29 +75,6 @@ std::string hex_encode(std::string_view bytes) {
   std::string hex;
   for (unsigned char byte : bytes) hex += {kDigits[byte >> 4], kDigits[byte & 15]};
   return hex;
-}
-
-std::string base64_encode(std::string_view bytes) {
-  std::string text((bytes.size() + 2) / 3 * 4, '\0');
-  EVP_EncodeBlock(raw(text), raw(bytes), static_cast<int>(bytes.size()));
-  return text;
-}
-
-std::string base64_decode(std::string_view text) {
-  const std::string_view symbols = trim_end(text, "=");
-  std::string bytes(symbols.size() / 4 * 3 + (symbols.size() % 4 > 1 ? symbols.size() % 4 - 1 : 0), '\0');
-  if (!decode_symbols(symbols, bytes.data())) {
-    const auto foreign =
-        std::ranges::find_if(symbols, [](char c) { return !is_ascii_alnum(c) && c != '+' && c != '/'; });
-    fail("Invalid symbol {}, offset {}.", static_cast<unsigned char>(*foreign), foreign - symbols.begin());
-  }
-  const size_t padding = text.size() - symbols.size();
-  if (text.size() % 4 != 0 || padding > 2) fail("Invalid padding");
-  // Padding leaves low bits of the last symbol unused, and a strict reading wants them zero.
-  if (padding > 0 && (kBase64Values[static_cast<unsigned char>(symbols.back())] & (padding == 1 ? 0x3 : 0xF)) != 0) {
-    fail("Invalid last symbol {}, offset {}.", static_cast<unsigned char>(symbols.back()), symbols.size() - 1);
-  }
-  return bytes;
 }
 
 }  // namespace orvanta

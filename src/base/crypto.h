@@ -42,6 +42,13 @@ std::string new_id(std::string_view prefix = "");
 std::string hex_encode(std::string_view bytes);
 /// The standard alphabet, padded.
 std::string base64_encode(std::string_view bytes);
+/// The length of that text.
+constexpr size_t base64_encoded_size(size_t bytes) { return (bytes + 2) / 3 * 4; }
+/// Writes exactly `base64_encoded_size(bytes.size())` symbols to `out`; the pieces of a longer text when each but
+/// the last holds a multiple of three bytes.
+void base64_encode_to(std::string_view bytes, char* out);
+/// "data:", the media type, ";base64," and the bytes, encoded into the text in one pass.
+std::string base64_data_uri(std::string_view media_type, std::string_view bytes);
 /// Strict: throws `Error` on white space, a foreign symbol or wrong padding.
 std::string base64_decode(std::string_view text);
 

@@ -36,7 +36,16 @@ Json& Json::operator=(Json other) noexcept {
 Json Json::array(std::initializer_list<Json> items) { return Array(items); }
 
 Json Json::object(std::vector<Member> members) {
-  std::ranges::stable_sort(members, {}, &Member::first);
+  // Most objects have a handful of members, which a stable sort would take a buffer from the heap for.
+  if (members.size() <= 16) {
+    for (auto next = members.begin(); next != members.end(); ++next) {
+      const auto place = std::upper_bound(members.begin(), next, next->first,
+                                          [](const std::string& key, const Member& member) { return key < member.first; });
+      std::rotate(place, next, next + 1);
+    }
+  } else {
+    std::ranges::stable_sort(members, {}, &Member::first);
+  }
   // Going backwards keeps the last of equal keys.
   const auto same_key = [](const Member& a, const Member& b) { return a.first == b.first; };
   members.erase(members.begin(), std::unique(members.rbegin(), members.rend(), same_key).base());
@@ -130,7 +139,21 @@ bool Json::operator==(const Json& other) const { return value_ == other.value_; 
 
 bool Json::Object::operator==(const Object& other) const {
   if (sorted && other.sorted) return members == other.members;
-  return std::ranges::is_permutation(members, other.members);
+  if (members.size() != other.members.size()) return false;
+  const auto has_repeated_keys = [](const std::vector<Member>& list) {
+    for (auto at = list.begin(); at != list.end(); ++at) {
+      if (std::any_of(list.begin(), at, [&](const Member& earlier) { return earlier.first == at->first; })) return true;
+    }
+    return false;
+  };
+  // A permutation test would compare each value with itself too, at every level of a tree: an editor document
+  // compared with the import of its source took that many times its size. With one member per key, the lookup by
+  // key compares each value once.
+  if (has_repeated_keys(members)) return std::ranges::is_permutation(members, other.members);
+  return std::ranges::all_of(members, [&](const Member& member) {
+    const auto match = std::ranges::find(other.members, member.first, &Member::first);
+    return match != other.members.end() && match->second == member.second;
+  });
 }
 
 }  // namespace orvanta

@@ -35,6 +35,11 @@ struct JsonParseOptions {
   bool pack_bytes = false;
 };
 
+template <class T>
+inline constexpr bool kIsOptionalValue = false;
+template <class T>
+inline constexpr bool kIsOptionalValue<std::optional<T>> = true;
+
 class Json {
  public:
   using Array = std::vector<Json>;
@@ -122,6 +127,23 @@ class Json {
   template <class T>
   T get() const {
     return JsonCodec<T>::read(*this);
+  }
+
+  /// Converts as `get` does, but moves a string, bytes or the whole value out instead of copying them, leaving
+  /// this value emptied. For arguments that are read once and may be tens of megabytes.
+  template <class T>
+  T take() {
+    if constexpr (std::same_as<T, Json>) {
+      return std::exchange(*this, Json());
+    } else if constexpr (std::same_as<T, std::string> || std::same_as<T, Bytes>) {
+      if (T* held = std::get_if<T>(&value_)) return std::move(*held);
+      return get<T>();
+    } else if constexpr (kIsOptionalValue<T>) {
+      if (is_null()) return std::nullopt;
+      return take<typename T::value_type>();
+    } else {
+      return get<T>();
+    }
   }
 
   /// The order of members does not count; 3 and 3.0 differ.

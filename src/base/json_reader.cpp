@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "base/json.h"
+#include "base/json_plain.h"
 #include "base/text.h"
 
 namespace orvanta {
@@ -191,7 +192,7 @@ class QuickReader {
     ++at_;
     while (at_ != end_) {
       const char* run = at_;
-      while (at_ != end_ && is_plain(static_cast<unsigned char>(*at_))) ++at_;
+      at_ = skip_plain_json_bytes(at_, end_);
       out.append(run, at_);
       if (at_ == end_) return false;
       const auto c = static_cast<unsigned char>(*at_);
@@ -204,8 +205,6 @@ class QuickReader {
     }
     return false;
   }
-
-  static bool is_plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
   bool escape(std::string& out) {
     if (end_ - at_ < 2) return false;
@@ -358,9 +357,10 @@ class QuickReader {
 }  // namespace
 
 Json Json::parse(std::string_view text, JsonParseOptions options) {
-  // The parser takes a NUL for the end of its input and would accept whatever follows.
-  if (orvanta::contains(text, '\0')) fail("parse error: unexpected NUL character");
+  // The quick reader refuses a NUL anywhere. The parser takes one for the end of its input and would accept
+  // whatever follows.
   if (Builder quick(options); QuickReader(text, quick).read()) return quick.take_result();
+  if (orvanta::contains(text, '\0')) fail("parse error: unexpected NUL character");
   Builder builder(options);
   nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
   return builder.take_result();

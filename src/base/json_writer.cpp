@@ -2,33 +2,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 #include "base/json.h"
+#include "base/json_plain.h"
 #include "base/text.h"
 
 namespace orvanta {
 namespace {
-
-/// Whether any of the eight bytes is below 0x20, at or above 0x80, a quote or a backslash.
-constexpr bool needs_a_look(uint64_t bytes) {
-  constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
-  const auto has_zero = [](uint64_t word) { return (word - kOnes) & ~word & kHighs; };
-  return ((bytes | (bytes - kOnes * 0x20)) & kHighs) != 0 || has_zero(bytes ^ (kOnes * '"')) != 0 ||
-         has_zero(bytes ^ (kOnes * '\\')) != 0;
-}
-
-/// Where the run of bytes that need no escaping, eight at a time, ends. Long strings (pictures as data URIs) are
-/// almost all such bytes.
-size_t skip_plain_ascii(std::string_view text, size_t position) {
-  while (text.size() - position >= 8) {
-    uint64_t bytes;
-    std::memcpy(&bytes, text.data() + position, 8);
-    if (needs_a_look(bytes)) break;
-    position += 8;
-  }
-  return position;
-}
 
 /// About the length of the compact text: a reply that carries pictures is tens of megabytes, and growing a buffer
 /// that size by doubling copies it and holds it twice over.
@@ -110,7 +90,8 @@ class Writer {
     out_ += '"';
     size_t copied = 0;
     for (size_t position = 0; position < text.size();) {
-      position = skip_plain_ascii(text, position);
+      position = static_cast<size_t>(skip_plain_json_bytes(text.data() + position, text.data() + text.size()) -
+                                     text.data());
       if (position == text.size()) break;
       const size_t start = position;
       const auto byte = static_cast<unsigned char>(text[position]);

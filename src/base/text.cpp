@@ -1,5 +1,7 @@
 #include "base/text.h"
 
+#include <cstring>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -83,8 +85,24 @@ std::string from_chars(std::u32string_view chars) {
 
 bool is_valid_utf8(std::string_view bytes) { return !first_invalid_utf8(bytes); }
 
+namespace {
+
+/// Where the run of ASCII from `position` ends, taken eight bytes at a time: most text of a document is such a run.
+size_t skip_ascii(std::string_view bytes, size_t position) {
+  while (bytes.size() - position >= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + position, 8);
+    if ((word & 0x8080808080808080) != 0) break;
+    position += 8;
+  }
+  while (position < bytes.size() && (bytes[position] & 0x80) == 0) ++position;
+  return position;
+}
+
+}  // namespace
+
 std::optional<size_t> first_invalid_utf8(std::string_view bytes) {
-  for (size_t position = 0; position < bytes.size();) {
+  for (size_t position = skip_ascii(bytes, 0); position < bytes.size(); position = skip_ascii(bytes, position)) {
     const size_t start = position;
     if (decode_at(bytes, position) < 0) return start;
   }

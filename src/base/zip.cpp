@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 
 #include <zip.h>
+#include <zlib.h>
 #include <algorithm>
+#include <cstring>
 #include <map>
 
+#include "base/concurrently.h"
 #include "base/error.h"
 #include "base/guarded.h"
 
@@ -113,9 +116,92 @@ void check(zip* archive, bool succeeded) {
   if (!succeeded) fail("{}", zip_strerror(archive));
 }
 
+/// A piece of a raw deflate stream, ended on a byte boundary so that the pieces join, and its CRC.
+struct DeflatedPiece {
+  std::string bytes;
+  uLong crc;
+};
+
+/// The window of 32 KiB before the piece primes the compressor, as one stream's would. The settings are the
+/// library's own, so a part of one piece comes out as `add` would write it.
+DeflatedPiece deflate_piece(std::string_view content, size_t begin, size_t end) {
+  z_stream stream{};
+  if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::bad_alloc();
+  }
+  const ScopeExit release([&] { deflateEnd(&stream); });
+  const size_t window = std::min<size_t>(begin, 32 * 1024);
+  if (window > 0) {
+    deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(content.data() + begin - window),
+                         static_cast<uInt>(window));
+  }
+  DeflatedPiece piece{std::string(deflateBound(&stream, static_cast<uLong>(end - begin)) + 16, '\0'), 0};
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data() + begin));
+  stream.avail_in = static_cast<uInt>(end - begin);
+  stream.next_out = reinterpret_cast<Bytef*>(piece.bytes.data());
+  stream.avail_out = static_cast<uInt>(piece.bytes.size());
+  // Only the last piece ends the stream; the others end with a sync marker on a byte boundary.
+  const bool last = end == content.size();
+  const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+  if (result != (last ? Z_STREAM_END : Z_OK) || stream.avail_in != 0) fail("deflate failed");
+  piece.bytes.resize(stream.total_out);
+  piece.crc = crc32(0, reinterpret_cast<const Bytef*>(content.data() + begin), static_cast<uInt>(end - begin));
+  return piece;
+}
+
+/// What a source of already deflated bytes tells the library: their sizes, method and CRC, so that it copies them.
+struct DeflatedSource {
+  std::string_view bytes;
+  zip_uint64_t size;
+  zip_uint32_t crc;
+  zip_uint64_t offset = 0;
+  zip_error_t error;
+};
+
+zip_int64_t read_deflated(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto* source = static_cast<DeflatedSource*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      source->offset = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const zip_uint64_t count = std::min<zip_uint64_t>(length, source->bytes.size() - source->offset);
+      std::memcpy(data, source->bytes.data() + source->offset, count);
+      source->offset += count;
+      return static_cast<zip_int64_t>(count);
+    }
+    case ZIP_SOURCE_CLOSE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* status = static_cast<zip_stat_t*>(data);
+      zip_stat_init(status);
+      status->size = source->size;
+      status->comp_size = source->bytes.size();
+      status->comp_method = ZIP_CM_DEFLATE;
+      status->encryption_method = ZIP_EM_NONE;
+      status->crc = source->crc;
+      status->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD |
+                      ZIP_STAT_CRC;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_FREE:
+      zip_error_fini(&source->error);
+      delete source;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return ZIP_SOURCE_SUPPORTS_READABLE;
+    default:
+      zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
 }  // namespace
 
-ZipReader::ZipReader(std::string_view bytes) : archive_(open_archive(buffer_source(bytes), ZIP_RDONLY), zip_discard) {
+ZipReader::ZipReader(std::string_view bytes)
+    : bytes_(bytes), archive_(open_archive(buffer_source(bytes), ZIP_RDONLY), zip_discard) {
   // The library takes no bytes at all for a new archive.
   if (bytes.empty()) fail("Not a zip archive");
   names_with_nul_ = find_names_with_nul(bytes);
@@ -175,6 +261,48 @@ void ZipWriter::add(const std::string& name, std::string content) {
                      zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, kRegularFileAttributes) == 0);
 }
 
+namespace {
+
+/// The content deflated in pieces of `ZipWriter::kDeflatePiece` at once, joined, and its CRC.
+DeflatedPiece deflate_in_pieces(std::string_view content) {
+  std::vector<std::pair<size_t, size_t>> ranges;
+  for (size_t begin = 0; begin < content.size() || ranges.empty(); begin += ZipWriter::kDeflatePiece) {
+    ranges.emplace_back(begin, std::min(content.size(), begin + ZipWriter::kDeflatePiece));
+  }
+  std::vector<DeflatedPiece> pieces =
+      map_concurrently(ranges, [&](const auto& range) { return deflate_piece(content, range.first, range.second); });
+  DeflatedPiece joined{{}, 0};
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    joined.bytes += pieces[i].bytes;
+    joined.crc = crc32_combine(joined.crc, pieces[i].crc, static_cast<z_off_t>(ranges[i].second - ranges[i].first));
+  }
+  return joined;
+}
+
+}  // namespace
+
+void ZipWriter::add_in_pieces(const std::string& name, std::string_view content) {
+  DeflatedPiece joined = deflate_in_pieces(content);
+  const std::string& deflated = contents_.emplace_back(std::move(joined.bytes));
+  auto* state = new DeflatedSource{deflated, content.size(), static_cast<zip_uint32_t>(joined.crc)};
+  zip_error_init(&state->error);
+  zip_error_t error;
+  zip_error_init(&error);
+  Source source(zip_source_function_create(read_deflated, state, &error), zip_source_free);
+  zip_error_fini(&error);
+  if (!source) {
+    zip_error_fini(&state->error);
+    delete state;
+    throw std::bad_alloc();
+  }
+  zip* archive = archive_.get();
+  const zip_int64_t index = zip_file_add(archive, name.c_str(), source.get(), ZIP_FL_ENC_UTF_8);
+  check(archive, index >= 0);
+  source.release();
+  check(archive, zip_file_set_dostime(archive, index, 0, kFirstDosDate, 0) == 0 &&
+                     zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, kRegularFileAttributes) == 0);
+}
+
 void ZipWriter::copy_raw(const ZipReader& source, size_t index) {
   zip* from = source.archive_.get();
   zip* archive = archive_.get();
@@ -213,6 +341,141 @@ std::string ZipWriter::finish() {
     if (std::cmp_equal(zip_source_read(output, bytes.data(), bytes.size()), bytes.size())) return bytes;
   }
   fail("{}", zip_error_strerror(zip_source_error(output)));
+}
+
+namespace {
+
+constexpr std::string_view kLocalHeader = "PK\3\4";
+constexpr std::string_view kDataDescriptor = "PK\7\10";
+constexpr size_t kLocalHeaderBytes = 30;
+constexpr uint32_t kNeedsZip64 = 0xFFFFFFFF;
+
+void put16(std::string& out, uint32_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>(value >> 8 & 0xFF);
+}
+
+void put32(std::string& out, uint32_t value) {
+  put16(out, value & 0xFFFF);
+  put16(out, value >> 16);
+}
+
+/// Where a stored entry's bytes end: after its data, and after the descriptor that follows the data when its flags
+/// say so, with or without that descriptor's signature. Nothing when the record does not fit the bytes.
+std::optional<size_t> stored_entry_end(std::string_view archive, size_t record, size_t local) {
+  const uint16_t flags = number_at<uint16_t>(archive, record + 8).value();
+  const uint32_t crc = number_at<uint32_t>(archive, record + 16).value();
+  const uint32_t compressed = number_at<uint32_t>(archive, record + 20).value();
+  const auto name = number_at<uint16_t>(archive, local + 26);
+  const auto extra = number_at<uint16_t>(archive, local + 28);
+  if (!has_signature(archive, local, kLocalHeader) || !name || !extra) return std::nullopt;
+  const size_t end = local + kLocalHeaderBytes + *name + *extra + compressed;
+  if (end > archive.size()) return std::nullopt;
+  if ((flags & kZipSizesAfterData) == 0) return end;
+  const size_t signature = has_signature(archive, end, kDataDescriptor) ? 4 : 0;
+  if (number_at<uint32_t>(archive, end + signature) != crc || end + signature + 12 > archive.size()) {
+    return std::nullopt;
+  }
+  return end + signature + 12;
+}
+
+}  // namespace
+
+std::optional<ZipRewriter> ZipRewriter::for_original(std::string_view original) {
+  ZipRewriter rewriter;
+  rewriter.original_ = original;
+  const bool whole = for_each_directory_record(original, [&](uint64_t record, uint64_t index) {
+    if (index >= 0xFFFF || record + kDirectoryRecordBytes > original.size()) return false;
+    const uint32_t compressed = number_at<uint32_t>(original, record + 20).value();
+    const uint32_t size = number_at<uint32_t>(original, record + 24).value();
+    const uint32_t local = number_at<uint32_t>(original, record + 42).value();
+    if (compressed == kNeedsZip64 || size == kNeedsZip64 || local == kNeedsZip64) return false;
+    const auto end = stored_entry_end(original, record, local);
+    const size_t record_end = record + kDirectoryRecordBytes + number_at<uint16_t>(original, record + 28).value() +
+                              number_at<uint16_t>(original, record + 30).value() +
+                              number_at<uint16_t>(original, record + 32).value();
+    if (!end || record_end > original.size()) return false;
+    rewriter.stored_.push_back({record, record_end, local, *end});
+    return true;
+  });
+  if (!whole) return std::nullopt;
+  // About what the copies take, so that a package of pictures is not copied again each time the buffer grows.
+  rewriter.out_.reserve(original.size() + (1 << 20));
+  return rewriter;
+}
+
+std::string_view ZipRewriter::name(size_t index) const {
+  const Stored& entry = stored_.at(index);
+  return original_.substr(entry.record + kDirectoryRecordBytes, number_at<uint16_t>(original_, entry.record + 28).value());
+}
+
+void ZipRewriter::copy(size_t index) {
+  const Stored& entry = stored_.at(index);
+  const uint16_t method = number_at<uint16_t>(original_, entry.record + 10).value();
+  if (method != ZIP_CM_STORE && method != ZIP_CM_DEFLATE) fail("entry {} is packed with method {}", name(index), method);
+  const size_t offset = out_.size();
+  if (offset >= kNeedsZip64) fail("the archive would need ZIP64");
+  out_.append(original_.substr(entry.local, entry.local_end - entry.local));
+  const size_t record = directory_.size();
+  directory_.append(original_.substr(entry.record, entry.record_end - entry.record));
+  directory_.replace(record + 42, 4, [&] {
+    std::string field;
+    put32(field, static_cast<uint32_t>(offset));
+    return field;
+  }());
+  ++count_;
+}
+
+void ZipRewriter::add(const std::string& name, std::string_view content) {
+  const DeflatedPiece deflated = deflate_in_pieces(content);
+  const size_t offset = out_.size();
+  if (offset + deflated.bytes.size() >= kNeedsZip64 || content.size() >= kNeedsZip64 || name.size() > 0xFFFF) {
+    fail("the archive would need ZIP64");
+  }
+  const bool ascii = std::ranges::all_of(name, [](char c) { return (c & 0x80) == 0; });
+  // Version 2.0, the UTF-8 flag for a name beyond ASCII, deflated, dated 1980-01-01 like the library's entries.
+  const auto common = [&](std::string& out) {
+    put16(out, 20);
+    put16(out, ascii ? 0 : 0x0800);
+    put16(out, ZIP_CM_DEFLATE);
+    put16(out, 0);
+    put16(out, kFirstDosDate);
+    put32(out, static_cast<uint32_t>(deflated.crc));
+    put32(out, static_cast<uint32_t>(deflated.bytes.size()));
+    put32(out, static_cast<uint32_t>(content.size()));
+    put16(out, static_cast<uint32_t>(name.size()));
+    put16(out, 0);
+  };
+  out_ += kLocalHeader;
+  common(out_);
+  out_ += name;
+  out_ += deflated.bytes;
+  directory_ += kDirectoryRecord;
+  put16(directory_, ZIP_OPSYS_UNIX << 8 | 20);
+  common(directory_);
+  put16(directory_, 0);
+  put16(directory_, 0);
+  put16(directory_, 0);
+  put32(directory_, kRegularFileAttributes);
+  put32(directory_, static_cast<uint32_t>(offset));
+  directory_ += name;
+  ++count_;
+}
+
+std::string ZipRewriter::finish() {
+  if (count_ == 0) fail("an archive needs at least one entry");
+  const size_t directory_offset = out_.size();
+  if (directory_offset + directory_.size() >= kNeedsZip64) fail("the archive would need ZIP64");
+  out_ += directory_;
+  out_ += kEndOfDirectory;
+  put16(out_, 0);
+  put16(out_, 0);
+  put16(out_, static_cast<uint32_t>(count_));
+  put16(out_, static_cast<uint32_t>(count_));
+  put32(out_, static_cast<uint32_t>(directory_.size()));
+  put32(out_, static_cast<uint32_t>(directory_offset));
+  put16(out_, 0);
+  return std::move(out_);
 }
 
 }  // namespace orvanta

@@ -14,16 +14,18 @@ Reply error_reply(std::string_view text) { return {Reply::Kind::error, to_valid_
 ArgumentReader::ArgumentReader(std::string_view command, const std::vector<std::string_view>& keys, Payload payload)
     : command_(command), keys_(keys), payload_(std::move(payload)) {}
 
-const Json& ArgumentReader::value_at(std::string_view key, bool optional) {
+Json& ArgumentReader::value_at(std::string_view key, bool optional) {
   if (std::holds_alternative<RawBytes>(payload_)) {
     fail("command {} expected a value for key {} but the IPC call used a bytes payload", command_, key);
   }
   if (const auto* unparsed = std::get_if<JsonText>(&payload_)) {
     payload_ = is_blank(unparsed->text) ? Json() : Json::parse(unparsed->text, {.pack_bytes = true});
   }
-  const Json& arguments = std::get<Json>(payload_);
-  if (!optional && !arguments.contains(key)) fail("command {} missing required key {}", command_, key);
-  return arguments[key];
+  Json& arguments = std::get<Json>(payload_);
+  if (Json* value = arguments.find(key)) return *value;
+  if (!optional) fail("command {} missing required key {}", command_, key);
+  absent_ = Json();
+  return absent_;
 }
 
 CommandTable::Entry& CommandTable::Entry::synchronous() {

@@ -45,18 +45,20 @@ class ArgumentReader {
   T next() {
     const std::string_view key = keys_[position_++];
     try {
-      return value_at(key, kIsOptional<T>).template get<T>();
+      // Each key is read once, so its value moves out: `doc` and the base64 of a package are megabytes.
+      return value_at(key, kIsOptional<T>).template take<T>();
     } catch (const Error& reason) {
       fail("invalid args `{}` for command `{}`: {}", key, command_, reason.what());
     }
   }
 
  private:
-  const Json& value_at(std::string_view key, bool optional);
+  Json& value_at(std::string_view key, bool optional);
 
   std::string_view command_;
   const std::vector<std::string_view>& keys_;
   Payload payload_;
+  Json absent_;
   size_t position_ = 0;
 };
 

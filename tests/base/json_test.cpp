@@ -28,6 +28,25 @@ TEST(Json, SortsFreeObjectsAndKeepsTheOrderOfRecords) {
   EXPECT_EQ(R"({"b":[],"a":{"c":1}})"_json.dump_pretty(), "{\n  \"a\": {\n    \"c\": 1\n  },\n  \"b\": []\n}");
 }
 
+// A record keeps its order and a free object sorts its keys; they are equal when their members are, in any order,
+// and a record that repeats a key counts each of its members.
+TEST(Json, ComparesObjectsWhateverTheOrderOfTheirMembers) {
+  const Json sorted = R"({"type":"image","attrs":{"src":"data:x","alt":"a"},"content":[{"text":"t","marks":[]}]})"_json;
+  const Json record = Json::record(
+      {{"content", Json::array({Json::record({{"marks", Json::array()}, {"text", "t"}})})},
+       {"type", "image"},
+       {"attrs", Json::record({{"alt", "a"}, {"src", "data:x"}})}});
+  EXPECT_EQ(record, sorted);
+  EXPECT_EQ(sorted, record);
+  Json changed = record;
+  changed.slot("attrs").set("src", "data:y");
+  EXPECT_NE(changed, sorted);
+  EXPECT_NE(Json::record({{"a", 1}, {"b", 2}}), Json::record({{"a", 1}, {"c", 2}}));
+  EXPECT_EQ(Json::record({{"a", 1}, {"a", 2}}), Json::record({{"a", 2}, {"a", 1}}));
+  EXPECT_NE(Json::record({{"a", 1}, {"a", 1}}), Json::record({{"a", 1}, {"a", 2}}));
+  EXPECT_NE(Json::record({{"a", 1}, {"b", 2}}), Json::record({{"a", 1}, {"a", 1}}));
+}
+
 TEST(Json, WritesNumbersAndTextsFaithfully) {
   const std::pair<Json, const char*> cases[] = {
       {3.0, "3.0"},

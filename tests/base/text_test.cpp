@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cctype>
+#include <random>
+
 #include "base/crypto.h"
 #include "base/line_splitter.h"
 #include "base/url.h"
@@ -68,6 +71,49 @@ TEST(Crypto, MatchesKnownValuesAndRefusesBadBase64) {
       {"Zm9vYh==", "Invalid last symbol 104, offset 5."},
   };
   for (const auto& [text, reason] : bad) EXPECT_EQ(test::error_of([&] { base64_decode(text); }), reason) << text;
+}
+
+/// Six bits at a time, as the standard says it, to hold the fast encoder against.
+std::string plain_base64(std::string_view bytes) {
+  constexpr std::string_view kSymbols = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (size_t bit = 0; bit < bytes.size() * 8; bit += 6) {
+    unsigned value = 0;
+    for (size_t i = bit; i < bit + 6; ++i) {
+      const bool set = i < bytes.size() * 8 && (static_cast<unsigned char>(bytes[i / 8]) >> (7 - i % 8) & 1);
+      value = value << 1 | set;
+    }
+    text += kSymbols[value];
+  }
+  return text + std::string((4 - text.size() % 4) % 4, '=');
+}
+
+// Long texts go through the processor's wide steps, 24 bytes at a time, and their ends through the plain loop.
+TEST(Crypto, LongBase64MatchesTheStandardAndFindsEveryForeignSymbol) {
+  std::mt19937 random(7);
+  // Above six megabytes the text is cut into pieces that threads encode and decode at once.
+  for (const size_t length : {27u, 28u, 29u, 51u, 52u, 53u, 100u, 1000u, 4099u, (7u << 20) + 1}) {
+    std::string bytes(length, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random());
+    const std::string text = base64_encode(bytes);
+    EXPECT_EQ(text, plain_base64(bytes)) << length;
+    EXPECT_EQ(base64_decode(text), bytes) << length;
+  }
+  std::string long_text = base64_encode(std::string(7 << 20, 'x'));
+  long_text[(5 << 20) + 3] = '*';
+  EXPECT_EQ(test::error_of([&] { base64_decode(long_text); }), fmt::format("Invalid symbol 42, offset {}.", (5 << 20) + 3));
+  std::string bytes(3000, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  const std::string text = base64_encode(bytes);
+  for (int byte = 0; byte < 256; ++byte) {
+    if (std::isalnum(byte) || byte == '+' || byte == '/') continue;
+    for (const size_t at : {5u, 63u, 1000u, 3990u}) {
+      std::string damaged = text;
+      damaged[at] = static_cast<char>(byte);
+      EXPECT_EQ(test::error_of([&] { base64_decode(damaged); }), fmt::format("Invalid symbol {}, offset {}.", byte, at))
+          << byte << " at " << at;
+    }
+  }
 }
 
 TEST(Url, FindsTheHostThatWouldBeReached) {

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "base/zip.h"
 #include "commands/docx/audit/audit.h"
+#include "commands/docx/export/patch.h"
 #include "commands/docx/import/import.h"
 #include "commands/docx/inspection.h"
 #include "commands/docx/ooxml/xml_tree.h"
@@ -245,13 +246,16 @@ constexpr char kOoxml[] = R"xml(<?xml version="1.0" encoding="UTF-8" standalone=
 <m:oMathPara><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath></m:oMathPara><![CDATA[<raw>]]><?pi data?></w:p></w:body>
 </w:document>)xml";
 
-/// A whole package through the import and the audit of what it gave, the inspection, the paragraph list and the
-/// extraction of a template profile.
+/// A whole package through the import, the audit of what it gave and its in-place save, the inspection, the
+/// paragraph list and the extraction of a template profile.
 Json read_docx(std::string_view input) {
   Json results = Json::array();
   if (const auto imported = if_possible([&] { return docx::import_docx(input); })) {
     results.push_back(imported->doc);
     results.push_back(docx::audit_document(imported->doc, Json(), Json())["issues"]);
+    if (const auto saved = if_possible([&] { return docx::patch_docx(imported->doc, Json(), input); })) {
+      results.push_back(saved->size());
+    }
   }
   if (const auto profile = if_possible([&] { return docx::extract_template_profile(input, "模板.docx"); }))
     results.push_back(*profile);
@@ -358,6 +362,25 @@ constexpr char kTranslatorRecords[] =
 
 }  // namespace
 
+/// A request as the page sends it, through the reader and back, and each string through base64 and back: what the
+/// writer makes of a value must read as the same value, and strict base64 has one text for each content.
+Json read_json(std::string_view input) {
+  const Json value = Json::parse(input, {.pack_bytes = true});
+  if (Json::parse(value.dump(), {.pack_bytes = true}) != value) fail("the written JSON reads as another value");
+  for (const auto& [key, member] : value.members()) {
+    if (!member.is_string()) continue;
+    if (const auto bytes = if_possible([&] { return base64_decode(member.text()); })) {
+      if (base64_encode(*bytes) != member.text()) fail("base64 of {} does not read back", key);
+    }
+  }
+  return value;
+}
+
+constexpr char kJsonRequest[] =
+    R"({"doc":{"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"论文 \"引号\" \u00e9\ud83d\ude00"}]}]},)"
+    R"("originalDocxBase64":"UEsDBBQAAAAIAAAAIQBkb2N1bWVudCBib2R5IHRoYXQgaXMgbG9uZyBlbm91Z2ggZm9yIHRoZSB3aWRlIHN0ZXBzIG9mIHRoZSBkZWNvZGVy",)"
+    R"("bytes":[1,2,3],"n":-1.5e3,"ok":true,"none":null})";
+
 std::vector<Reader> all_readers() {
   return {
       {"bibtex", read_bibtex, {kBibtex, kBiblatex}},
@@ -397,6 +420,7 @@ std::vector<Reader> all_readers() {
                     {"ppt/slides/slide1.xml", kSlideXml},
                     {"ppt/slides/_rels/slide1.xml.rels", "<Relationships/>"},
                     {"ppt/media/image1.png", "PNG"}})}},
+      {"json", read_json, {kJsonRequest}},
       {"slide-svg", read_slide_svg, {kSlideSvg}},
       {"formula", read_formula, {kFormula}},
       {"svg-figure", read_svg_figure, {kSvgFigure}},

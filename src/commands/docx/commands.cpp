@@ -57,7 +57,7 @@ Json docx_export_ooxml(App& app, fs::ProjectState& project, Json doc, std::optio
   if (file_path && !is_blank(*file_path)) target = resolve_docx_path_in_scope(app, project, *file_path, PathUse::write);
   const Json caller_profile = profile.value_or(Json());
   const std::string package =
-      original.empty() ? build_new_docx(doc, caller_profile) : patch_docx(doc, caller_profile, original);
+      original.empty() ? build_new_docx(doc, caller_profile) : patch_docx(std::move(doc), caller_profile, original);
   if (target) write_export(*target, package, "创建导出目录失败: ");
   return editor::record("ok", true, "docx_base64", base64_encode(package), "byte_length", package.size(), "error",
                         nullptr);

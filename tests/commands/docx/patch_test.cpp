@@ -252,6 +252,34 @@ TEST(PatchSave, NewTrackedTextLinksAndPicturesBringTheirParts) {
   EXPECT_EQ(last["content"][2]["type"], "image");
 }
 
+Json* first_picture(Json& node) {
+  if (node["type"].text() == "image") return &node;
+  if (!node["content"].is_array()) return nullptr;
+  for (Json& child : node.slot("content").mutable_items()) {
+    if (Json* found = first_picture(child)) return found;
+  }
+  return nullptr;
+}
+
+// A paragraph with a picture cannot be patched in place, so a changed picture must not pair it with its old self:
+// the alignment keys pictures by their whole data, and one changed symbol early in it is a new picture.
+TEST(PatchSave, APictureChangedEarlyInItsDataIsWrittenAnew) {
+  TestApp app;
+  const std::string original = fixture("save-corpus/python-docx-shp-inline-shape-access.docx");
+  Json doc = call_with_package(app, "docx_import_ooxml", original)["doc"];
+  Json* picture = first_picture(doc);
+  ASSERT_NE(picture, nullptr);
+  std::string source = picture->slot("attrs")["src"].text();
+  const size_t at = source.find(',') + 40;
+  ASSERT_LT(at + 400, source.size()) << "the change lies before the sampled end";
+  source[at] = source[at] == 'A' ? 'B' : 'A';
+  picture->slot("attrs").set("src", source);
+  const std::string saved = save(app, doc, original);
+  Json back = call_with_package(app, "docx_import_ooxml", saved)["doc"];
+  ASSERT_NE(first_picture(back), nullptr);
+  EXPECT_EQ((*first_picture(back))["attrs"]["src"], source);
+}
+
 TEST(PatchSave, OnlyAWrittenFormulaDeclaresTheMathPrefixOnTheRoot) {
   TestApp app;
   const std::string root = R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";

@@ -3,9 +3,12 @@
 #include "commands/docx/export/block_keys.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <functional>
 #include <map>
 
+#include "base/concurrently.h"
 #include "base/text.h"
 #include "commands/docx/ooxml/paragraph_text.h"
 
@@ -14,12 +17,39 @@ namespace {
 
 constexpr size_t kMaxTableCells = 250000;
 
+/// A 64-bit hash of a picture's whole data, 32 bytes a step in four independent lanes: the alignment keys every
+/// picture of both documents by it, tens of megabytes in a long document, and a byte-wise hash is the slower part.
+uint64_t picture_hash(std::string_view data) {
+  constexpr uint64_t kOdd = 0x9E3779B185EBCA87, kMix = 0xC2B2AE3D27D4EB4F;
+  const auto word_at = [&](size_t at) {
+    uint64_t word;
+    std::memcpy(&word, data.data() + at, 8);
+    return word;
+  };
+  const auto step = [](uint64_t lane, uint64_t word) { return std::rotl(lane + word * kMix, 31) * kOdd; };
+  // Four variables rather than an array, so that the lanes stay in registers.
+  uint64_t a = kOdd, b = kMix, c = ~kOdd, d = ~kMix;
+  size_t at = 0;
+  for (; data.size() - at >= 32; at += 32) {
+    a = step(a, word_at(at));
+    b = step(b, word_at(at + 8));
+    c = step(c, word_at(at + 16));
+    d = step(d, word_at(at + 24));
+  }
+  uint64_t hash = data.size();
+  for (const uint64_t lane : {a, b, c, d}) hash = std::rotl(hash ^ lane * kMix, 27) * kOdd;
+  for (; at < data.size(); ++at) hash = (hash ^ static_cast<unsigned char>(data[at])) * kOdd;
+  hash ^= hash >> 33;
+  hash *= kMix;
+  return hash ^ hash >> 29;
+}
+
 void node_key_text(const Json& node, std::string& out) {
   const std::string& type = node["type"].text();
   if (type == "text") {
     out += node["text"].text();
   } else if (type == "image") {
-    out += fmt::format("<<IMG:{:x}>>", std::hash<std::string>{}(node["attrs"]["src"].text()));
+    out += fmt::format("<<IMG:{:x}>>", picture_hash(node["attrs"]["src"].text()));
   } else if (type == "mathInline" || type == "inlineMath" || type == "mathBlock" || type == "blockMath") {
     out += fmt::format("<<MATH:{:x}:{}>>", std::hash<std::string>{}(node["attrs"]["rawOmml"].text()),
                        node["attrs"]["latex"].text());
@@ -76,26 +106,34 @@ std::vector<std::pair<size_t, size_t>> forward_scan(const std::vector<std::strin
 
 }  // namespace
 
-std::vector<Json> flatten_editor_blocks(const Json& doc) {
+namespace {
+
+/// The items of the node's `content`, moved out; none when it has no such array.
+Json::Array take_content(Json& node) {
+  if (!node["content"].is_array()) return {};
+  return std::move(node.slot("content").mutable_items());
+}
+
+}  // namespace
+
+std::vector<Json> flatten_editor_blocks(Json doc) {
   std::vector<Json> blocks;
-  for (const Json& block : doc["content"].items()) {
-    const std::string& type = block["type"].text();
+  for (Json& block : take_content(doc)) {
+    const std::string type = block["type"].text();
     if (type == "bulletList" || type == "orderedList") {
-      for (const Json& item : block["content"].items()) {
-        for (const Json& child : item["content"].items()) {
-          Json lifted = child;
-          if (child["type"].text() == "paragraph") lifted.set("_patchListKind", type);
-          blocks.push_back(std::move(lifted));
+      for (Json& item : take_content(block)) {
+        for (Json& child : take_content(item)) {
+          if (child["type"].text() == "paragraph") child.set("_patchListKind", type);
+          blocks.push_back(std::move(child));
         }
       }
     } else if (type == "blockquote") {
-      for (const Json& child : block["content"].items()) {
-        Json lifted = child;
-        if (child["type"].text() == "paragraph") lifted.set("_patchBlockquote", true);
-        blocks.push_back(std::move(lifted));
+      for (Json& child : take_content(block)) {
+        if (child["type"].text() == "paragraph") child.set("_patchBlockquote", true);
+        blocks.push_back(std::move(child));
       }
     } else {
-      blocks.push_back(block);
+      blocks.push_back(std::move(block));
     }
   }
   return blocks;
@@ -105,6 +143,23 @@ std::string editor_block_key(const Json& block) {
   std::string text;
   node_key_text(block, text);
   return std::string(block["type"].text() == "table" ? "tbl" : "p") + "\t" + remove_whitespace(text);
+}
+
+std::vector<std::string> editor_block_keys(const std::vector<Json>& blocks) {
+  constexpr size_t kSlice = 256;
+  std::vector<std::string> keys(blocks.size());
+  const auto fill = [&](size_t start) {
+    for (size_t i = start; i < std::min(blocks.size(), start + kSlice); ++i) keys[i] = editor_block_key(blocks[i]);
+    return true;
+  };
+  if (blocks.size() <= kSlice) {
+    fill(0);
+    return keys;
+  }
+  std::vector<size_t> starts;
+  for (size_t start = 0; start < blocks.size(); start += kSlice) starts.push_back(start);
+  map_concurrently(starts, fill);
+  return keys;
 }
 
 bool is_matchable_key(const std::string& key) { return !key.ends_with('\t'); }

@@ -10,12 +10,16 @@
 namespace orvanta::docx {
 
 /// List items and quote paragraphs lifted out, tagged with `_patchListKind` or `_patchBlockquote`; other blocks
-/// as they are.
-std::vector<Json> flatten_editor_blocks(const Json& doc);
+/// as they are. The blocks move out of `doc`: its pictures are megabytes.
+std::vector<Json> flatten_editor_blocks(Json doc);
 
 /// "p" or "tbl", a tab, then the block's text without white space; pictures and equations count by their content
 /// and a page break or rule by a marker. Only the kind and a tab for a block with nothing in it.
 std::string editor_block_key(const Json& block);
+
+/// The key of each block, slices of them at once: a long document has thousands of blocks, and the keys hash its
+/// pictures whole.
+std::vector<std::string> editor_block_keys(const std::vector<Json>& blocks);
 
 /// Whether the key says anything beyond the block's kind.
 bool is_matchable_key(const std::string& key);

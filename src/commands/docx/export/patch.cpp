@@ -2,6 +2,7 @@
 
 #include "commands/docx/export/patch.h"
 
+#include "base/concurrently.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "base/zip.h"
@@ -83,22 +84,37 @@ uint64_t max_revision_id(const XmlElement& body) {
   return largest;
 }
 
+/// The editor's blocks, flattened, and their keys.
+struct EditedBlocks {
+  std::vector<Json> blocks;
+  std::vector<std::string> keys;
+};
+
+EditedBlocks edited_blocks(Json doc) {
+  EditedBlocks edited{flatten_editor_blocks(std::move(doc)), {}};
+  edited.keys = editor_block_keys(edited.blocks);
+  return edited;
+}
+
 class BodyPatch {
  public:
-  BodyPatch(std::vector<OriginalBlock> originals, std::vector<Json> edited, size_t children,
-            const ExportContext& context, ExportState& state)
-      : originals_(std::move(originals)), edited_(std::move(edited)), context_(context), state_(state) {
+  BodyPatch(std::vector<OriginalBlock> originals, EditedBlocks edited, size_t children, const ExportContext& context,
+            ExportState& state)
+      : originals_(std::move(originals)),
+        edited_(std::move(edited.blocks)),
+        edited_keys_(std::move(edited.keys)),
+        context_(context),
+        state_(state) {
     edits_.replaced.resize(children);
     edits_.dropped.resize(children);
     edits_.after.resize(children + 1);
   }
 
   BodyEdits run() {
-    std::vector<std::string> original_keys, edited_keys;
+    std::vector<std::string> original_keys;
     for (const OriginalBlock& block : originals_) original_keys.push_back(block.key);
-    for (const Json& block : edited_) edited_keys.push_back(editor_block_key(block));
     size_t r = 0, k = 0;
-    for (const auto& [i, j] : align_blocks(original_keys, edited_keys)) {
+    for (const auto& [i, j] : align_blocks(original_keys, edited_keys_)) {
       gap(r, i, k, j);
       matched(originals_[i], edited_[j]);
       r = i + 1;
@@ -152,6 +168,7 @@ class BodyPatch {
 
   std::vector<OriginalBlock> originals_;
   std::vector<Json> edited_;
+  std::vector<std::string> edited_keys_;
   const ExportContext& context_;
   ExportState& state_;
   BodyEdits edits_;
@@ -282,17 +299,20 @@ std::vector<OriginalBlock> original_blocks(const XmlElement& body, const Importe
   }
   std::vector<OriginalBlock> blocks;
   const Json::Array& imported_blocks = imported.doc["content"].items();
+  std::vector<std::string> keys = editor_block_keys(imported_blocks);
   for (size_t b = 0; b < imported.origins.size() && b < imported_blocks.size(); ++b) {
     const size_t child = imported.origins[b];
     if (!blocks.empty() && blocks.back().child == child) continue;
-    blocks.push_back({child, elements[child], &imported_blocks[b], editor_block_key(imported_blocks[b])});
+    blocks.push_back({child, elements[child], &imported_blocks[b], std::move(keys[b])});
   }
   return blocks;
 }
 
 }  // namespace
 
-std::string patch_docx(const Json& doc, const Json& profile, std::string_view original) {
+std::string patch_docx(Json doc, const Json& profile, std::string_view original) {
+  // The editor's side needs nothing of the original, so it is made while the original is read.
+  auto edited = start_concurrently([&doc] { return edited_blocks(std::move(doc)); });
   const ZipReader archive = open_docx_archive(original, "打开原始 .docx 失败: ");
   validate_docx_archive(archive);
   uint64_t total = 0;
@@ -305,8 +325,9 @@ std::string patch_docx(const Json& doc, const Json& profile, std::string_view or
 
   // The import's own blocks, flattened as the editor's are, so that an untouched block compares equal to itself.
   ImportedBlocks imported = import_body_blocks(archive, document.root);
-  const std::vector<Json> flat_imported = flatten_editor_blocks(imported.doc);
-  imported.doc = Json::object({{"content", Json::Array(flat_imported.begin(), flat_imported.end())}});
+  std::vector<Json::Member> flat;
+  flat.emplace_back("content", flatten_editor_blocks(std::move(imported.doc)));
+  imported.doc = Json::object(std::move(flat));
 
   const ExportContext context = make_export_context(profile);
   ExportState state;
@@ -321,7 +342,7 @@ std::string patch_docx(const Json& doc, const Json& profile, std::string_view or
   state.image_counter = max_media_number(archive);
   size_t children = 0;
   for (const XmlNode& child : body->children) children += child.element() ? 1 : 0;
-  BodyPatch patch(original_blocks(*body, imported), flatten_editor_blocks(doc), children, context, state);
+  BodyPatch patch(original_blocks(*body, imported), edited.get(), children, context, state);
   const BodyEdits edits = patch.run();
 
   std::vector<PackagePart> parts;

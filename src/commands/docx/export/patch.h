@@ -12,6 +12,6 @@
 namespace orvanta::docx {
 
 /// The new package. Throws `Error` with the failure's message.
-std::string patch_docx(const Json& doc, const Json& profile, std::string_view original);
+std::string patch_docx(Json doc, const Json& profile, std::string_view original);
 
 }  // namespace orvanta::docx

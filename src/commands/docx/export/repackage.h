@@ -1,6 +1,6 @@
 // The one way a changed package is written back: every entry of the original in its stored order, copied raw unless
 // a new text replaces it, then the parts the original lacked. Only the replaced and added entries are compressed
-// afresh, so a part nobody touched keeps its stored bytes.
+// afresh, a large one in pieces at once, so a part nobody touched keeps its stored bytes.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "commands/docx/import/inline_content.h"
 
+#include "base/concurrently.h"
 #include "base/crypto.h"
 #include "base/error.h"
 #include "base/text.h"
@@ -117,21 +118,49 @@ MediaCatalogue::MediaCatalogue(const ZipReader& archive, std::map<std::string, s
       entries_.try_emplace(entry->name, Entry{.uses_left = uses != expected_uses.end() ? uses->second : 0});
     }
   }
+  read_counted_entries();
+}
+
+void MediaCatalogue::read_entry(const ZipReader& archive, const std::string& name, Entry& entry) {
+  uint64_t total = 0;
+  const auto bytes = if_possible([&] { return read_docx_entry_limited(archive, name, total); });
+  if (!bytes || !*bytes) {
+    entry.unreadable = true;
+  } else {
+    entry.uri = base64_data_uri(media_mime_type(name), **bytes);
+  }
+}
+
+void MediaCatalogue::read_counted_entries() {
+  constexpr size_t kSlices = 8;
+  std::vector<std::pair<const std::string*, Entry*>> counted;
+  for (auto& [name, entry] : entries_) {
+    if (entry.uses_left > 0) counted.emplace_back(&name, &entry);
+  }
+  if (counted.size() < 2) return;
+  std::vector<size_t> starts;
+  const size_t slice = (counted.size() + kSlices - 1) / kSlices;
+  for (size_t start = 0; start < counted.size(); start += slice) starts.push_back(start);
+  // One archive cannot be read from two threads: each slice opens the package afresh.
+  map_concurrently(starts, [&](size_t start) {
+    const auto archive = if_possible([&] { return ZipReader(archive_.bytes()); });
+    for (size_t i = start; i < std::min(counted.size(), start + slice); ++i) {
+      if (archive) {
+        read_entry(*archive, *counted[i].first, *counted[i].second);
+      } else {
+        counted[i].second->unreadable = true;
+      }
+    }
+    return true;
+  });
 }
 
 std::optional<std::string> MediaCatalogue::take_data_uri(const std::string& name) const {
   const auto found = entries_.find(name);
   if (found == entries_.end() || found->second.unreadable) return std::nullopt;
   Entry& entry = found->second;
-  if (!entry.uri) {
-    uint64_t total = 0;
-    const auto bytes = if_possible([&] { return read_docx_entry_limited(archive_, name, total); });
-    if (!bytes || !*bytes) {
-      entry.unreadable = true;
-      return std::nullopt;
-    }
-    entry.uri = fmt::format("data:{};base64,{}", media_mime_type(name), base64_encode(**bytes));
-  }
+  if (!entry.uri) read_entry(archive_, name, entry);
+  if (!entry.uri) return std::nullopt;
   if (entry.uses_left > 1) {
     --entry.uses_left;
     return entry.uri;

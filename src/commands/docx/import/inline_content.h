@@ -14,8 +14,9 @@
 
 namespace orvanta::docx {
 
-/// The package's media entries, each read and encoded once, when a picture first refers to it. The last of the uses
-/// that the document was counted to make takes the text itself, so a picture is not held twice.
+/// The package's media entries, each read and encoded once: those the document was counted to use at once, in
+/// slices on threads of their own, any other when a picture first refers to it. The last of the counted uses takes
+/// the text itself, so a picture is not held twice.
 class MediaCatalogue {
  public:
   MediaCatalogue(const ZipReader& archive, std::map<std::string, size_t, std::less<>> expected_uses);
@@ -29,6 +30,9 @@ class MediaCatalogue {
     size_t uses_left = 0;
     bool unreadable = false;
   };
+
+  static void read_entry(const ZipReader& archive, const std::string& name, Entry& entry);
+  void read_counted_entries();
 
   const ZipReader& archive_;
   mutable std::map<std::string, Entry, std::less<>> entries_;
