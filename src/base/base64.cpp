@@ -28,7 +28,8 @@ constexpr size_t kBytesPerPiece = 3 << 20;
 constexpr std::array<uint8_t, 256> kBase64Values = [] {
   std::array<uint8_t, 256> values{};
   values.fill(kNotBase64);
-  for (size_t i = 0; i < kSymbols.size(); ++i) values[static_cast<unsigned char>(kSymbols[i])] = static_cast<uint8_t>(i);
+  for (size_t i = 0; i < kSymbols.size(); ++i)
+    values[static_cast<unsigned char>(kSymbols[i])] = static_cast<uint8_t>(i);
   return values;
 }();
 
@@ -70,10 +71,10 @@ bool has_avx2() {
 __attribute__((target("avx2"))) __m256i spread_to_sextets(__m256i input) {
   const __m256i in = _mm256_shuffle_epi8(input, _mm256_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1, 14,
                                                                 15, 13, 14, 11, 12, 10, 11, 8, 9, 7, 8, 5, 6, 4, 5));
-  const __m256i high = _mm256_mulhi_epu16(_mm256_and_si256(in, _mm256_set1_epi32(0x0fc0fc00)),
-                                          _mm256_set1_epi32(0x04000040));
-  const __m256i low = _mm256_mullo_epi16(_mm256_and_si256(in, _mm256_set1_epi32(0x003f03f0)),
-                                         _mm256_set1_epi32(0x01000010));
+  const __m256i high =
+      _mm256_mulhi_epu16(_mm256_and_si256(in, _mm256_set1_epi32(0x0fc0fc00)), _mm256_set1_epi32(0x04000040));
+  const __m256i low =
+      _mm256_mullo_epi16(_mm256_and_si256(in, _mm256_set1_epi32(0x003f03f0)), _mm256_set1_epi32(0x01000010));
   return _mm256_or_si256(high, low);
 }
 
@@ -106,9 +107,9 @@ __attribute__((target("avx2"))) size_t encode_wide(const unsigned char* in, size
 __attribute__((target("avx2"))) __m256i pack_sextets(__m256i values) {
   const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
   const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-  const __m256i packed = _mm256_shuffle_epi8(words, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1,
-                                                                     -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1,
-                                                                     -1, -1, -1));
+  const __m256i packed =
+      _mm256_shuffle_epi8(words, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5,
+                                                  4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
   return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, -1, -1));
 }
 
@@ -117,12 +118,12 @@ __attribute__((target("avx2"))) __m256i pack_sextets(__m256i values) {
 __attribute__((target("avx2"))) size_t decode_wide(const unsigned char* in, size_t size, char* out) {
   // Each symbol's low and high nibble select bit sets that meet only for a symbol outside the alphabet; the high
   // nibble (and "/" on its own) then selects the offset to its value.
-  const __m256i low_classes = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
-                                               0x1B, 0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
-                                               0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
-  const __m256i high_classes = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10,
-                                                0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04,
-                                                0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+  const __m256i low_classes =
+      _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A,
+                       0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+  const __m256i high_classes =
+      _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
+                       0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
   const __m256i offsets = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65,
                                            -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
   const __m256i slash = _mm256_set1_epi8(0x2f);
@@ -134,10 +135,8 @@ __attribute__((target("avx2"))) size_t decode_wide(const unsigned char* in, size
     const __m256i low = _mm256_shuffle_epi8(low_classes, _mm256_and_si256(symbols, slash));
     const __m256i high = _mm256_shuffle_epi8(high_classes, high_nibbles);
     if (!_mm256_testz_si256(low, high)) break;
-    const __m256i roll =
-        _mm256_shuffle_epi8(offsets, _mm256_add_epi8(_mm256_cmpeq_epi8(symbols, slash), high_nibbles));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done / 4 * 3),
-                        pack_sextets(_mm256_add_epi8(symbols, roll)));
+    const __m256i roll = _mm256_shuffle_epi8(offsets, _mm256_add_epi8(_mm256_cmpeq_epi8(symbols, slash), high_nibbles));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done / 4 * 3), pack_sextets(_mm256_add_epi8(symbols, roll)));
   }
   return done;
 }

@@ -39,8 +39,9 @@ Json Json::object(std::vector<Member> members) {
   // Most objects have a handful of members, which a stable sort would take a buffer from the heap for.
   if (members.size() <= 16) {
     for (auto next = members.begin(); next != members.end(); ++next) {
-      const auto place = std::upper_bound(members.begin(), next, next->first,
-                                          [](const std::string& key, const Member& member) { return key < member.first; });
+      const auto place =
+          std::upper_bound(members.begin(), next, next->first,
+                           [](const std::string& key, const Member& member) { return key < member.first; });
       std::rotate(place, next, next + 1);
     }
   } else {

@@ -90,8 +90,8 @@ class Writer {
     out_ += '"';
     size_t copied = 0;
     for (size_t position = 0; position < text.size();) {
-      position = static_cast<size_t>(skip_plain_json_bytes(text.data() + position, text.data() + text.size()) -
-                                     text.data());
+      position =
+          static_cast<size_t>(skip_plain_json_bytes(text.data() + position, text.data() + text.size()) - text.data());
       if (position == text.size()) break;
       const size_t start = position;
       const auto byte = static_cast<unsigned char>(text[position]);

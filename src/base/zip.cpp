@@ -180,8 +180,8 @@ zip_int64_t read_deflated(void* state, void* data, zip_uint64_t length, zip_sour
       status->comp_method = ZIP_CM_DEFLATE;
       status->encryption_method = ZIP_EM_NONE;
       status->crc = source->crc;
-      status->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD |
-                      ZIP_STAT_CRC;
+      status->valid =
+          ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
       return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_ERROR:
@@ -406,13 +406,15 @@ std::optional<ZipRewriter> ZipRewriter::for_original(std::string_view original) 
 
 std::string_view ZipRewriter::name(size_t index) const {
   const Stored& entry = stored_.at(index);
-  return original_.substr(entry.record + kDirectoryRecordBytes, number_at<uint16_t>(original_, entry.record + 28).value());
+  return original_.substr(entry.record + kDirectoryRecordBytes,
+                          number_at<uint16_t>(original_, entry.record + 28).value());
 }
 
 void ZipRewriter::copy(size_t index) {
   const Stored& entry = stored_.at(index);
   const uint16_t method = number_at<uint16_t>(original_, entry.record + 10).value();
-  if (method != ZIP_CM_STORE && method != ZIP_CM_DEFLATE) fail("entry {} is packed with method {}", name(index), method);
+  if (method != ZIP_CM_STORE && method != ZIP_CM_DEFLATE)
+    fail("entry {} is packed with method {}", name(index), method);
   const size_t offset = out_.size();
   if (offset >= kNeedsZip64) fail("the archive would need ZIP64");
   out_.append(original_.substr(entry.local, entry.local_end - entry.local));

@@ -32,10 +32,9 @@ TEST(Json, SortsFreeObjectsAndKeepsTheOrderOfRecords) {
 // and a record that repeats a key counts each of its members.
 TEST(Json, ComparesObjectsWhateverTheOrderOfTheirMembers) {
   const Json sorted = R"({"type":"image","attrs":{"src":"data:x","alt":"a"},"content":[{"text":"t","marks":[]}]})"_json;
-  const Json record = Json::record(
-      {{"content", Json::array({Json::record({{"marks", Json::array()}, {"text", "t"}})})},
-       {"type", "image"},
-       {"attrs", Json::record({{"alt", "a"}, {"src", "data:x"}})}});
+  const Json record = Json::record({{"content", Json::array({Json::record({{"marks", Json::array()}, {"text", "t"}})})},
+                                    {"type", "image"},
+                                    {"attrs", Json::record({{"alt", "a"}, {"src", "data:x"}})}});
   EXPECT_EQ(record, sorted);
   EXPECT_EQ(sorted, record);
   Json changed = record;

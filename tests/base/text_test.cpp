@@ -101,7 +101,8 @@ TEST(Crypto, LongBase64MatchesTheStandardAndFindsEveryForeignSymbol) {
   }
   std::string long_text = base64_encode(std::string(7 << 20, 'x'));
   long_text[(5 << 20) + 3] = '*';
-  EXPECT_EQ(test::error_of([&] { base64_decode(long_text); }), fmt::format("Invalid symbol 42, offset {}.", (5 << 20) + 3));
+  EXPECT_EQ(test::error_of([&] { base64_decode(long_text); }),
+            fmt::format("Invalid symbol 42, offset {}.", (5 << 20) + 3));
   std::string bytes(3000, '\0');
   for (char& byte : bytes) byte = static_cast<char>(random());
   const std::string text = base64_encode(bytes);

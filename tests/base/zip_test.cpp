@@ -95,7 +95,8 @@ TEST(ZipRewriter, CopiesStoredEntriesAsTheyAreAndAddsNewOnes) {
       "with open(sys.argv[1], 'wb') as out, zipfile.ZipFile(Once(out), 'w', zipfile.ZIP_DEFLATED) as z:\n"
       "  z.writestr('a.txt', 'x' * 100)\n  z.writestr('b/', '')\n"
       "  z.writestr(zipfile.ZipInfo('c.png'), b'PNG' * 50, zipfile.ZIP_STORED)\n  z.comment = b'note'");
-  for (const std::string& original : {streamed, python_zip("  z.writestr('a.txt', 'y' * 70)\n  z.writestr('图.xml', '<x/>')")}) {
+  for (const std::string& original :
+       {streamed, python_zip("  z.writestr('a.txt', 'y' * 70)\n  z.writestr('图.xml', '<x/>')")}) {
     auto rewriter = ZipRewriter::for_original(original);
     ASSERT_TRUE(rewriter.has_value());
     const ZipReader reader(original);
@@ -121,9 +122,9 @@ TEST(ZipRewriter, CopiesStoredEntriesAsTheyAreAndAddsNewOnes) {
     EXPECT_EQ(entry_content(written, "新/large.xml"), large);
     EXPECT_TRUE(python_reads_whole(written));
   }
-  EXPECT_FALSE(ZipRewriter::for_original(python_zip("  for n in range(65536): z.writestr(str(n), '')",
-                                                    "zipfile.ZIP_STORED"))
-                   .has_value());
+  EXPECT_FALSE(
+      ZipRewriter::for_original(python_zip("  for n in range(65536): z.writestr(str(n), '')", "zipfile.ZIP_STORED"))
+          .has_value());
   EXPECT_FALSE(ZipRewriter::for_original("PK\5\6 not an archive").has_value());
 }
 

@@ -30,7 +30,8 @@ std::string write_back(Writer& writer, const ZipReader& archive, std::vector<Pac
   }
   for (size_t i = 0; i < parts.size(); ++i) {
     if (written[i]) continue;
-    attempt(fmt::format("创建 {} 失败: ", short_name(parts[i].name)), [&] { writer.add(parts[i].name, parts[i].bytes); });
+    attempt(fmt::format("创建 {} 失败: ", short_name(parts[i].name)),
+            [&] { writer.add(parts[i].name, parts[i].bytes); });
   }
   return attempt(finish_action, [&] { return writer.finish(); });
 }
