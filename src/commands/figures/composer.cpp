@@ -81,7 +81,7 @@ BaseImage read_base_image(const Path& workspace, const std::string& relative) {
   if (!media_type) fail("不支持的底图格式 .{}（支持 png/jpg/webp/svg）", extension);
   const std::string bytes = attempt("读取底图失败: ", [&] { return read_bytes(file, kMaxBaseImageBytes + 1); });
   if (bytes.size() > kMaxBaseImageBytes) fail("底图大小超过 16 MB 上限");
-  BaseImage image{fmt::format("data:{};base64,{}", *media_type, base64_encode(bytes))};
+  BaseImage image{base64_data_uri(*media_type, bytes)};
   if (*media_type == "image/png") image.natural_size = png_dimensions(bytes);
   if (*media_type == "image/jpeg") {
     if (const auto size = jpeg_dimensions(bytes))

@@ -20,7 +20,7 @@ void describe_picture(MediaTestResult& result, const GeneratedImage& image) {
   result.mime = mime;
   result.size_bytes = image.bytes.size();
   if (image.bytes.size() <= kMaxPreviewBytes) {
-    result.preview_data_url = fmt::format("data:{};base64,{}", mime, base64_encode(image.bytes));
+    result.preview_data_url = base64_data_uri(mime, image.bytes);
   }
   result.message = fmt::format("生图成功（{}，{} KB，协议：{}）", ascii_upper(extension),
                                (image.bytes.size() + 512) / 1024, result.protocol_used);

@@ -143,7 +143,7 @@ std::optional<std::string> picture_as_data_uri(std::string_view reference, const
   if (!is_file(path)) return std::nullopt;
   const auto bytes = if_possible([&] { return read_bytes(path); });
   if (!bytes) return std::nullopt;
-  return fmt::format("data:{};base64,{}", mime_of(path), base64_encode(*bytes));
+  return base64_data_uri(mime_of(path), *bytes);
 }
 
 struct Edit {

@@ -75,7 +75,7 @@ std::string opencode_read_workspace_binary_base64(App& app, const Path& workspac
   const Path file = fs::resolve_path_within_root(trim(rel_path), check_workspace_scope(app, workspace_dir));
   const std::string bytes = attempt("读取工作区二进制文件失败: ", [&] { return read_bytes(file); });
   const std::string_view type = look_up(kMediaTypes, lower_extension(file)).value_or("application/octet-stream");
-  return fmt::format("data:{};base64,{}", type, base64_encode(bytes));
+  return base64_data_uri(type, bytes);
 }
 
 std::string opencode_write_workspace_file(App& app, const Path& workspace_dir, const std::string& rel_path,

@@ -59,8 +59,8 @@ std::string nerith_presentation_image(LiteratureState& state, const std::string&
 
   const std::string_view start = trim_start(image, " \t\n\f\r");
   const bool is_svg = type == kSvgType || start.starts_with("<svg") || start.starts_with("<?xml");
-  if (is_svg) return "data:image/png;base64," + base64_encode(rasterize_svg_to_png(image));
-  return fmt::format("data:{};base64,{}", type, base64_encode(image));
+  if (is_svg) return base64_data_uri("image/png", rasterize_svg_to_png(image));
+  return base64_data_uri(type, image);
 }
 
 }  // namespace orvanta::literature
