@@ -1,5 +1,6 @@
 // The page's entry: starts what lives as long as the page, then draws the frame.
 
+import { projectsAtStart } from "./app/state/startRequests";
 import { StrictMode } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
@@ -17,7 +18,10 @@ openExternalLinksInBrowser();
 void loadModelConfig();
 
 // The projects usually arrive within a frame or two; drawing a loading screen first would only delay the real one.
-void Promise.race([loadProjects(), new Promise((resolve) => setTimeout(resolve, PROJECTS_WAIT_MS))]).then(() => {
+void Promise.race([
+  loadProjects(projectsAtStart),
+  new Promise((resolve) => setTimeout(resolve, PROJECTS_WAIT_MS)),
+]).then(() => {
   void reloadPapers();
   const root = createRoot(document.getElementById("root")!);
   // At once, rather than in a task of React's scheduler, which the first frame would wait for.
