@@ -10,12 +10,14 @@ import { loadModelConfig } from "./app/state/models";
 import { reloadPapers } from "./app/state/papers";
 import { loadProjects } from "./app/state/projects";
 import { followThemeChanges } from "./app/state/theme";
+import { firstFrameDrawn } from "./ui";
 
 const PROJECTS_WAIT_MS = 300;
 
 followThemeChanges();
 openExternalLinksInBrowser();
-void loadModelConfig();
+// The model settings decide the welcome banner and the rail's mark, which follow the first frame rather than delay it.
+void loadModelConfig(firstFrameDrawn);
 
 // The projects usually arrive within a frame or two; drawing a loading screen first would only delay the real one.
 void Promise.race([
