@@ -3,6 +3,7 @@
 #include "base/deployment.h"
 #include "base/text.h"
 #include "platform/folders.h"
+#include "shell/web/front_end.h"
 #include "window/files.h"
 
 namespace orvanta::window {
@@ -145,7 +146,12 @@ Object<WebKitSettings> PageView::make_settings() const {
 }
 
 void PageView::load_application() {
-  webkit_web_view_load_uri(view_.get(), fmt::format("{}/{}", channel_.context().origin, kMainWindow.page).c_str());
+  const std::string url = fmt::format("{}/{}", channel_.context().origin, kMainWindow.page);
+  if (const auto page = front_end_page_text(channel_.context())) {
+    webkit_web_view_load_html(view_.get(), page->c_str(), url.c_str());
+  } else {
+    webkit_web_view_load_uri(view_.get(), url.c_str());
+  }
 }
 
 gboolean PageView::on_call(JSCValue* message, WebKitScriptMessageReply* reply) {

@@ -52,6 +52,8 @@ class Application {
     };
     g_unix_fd_add(exit_signal_descriptor(), G_IO_IN, on_signal, this);
     page_.load_application();
+    // The page's process starts with the load, so what only the shown window needs comes after it.
+    set_default_icons();
     gtk_widget_show_all(GTK_WIDGET(window_));
     gtk_widget_grab_focus(page_.widget());
     while (true) g_main_context_iteration(nullptr, true);
@@ -112,7 +114,6 @@ void run(FrontEndBundle front_end, BuildKind build, std::vector<std::string> arg
     AppContext context =
         attempt("failed to create the application context: ", [&] { return generate_context(front_end, build); });
     attempt("Failed to setup app: ", start_toolkit);
-    set_default_icons();
     Application(std::move(context), std::move(arguments)).run();
   } catch (const std::exception& error) {
     fmt::print(stderr, "{}\n", error.what());

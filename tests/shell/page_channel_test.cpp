@@ -145,6 +145,19 @@ TEST_F(Page, PolicyHoldsThePagesHashesAndFreshNonces) {
   EXPECT_NE(page("/about").body, about.body);
 }
 
+TEST_F(Page, ThePagesTextCarriesItsPolicyFirstInItsHead) {
+  const auto headless = front_end_page_text(channel.context());
+  EXPECT_FALSE(headless);
+
+  const std::string stored_page = stored(R"(<!doctype html><html><head><script src="/a.js"></script></head></html>)");
+  const EmbeddedFile files[] = {{"/index.html", stored_page}};
+  const auto text = front_end_page_text(generate_context({files, {}, {}})).value();
+  const auto [before, after] = split_once(text, R"(<script src="/a.js">)").value();
+  EXPECT_THAT(before, StartsWith(R"(<!doctype html><html><head><meta http-equiv="Content-Security-Policy" content=")"));
+  EXPECT_THAT(before, HasSubstr("default-src &apos;self&apos;; "));
+  EXPECT_EQ(after, "</script></head></html>");
+}
+
 TEST_F(Page, ScopesHoldAgainstEveryKindOfLink) {
   const Path secret = put_file(app.home() / "private/key.txt", "secret");
   std::filesystem::create_symlink(secret, root / "file-link");

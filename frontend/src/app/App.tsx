@@ -2,9 +2,8 @@
 
 import { useEffect, useLayoutEffect } from "react";
 import { setProjectPath } from "@/native/files";
-import { LoadingState, onDemand, reportError, UiProvider } from "@/ui";
+import { LoadingState, markFirstFrame, onDemand, reportError, UiProvider } from "@/ui";
 import { ErrorBoundary } from "./frame/ErrorBoundary";
-import { markFirstFrame } from "./frame/firstFrame";
 import { Header } from "./frame/Header";
 import { Rail } from "./frame/Rail";
 import { StageArea } from "./frame/StageArea";

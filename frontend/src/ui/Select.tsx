@@ -1,7 +1,7 @@
 import { clsx } from "clsx";
-import { Check, ChevronDown } from "lucide-react";
-import { Select as Primitive } from "radix-ui";
-import type { ReactNode } from "react";
+import { ChevronDown } from "lucide-react";
+import { useEffect, useState, type KeyboardEvent, type PointerEvent, type ReactNode } from "react";
+import { firstFrameDrawn } from "./firstFrame";
 
 export interface SelectOption<Value extends string = string> {
   /** Never the empty text, which stands for "nothing chosen". */
@@ -11,7 +11,7 @@ export interface SelectOption<Value extends string = string> {
   disabled?: boolean;
 }
 
-interface SelectProps<Value extends string> {
+export interface SelectProps<Value extends string> {
   value: Value | null | undefined;
   onChange: (value: Value) => void;
   options: readonly SelectOption<Value>[];
@@ -29,53 +29,58 @@ const TRIGGERS = {
   ghost: "h-7 min-w-0 rounded-md px-2 enabled:hover:bg-hover disabled:opacity-50 aria-expanded:bg-hover",
 };
 
-export function Select<Value extends string>(props: SelectProps<Value>) {
-  const { value, onChange, options, label, placeholder, variant = "field", disabled, className } = props;
-  return (
-    <Primitive.Root value={value ?? ""} onValueChange={(next) => onChange(next as Value)} disabled={disabled}>
-      <Primitive.Trigger
-        aria-label={label}
-        className={clsx(
-          "inline-flex items-center justify-between gap-1.5 data-placeholder:text-faint",
-          TRIGGERS[variant],
-          className,
-        )}
-      >
-        <span className="truncate">
-          <Primitive.Value placeholder={placeholder} />
-        </span>
-        <ChevronDown className="size-3.5 text-faint" />
-      </Primitive.Trigger>
-      <Primitive.Portal>
-        <Primitive.Content
-          position="popper"
-          sideOffset={4}
-          collisionPadding={8}
-          className="floating max-h-[min(24rem,var(--radix-select-content-available-height))] max-w-md min-w-(--radix-select-trigger-width)"
-        >
-          <Primitive.Viewport className="p-1">
-            {options.map((option) => (
-              <Option key={option.value} {...option} />
-            ))}
-          </Primitive.Viewport>
-        </Primitive.Content>
-      </Primitive.Portal>
-    </Primitive.Root>
+export function triggerClass(variant: SelectProps<string>["variant"] = "field", className?: string) {
+  return clsx(
+    "inline-flex items-center justify-between gap-1.5 data-placeholder:text-faint",
+    TRIGGERS[variant],
+    className,
   );
 }
 
-function Option({ value, label, description, disabled }: SelectOption) {
+const OPEN_KEYS = new Set([" ", "Enter", "ArrowUp", "ArrowDown"]);
+
+/**
+ * The closed list as the list draws it, for as long as the list's code is on the way: the header's list is in the first
+ * frame, which that code would hold back. A press or an opening key meanwhile opens the list once it is there.
+ */
+function ClosedSelect<Value extends string>(props: SelectProps<Value> & { onOpen: () => void }) {
+  const { value, options, label, placeholder, variant, disabled, className, onOpen } = props;
+  const chosen = options.find((option) => option.value === value);
   return (
-    <Primitive.Item value={value} disabled={disabled} className="menu-row py-1">
-      <div className="min-w-0 flex-1 truncate">
-        <Primitive.ItemText>{label}</Primitive.ItemText>
-        {description && <div className="truncate text-xs text-faint">{description}</div>}
-      </div>
-      <span className="w-3.5">
-        <Primitive.ItemIndicator>
-          <Check className="size-3.5 text-accent" />
-        </Primitive.ItemIndicator>
+    <button
+      type="button"
+      role="combobox"
+      aria-label={label}
+      aria-expanded={false}
+      data-state="closed"
+      data-placeholder={chosen ? undefined : ""}
+      disabled={disabled}
+      className={triggerClass(variant, className)}
+      onPointerDown={(event: PointerEvent) => event.button === 0 && onOpen()}
+      onKeyDown={(event: KeyboardEvent) => OPEN_KEYS.has(event.key) && onOpen()}
+    >
+      <span className="truncate">
+        <span style={{ pointerEvents: "none" }}>{chosen ? chosen.label : placeholder}</span>
       </span>
-    </Primitive.Item>
+      <ChevronDown className="size-3.5 text-faint" />
+    </button>
   );
+}
+
+let loaded: typeof import("./SelectList") | undefined;
+const loadList = () => import("./SelectList").then((module) => (loaded = module));
+
+/** A drop-down list of options, of which one or none is chosen. */
+export function Select<Value extends string>(props: SelectProps<Value>) {
+  const [list, setList] = useState(loaded);
+  const [opening, setOpening] = useState(false);
+  useEffect(() => {
+    if (!list) void firstFrameDrawn.then(loadList).then(setList);
+  }, [list]);
+  if (list) return <list.default {...props} defaultOpen={opening} />;
+  const open = () => {
+    setOpening(true);
+    void loadList().then(setList);
+  };
+  return <ClosedSelect {...props} onOpen={open} />;
 }

@@ -1,8 +1,8 @@
-import { CircleAlert, CircleCheck, Info } from "lucide-react";
 import { Tooltip } from "radix-ui";
 import { useSyncExternalStore, type ReactNode } from "react";
-import { toast as sonner, Toaster } from "sonner";
+import { afterFirstFrame } from "./firstFrame";
 import { freePlace, NOTICE_MARGIN, visibleControls, type NoticePlace } from "./noticePlace";
+import { onDemand } from "./onDemand";
 import { QuestionHost } from "./questions";
 
 interface ToastOptions {
@@ -46,37 +46,29 @@ function followPlace(listener: () => void) {
 
 const usePlace = () => useSyncExternalStore(followPlace, () => place);
 
+type Sonner = typeof import("sonner").toast;
+
+/** Notices wait for their code, which the first frame does not; the host shows those made before it was there. */
+const loadSonner = () => import("sonner").then(({ toast }) => toast);
+
 const notice =
-  (show: (text: string, options?: ToastOptions) => unknown) =>
+  (show: (sonner: Sonner, text: string, options?: ToastOptions) => unknown) =>
   (text: string, options?: ToastOptions): void => {
     makeRoom(text, options);
-    show(text, options);
+    void loadSonner().then((sonner) => show(sonner, text, options));
   };
 
 /** Passing notices, where they cover no control. An error stays longer, since it has to be read. */
 export const toast = {
-  success: notice((text, options) => sonner.success(text, options)),
-  info: notice((text, options) => sonner.info(text, options)),
-  error: notice((text, options) => sonner.error(text, { duration: ERROR_TOAST_MS, ...options })),
+  success: notice((sonner, text, options) => sonner.success(text, options)),
+  info: notice((sonner, text, options) => sonner.info(text, options)),
+  error: notice((sonner, text, options) => sonner.error(text, { duration: ERROR_TOAST_MS, ...options })),
 };
 
-const TOAST_ICONS = {
-  success: <CircleCheck className="text-success" />,
-  info: <Info className="text-accent" />,
-  error: <CircleAlert className="text-danger" />,
-};
-
-const TOAST_CLASSES = {
-  toast:
-    "pointer-events-none flex w-full items-start gap-2.5 rounded-lg border bg-raised px-3.5 py-2 font-sans text-sm text-ink shadow-float",
-  // A notice lets clicks through to what it covers; an error stays while the pointer is on it.
-  error: "pointer-events-auto!",
-  icon: "mt-0.5",
-  content: "min-w-0 flex-1",
-  title: "line-clamp-6 wrap-anywhere",
-  description: "line-clamp-6 text-xs wrap-anywhere whitespace-pre-line text-muted",
-  actionButton: "pointer-events-auto shrink-0 font-medium text-accent hover:underline",
-};
+const Toasts = onDemand(
+  afterFirstFrame(() => import("./Toasts")),
+  () => null,
+);
 
 /** Mounted once around the application: hosts tooltips, toasts and awaited questions. */
 export function UiProvider({ children }: { children: ReactNode }) {
@@ -85,15 +77,7 @@ export function UiProvider({ children }: { children: ReactNode }) {
     <Tooltip.Provider delayDuration={450} disableHoverableContent>
       {children}
       <QuestionHost />
-      <Toaster
-        position="bottom-right"
-        offset={offset}
-        expand
-        gap={TOAST_GAP}
-        containerAriaLabel="通知"
-        icons={TOAST_ICONS}
-        toastOptions={{ unstyled: true, classNames: TOAST_CLASSES }}
-      />
+      <Toasts offset={offset} gap={TOAST_GAP} />
     </Tooltip.Provider>
   );
 }

@@ -16,6 +16,7 @@ export { isComposing } from "./keyboard";
 export { Logo } from "./Logo";
 export { Markdown, type InlineMarks, type RenderAnchor } from "./markdown/Markdown";
 export { ContextMenu, Menu, type MenuEntry, type MenuItem } from "./Menu";
+export { afterFirstFrame, firstFrameDrawn, markFirstFrame } from "./firstFrame";
 export { onDemand } from "./onDemand";
 export { NavItem, SectionLabel, Toolbar, ToolbarDivider } from "./Panel";
 export { Popover } from "./Popover";

@@ -1,12 +1,9 @@
 // Questions that code can await: `await confirm(…)` and `await askText(…)`. They queue and show one at a time.
 
-import { useState } from "react";
 import { create } from "zustand";
-import { Button } from "./Button";
-import { Dialog } from "./Dialog";
-import { Field, Input } from "./Fields";
+import { onDemand } from "./onDemand";
 
-interface ConfirmOptions {
+export interface ConfirmOptions {
   title: string;
   message?: string;
   confirmLabel?: string;
@@ -15,7 +12,7 @@ interface ConfirmOptions {
   danger?: boolean;
 }
 
-interface AskTextOptions extends ConfirmOptions {
+export interface AskTextOptions extends ConfirmOptions {
   label: string;
   initial?: string;
   placeholder?: string;
@@ -23,7 +20,7 @@ interface AskTextOptions extends ConfirmOptions {
   validate?: (text: string) => string | null | undefined;
 }
 
-interface Question {
+export interface Question {
   id: number;
   options: ConfirmOptions | AskTextOptions;
   resolve: (answer: string | null) => void;
@@ -47,49 +44,19 @@ export function askText(options: AskTextOptions): Promise<string | null> {
   return ask(options);
 }
 
+/** Takes a question off the queue and gives its asker the answer, null for "cancelled". */
+export function answer({ id, resolve }: Question, result: string | null) {
+  useQueue.setState(({ questions }) => ({ questions: questions.filter((question) => question.id !== id) }));
+  resolve(result);
+}
+
+/** The dialog's code comes with the first question. */
+const QuestionDialog = onDemand(
+  () => import("./QuestionDialog"),
+  () => null,
+);
+
 export function QuestionHost() {
   const question = useQueue((state) => state.questions[0]);
   return question ? <QuestionDialog key={question.id} {...question} /> : null;
-}
-
-function QuestionDialog({ id, options, resolve }: Question) {
-  const field = "label" in options ? options : null;
-  const [text, setText] = useState(field?.initial ?? "");
-  const value = text.trim();
-  const problem = value ? field?.validate?.(value) : null;
-  const ready = !field || (value !== "" && !problem);
-
-  function answer(result: string | null) {
-    useQueue.setState(({ questions }) => ({ questions: questions.filter((question) => question.id !== id) }));
-    resolve(result);
-  }
-
-  return (
-    <Dialog
-      size="sm"
-      title={options.title}
-      description={options.message}
-      onClose={() => answer(null)}
-      onSubmit={() => ready && answer(value)}
-      footer={
-        <>
-          <Button onClick={() => answer(null)}>{options.cancelLabel ?? "取消"}</Button>
-          <Button
-            type="submit"
-            variant={options.danger ? "danger" : "primary"}
-            disabled={!ready}
-            autoFocus={!field && !options.danger}
-          >
-            {options.confirmLabel ?? "确定"}
-          </Button>
-        </>
-      }
-    >
-      {field && (
-        <Field label={field.label} error={problem}>
-          <Input value={text} placeholder={field.placeholder} onChange={(event) => setText(event.target.value)} />
-        </Field>
-      )}
-    </Dialog>
-  );
 }

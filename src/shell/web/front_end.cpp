@@ -7,6 +7,7 @@
 #include "base/crypto.h"
 #include "base/text.h"
 #include "base/url.h"
+#include "base/xml.h"
 
 namespace orvanta {
 namespace {
@@ -87,6 +88,17 @@ WebResponse serve_front_end(const AppContext& context, std::string_view url) {
     return response;
   }
   return {.status = 404};
+}
+
+std::optional<std::string> front_end_page_text(const AppContext& context) {
+  constexpr std::string_view kHead = "<head>";
+  WebResponse page = serve_front_end(context, fmt::format("{}/{}", kBundleOrigin, kMainWindow.page));
+  const size_t head = page.body.find(kHead);
+  if (page.status != 200 || head == std::string::npos) return std::nullopt;
+  const std::string policy = escape_xml_text(page.headers.at("Content-Security-Policy"));
+  page.body.insert(head + kHead.size(),
+                   fmt::format(R"(<meta http-equiv="Content-Security-Policy" content="{}">)", policy));
+  return std::move(page.body);
 }
 
 }  // namespace orvanta

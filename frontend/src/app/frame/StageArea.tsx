@@ -3,11 +3,10 @@
 
 import { memo, Suspense, useEffect, useState, type ComponentType } from "react";
 import type { ResearchProject } from "@/native/projects";
-import { cx, LoadingState } from "@/ui";
+import { cx, firstFrameDrawn, LoadingState } from "@/ui";
 import { STAGES, type Stage, type StageProps } from "../stages";
 import { useNavigation } from "../state/navigation";
 import { ErrorBoundary } from "./ErrorBoundary";
-import { firstFrameDrawn } from "./firstFrame";
 
 export function StageArea({ project }: { project: ResearchProject }) {
   const current = useNavigation((navigation) => navigation.stage);

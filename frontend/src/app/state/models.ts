@@ -45,8 +45,10 @@ export const useModelsConfigured = () => useModels((models) => modelsConfigured(
 export const useContextLimit = (tier: ModelTier) =>
   useModels(({ config }) => config?.[`${tier}_context_limit`] ?? null);
 
-export async function loadModelConfig(): Promise<LlmConfig | null> {
+/** With `shownAfter`, the settings are asked for at once but shown only once it has passed. */
+export async function loadModelConfig(shownAfter?: Promise<void>): Promise<LlmConfig | null> {
   const config = await getLlmConfig().catch(() => useModels.getState().config);
+  await shownAfter;
   useModels.setState({ config, loaded: true });
   return config;
 }

@@ -34,17 +34,18 @@ export const useActiveProject = () => useProjects(selectActive);
 export const activeProject = () => selectActive(useProjects.getState());
 export const useTaskPaperIds = (projectId: string) => useProjects((state) => state.taskPapers[projectId] ?? NO_PAPERS);
 
-async function listOrCreateProjects(): Promise<ResearchProject[]> {
+async function listOrCreateProjects(listed: Promise<ResearchProject[]>): Promise<ResearchProject[]> {
   try {
-    const projects = await listResearchProjects();
+    const projects = await listed;
     return projects.length > 0 ? projects : [await createResearchProject({ name: DEFAULT_PROJECT_NAME })];
   } catch {
     return [projectRecord({ projectId: "proj-default", name: DEFAULT_PROJECT_NAME })];
   }
 }
 
-export async function loadProjects() {
-  const projects = await listOrCreateProjects();
+/** `listed` is the core's list, when it has been asked for already. */
+export async function loadProjects(listed = listResearchProjects()) {
+  const projects = await listOrCreateProjects(listed);
   const remembered = storedActiveProjectId.read();
   const active = projects.find((project) => project.projectId === remembered) ?? projects[0];
   useProjects.setState({ projects, activeId: active?.projectId ?? "", taskPapers: storedTaskPapers.read() });
